@@ -1,0 +1,70 @@
+#include "settings/Settings.h"
+
+#include <chrono>
+#include <random>
+#include <utility>
+
+namespace vel {
+namespace {
+
+std::uint32_t DrawFromClock() {
+    std::mt19937 generator(static_cast<std::uint32_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    return std::uniform_int_distribution<std::uint32_t>(0, kTestNumberLimit - 1)(generator);
+}
+
+// Current value name, and the older program's name for the same setting.
+constexpr std::pair<const wchar_t*, const wchar_t*> kMigratedValues[] = {
+    {L"id", L"obj"},
+    {L"pass", L"key"},
+    {L"proxy", L"proxy"},
+    {L"proxylogin", L"proxylogin"},
+    {L"proxypass", L"proxypass"},
+    {L"proxyport", L"proxyport"},
+    {L"path", L"path"},
+};
+
+}  // namespace
+
+// Both keys are shared with the 32-bit programs of the service, so they live in the
+// 32-bit view of the registry.
+Settings::Settings()
+    : DrawTestNumber(DrawFromClock), SettingsKey(KEY_WOW64_32KEY), LegacySettingsKey(KEY_WOW64_32KEY) {
+    SettingsKey.RootKey = HKEY_LOCAL_MACHINE;
+    LegacySettingsKey.RootKey = HKEY_LOCAL_MACHINE;
+}
+
+void Settings::Open() {
+    SettingsKey.OpenKey(L"Software\\VelServer\\", true);
+    LegacySettingsKey.OpenKey(L"Software\\KorServer\\", false);
+}
+
+std::wstring Settings::InitialClientCode() const {
+    std::wstring code = SettingsKey.ReadString(L"id");
+    return code.empty() ? LegacySettingsKey.ReadString(L"obj") : code;
+}
+
+std::wstring Settings::InitialPassword() const {
+    std::wstring password = SettingsKey.ReadString(L"pass");
+    return password.empty() ? LegacySettingsKey.ReadString(L"key") : password;
+}
+
+void Settings::MigrateLegacySettings() {
+    for (const auto& [current, legacy] : kMigratedValues) {
+        if (SettingsKey.ReadString(current).empty()) {
+            SettingsKey.WriteString(current, LegacySettingsKey.ReadString(legacy));
+        }
+    }
+    // The handle then stays at HKLM\Software, where later runs find nothing left to move.
+    LegacySettingsKey.CloseKey();
+    LegacySettingsKey.OpenKey(L"Software", true);
+    LegacySettingsKey.DeleteKey(L"KorServer");
+}
+
+bool Settings::TestRegistryAccess() {
+    const std::wstring number = std::to_wstring(DrawTestNumber());
+    SettingsKey.WriteString(L"test", number);
+    return SettingsKey.ReadString(L"test") == number;
+}
+
+}  // namespace vel

@@ -1,0 +1,50 @@
+#pragma once
+// The wizard's settings: text values under HKLM\Software\VelServer, the one-way migration
+// from the older program's key HKLM\Software\KorServer, and the write test at start.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "system/Registry.h"
+
+namespace vel {
+
+// Shown when the number written as "test" does not read back; the lines are joined by a
+// single carriage return.
+inline const std::wstring kNoRegistryAccessMessage =
+    L"Внимание, нет доступа к реесту\rНеобходимо запустить программу с администраторскими правами";
+
+// Numbers of the write test are drawn uniformly from [0, kTestNumberLimit).
+inline constexpr std::uint32_t kTestNumberLimit = 1410065408;
+
+class Settings {
+public:
+    Settings();
+
+    // Opens (and creates) the settings key and opens the legacy key. Never raises.
+    void Open();
+
+    // The client code and password shown at start: the stored ones, or, where those are
+    // empty, the older program's. Nothing is written.
+    std::wstring InitialClientCode() const;
+    std::wstring InitialPassword() const;
+
+    std::wstring Read(const std::wstring& name) const { return SettingsKey.ReadString(name); }
+    void Write(const std::wstring& name, const std::wstring& value) { SettingsKey.WriteString(name, value); }
+
+    // Copies the older program's values into empty current ones, then deletes its key.
+    void MigrateLegacySettings();
+
+    // Writes a fresh random number as "test" and reads it back. False when the read-back
+    // differs; raises when the write fails.
+    bool TestRegistryAccess();
+
+    // Source of the write test's numbers; a clock-seeded uniform draw unless replaced.
+    std::function<std::uint32_t()> DrawTestNumber;
+
+    Registry SettingsKey;
+    Registry LegacySettingsKey;
+};
+
+}  // namespace vel

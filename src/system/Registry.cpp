@@ -1,0 +1,105 @@
+#include "system/Registry.h"
+
+#include <vector>
+
+#include "system/Error.h"
+#include "system/Text.h"
+
+namespace vel {
+namespace {
+
+[[noreturn]] void Raise(const char* format, const std::wstring& name) {
+    std::string message = format;
+    message.replace(message.find("%s"), 2, Narrow(name));
+    throw Error(message);
+}
+
+// Deletes every sub-key of key, from the highest enumeration index down, then key itself.
+bool DeleteTree(HKEY parent, const std::wstring& name, REGSAM access) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(parent, name.c_str(), 0, access, &key) != ERROR_SUCCESS) return false;
+    DWORD count = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr);
+    for (DWORD index = count; index-- > 0;) {
+        wchar_t child[256];
+        DWORD childLength = 256;
+        if (RegEnumKeyExW(key, index, child, &childLength, nullptr, nullptr, nullptr, nullptr) ==
+            ERROR_SUCCESS) {
+            DeleteTree(key, child, access);
+        }
+    }
+    RegCloseKey(key);
+    return RegDeleteKeyExW(parent, name.c_str(), access & KEY_WOW64_RES, 0) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+Registry::Registry(REGSAM extraAccess) : access_(KEY_ALL_ACCESS | extraAccess) {}
+
+Registry::~Registry() { CloseKey(); }
+
+HKEY Registry::BaseFor(const std::wstring& path, std::wstring& relative) const {
+    if (!path.empty() && path.front() == L'\\') {
+        relative = path.substr(1);
+        return RootKey;
+    }
+    relative = path;
+    return key_ ? key_ : RootKey;
+}
+
+bool Registry::OpenKey(const std::wstring& path, bool create) {
+    std::wstring relative;
+    HKEY base = BaseFor(path, relative);
+    HKEY opened = nullptr;
+    LONG result;
+    if (create) {
+        result = RegCreateKeyExW(base, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 access_, nullptr, &opened, nullptr);
+    } else {
+        result = RegOpenKeyExW(base, relative.c_str(), 0, access_, &opened);
+    }
+    if (result != ERROR_SUCCESS) return false;
+    CloseKey();
+    key_ = opened;
+    return true;
+}
+
+void Registry::CloseKey() {
+    if (key_) RegCloseKey(key_);
+    key_ = nullptr;
+}
+
+std::wstring Registry::ReadString(const std::wstring& name) const {
+    if (!key_) return {};
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        size == 0) {
+        return {};
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) Raise("Invalid data type for '%s'", name);
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD fetched = size;
+    if (RegQueryValueExW(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                         &fetched) != ERROR_SUCCESS) {
+        Raise("Failed to get data for '%s'", name);
+    }
+    return std::wstring(data.data());  // up to the first NUL
+}
+
+void Registry::WriteString(const std::wstring& name, const std::wstring& value) {
+    const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    if (!key_ || RegSetValueExW(key_, name.c_str(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(value.c_str()), size) != ERROR_SUCCESS) {
+        Raise("Failed to set data for '%s'", name);
+    }
+}
+
+bool Registry::DeleteKey(const std::wstring& path) {
+    std::wstring relative;
+    HKEY base = BaseFor(path, relative);
+    return DeleteTree(base, relative, access_);
+}
+
+}  // namespace vel

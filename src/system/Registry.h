@@ -1,0 +1,42 @@
+#pragma once
+// A registry key handle: a root, at most one open key, and the few operations the
+// wizard needs. Opening never reports failure to the caller: a handle without a key
+// reads every value as empty text and raises on every write.
+
+#include <windows.h>
+
+#include <string>
+
+namespace vel {
+
+class Registry {
+public:
+    // extraAccess is or'ed into the full access mask of every open, create and delete:
+    // KEY_WOW64_32KEY for the keys shared with the 32-bit programs of the service.
+    explicit Registry(REGSAM extraAccess = 0);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    HKEY RootKey = HKEY_CURRENT_USER;
+
+    // A path with a leading backslash starts at the root, any other at the open key
+    // (or the root when none is open). Returns success; a failure leaves the handle as it was.
+    bool OpenKey(const std::wstring& path, bool create);
+    void CloseKey();
+    bool HasKey() const { return key_ != nullptr; }
+
+    std::wstring ReadString(const std::wstring& name) const;
+    void WriteString(const std::wstring& name, const std::wstring& value);
+
+    // Deletes the key with everything below it, deepest first. Path rule as for OpenKey.
+    bool DeleteKey(const std::wstring& path);
+
+private:
+    HKEY BaseFor(const std::wstring& path, std::wstring& relative) const;
+
+    REGSAM access_;
+    HKEY key_ = nullptr;
+};
+
+}  // namespace vel

@@ -1,0 +1,32 @@
+#include "system/Text.h"
+
+#include <windows.h>
+
+namespace vel {
+namespace {
+
+std::wstring FromCodePage(UINT codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), size, text.data(), length);
+    return text;
+}
+
+std::string ToCodePage(UINT codePage, std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+}  // namespace
+
+std::wstring Widen(std::string_view utf8) { return FromCodePage(CP_UTF8, utf8); }
+std::string Narrow(std::wstring_view text) { return ToCodePage(CP_UTF8, text); }
+std::string ToAnsiCodePage(std::wstring_view text) { return ToCodePage(CP_ACP, text); }
+
+}  // namespace vel

@@ -1,0 +1,13 @@
+#pragma once
+// Conversions between the wizard's wide texts and byte texts.
+
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view text);           // to UTF-8
+std::string ToAnsiCodePage(std::wstring_view text);   // to the system's ANSI code page
+
+}  // namespace vel

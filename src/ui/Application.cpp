@@ -1,0 +1,83 @@
+#include "ui/Application.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+#include "system/Error.h"
+#include "system/Text.h"
+#include "ui/ErrorText.h"
+
+namespace vel::ui {
+namespace {
+
+Application* current = nullptr;
+constexpr wchar_t kWindowClass[] = L"VelSetupApplication";
+
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Application::Application(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dialogs)) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = ApplicationProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    RegisterClassExW(&windowClass);
+    // Never shown with a size: it carries the title for the taskbar and owns the wizard window.
+    window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                              0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    current = this;
+}
+
+Application::~Application() {
+    if (window_) DestroyWindow(window_);
+    if (current == this) current = nullptr;
+}
+
+Application& Application::Current() {
+    if (!current) throw std::logic_error("no application object");
+    return *current;
+}
+
+void Application::SetTitle(const std::wstring& title) {
+    title_ = title;
+    SetWindowTextW(window_, title_.c_str());
+}
+
+void Application::Run() {
+    running_ = true;
+    MSG message;
+    while (running_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        if (root && IsDialogMessageW(root, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Application::MainWindowClosed() {
+    if (running_) PostQuitMessage(0);
+    running_ = false;
+}
+
+void Application::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
+}
+
+void Application::ShowException(const std::exception& error) {
+    dialogs_->ShowError(Widen(ErrorBoxText(error.what())));
+}
+
+}  // namespace vel::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The application object: the title that the taskbar and every box carry, a hidden
+// application window that owns the main window, the event loop, and the one place where
+// an error that no handler caught is shown.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/Dialogs.h"
+
+namespace vel::ui {
+
+class Application {
+public:
+    explicit Application(std::unique_ptr<Dialogs> dialogs = std::make_unique<SystemDialogs>());
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application& Current();
+
+    void SetTitle(const std::wstring& title);
+    const std::wstring& Title() const { return title_; }
+    HWND Handle() const { return window_; }
+    Dialogs& Boxes() { return *dialogs_; }
+
+    // Runs the event loop until the main window is gone.
+    void Run();
+    void MainWindowClosed();
+
+    // Runs one event handler; an error it raises ends it and goes to the error box.
+    void Guard(const std::function<void()>& handler);
+    void ShowException(const std::exception& error);
+
+private:
+    std::unique_ptr<Dialogs> dialogs_;
+    std::wstring title_;
+    HWND window_ = nullptr;
+    bool running_ = false;
+};
+
+}  // namespace vel::ui

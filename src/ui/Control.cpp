@@ -1,0 +1,111 @@
+#include "ui/Control.h"
+
+#include <map>
+
+#include "ui/Application.h"
+#include "ui/Panel.h"
+
+namespace vel::ui {
+
+COLORREF Resolve(Color color) {
+    if (color & 0x80000000u) return GetSysColor(int(color & 0xFF));
+    return COLORREF(color);
+}
+
+HBRUSH BrushOf(Color color) {
+    if (color & 0x80000000u) return GetSysColorBrush(int(color & 0xFF));
+    static std::map<Color, HBRUSH> brushes;  // a handful, kept until the program ends
+    auto [entry, added] = brushes.try_emplace(color, nullptr);
+    if (added) entry->second = CreateSolidBrush(COLORREF(color));
+    return entry->second;
+}
+
+Control::Control(std::string name, Panel* parent, const Box& box, std::wstring text, const Look& look)
+    : name_(std::move(name)), parent_(parent), box_(box), text_(std::move(text)), look_(look) {}
+
+void Control::SetBounds(const Box& box) {
+    InvalidateArea();
+    box_ = box;
+    InvalidateArea();
+}
+
+void Control::SetVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    InvalidateArea();
+}
+
+bool Control::Showing() const {
+    if (!Visible()) return false;
+    if (parent_) return parent_->Showing();
+    return IsWindowVisible(Handle()) != FALSE;
+}
+
+void Control::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    InvalidateArea();
+}
+
+void Control::SetText(const std::wstring& text) {
+    text_ = text;
+    InvalidateArea();
+}
+
+bool Control::Click() {
+    if (!Showing() || !Enabled()) return false;
+    if (onClick) Application::Current().Guard(onClick);
+    return true;
+}
+
+void Control::InvalidateArea() const {
+    if (!parent_ || !parent_->Handle()) return;
+    RECT area = box_.Rect();
+    InvalidateRect(parent_->Handle(), &area, TRUE);
+}
+
+WinControl::~WinControl() {
+    if (window_ && IsWindow(window_)) {
+        // The object is half gone: its window must not reach it any more.
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+}
+
+void WinControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND parentWindow,
+                              void* createParam) {
+    if (visible_) style |= WS_VISIBLE;
+    if (!enabled_) style |= WS_DISABLED;
+    if (parentWindow) style |= WS_CHILD;
+    window_ = CreateWindowExW(exStyle, windowClass, text_.c_str(), style, box_.left, box_.top, box_.width,
+                              box_.height, parentWindow, nullptr, GetModuleHandleW(nullptr), createParam);
+    if (parentWindow) {
+        // Our own window classes keep `this` from WM_NCCREATE; the system's controls get it here.
+        if (!GetWindowLongPtrW(window_, GWLP_USERDATA)) {
+            SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        }
+        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(look_.font)), FALSE);
+    }
+}
+
+void WinControl::SetBounds(const Box& box) {
+    box_ = box;
+    MoveWindow(window_, box.left, box.top, box.width, box.height, TRUE);
+}
+
+bool WinControl::Visible() const { return (GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void WinControl::SetVisible(bool visible) { ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
+
+bool WinControl::Enabled() const { return IsWindowEnabled(window_) != FALSE; }
+
+void WinControl::SetEnabled(bool enabled) { EnableWindow(window_, enabled); }
+
+std::wstring WinControl::Text() const {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window_, text.data(), int(text.size()))));
+    return text;
+}
+
+void WinControl::SetText(const std::wstring& text) { SetWindowTextW(window_, text.c_str()); }
+
+}  // namespace vel::ui

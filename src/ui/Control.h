@@ -1,0 +1,125 @@
+#pragma once
+// The base of every control. Two families, as in the toolkit that the wizard was designed
+// for: windowed controls (buttons, edit fields, the check box, the progress bar, panels,
+// lists) are real child windows; graphic controls (pictures, labels, frames, picture
+// buttons) are no windows at all and are painted by their parent panel, in order, under
+// the windowed ones.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/Font.h"
+
+namespace vel::ui {
+
+class Panel;
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    RECT Rect() const { return {left, top, left + width, top + height}; }
+    bool operator==(const Box&) const = default;
+};
+
+// A colour: plain RGB, a system colour, or none (transparent).
+using Color = std::uint32_t;
+constexpr Color Rgb(int r, int g, int b) { return Color(r | (g << 8) | (b << 16)); }
+constexpr Color SystemColor(int index) { return 0x80000000u | Color(index); }
+constexpr Color kNoColor = 0xFFFFFFFFu;
+constexpr Color kFaceColor = SystemColor(COLOR_BTNFACE);
+constexpr Color kWindowColor = SystemColor(COLOR_WINDOW);
+constexpr Color kWindowTextColor = SystemColor(COLOR_WINDOWTEXT);
+COLORREF Resolve(Color color);
+HBRUSH BrushOf(Color color);  // cached for the program's life
+
+enum class Align { Left, Right, Center };
+
+// How a control looks; each kind uses the fields that concern it.
+struct Look {
+    FontKind font = FontKind::Window;
+    Color textColor = kNoColor;   // none: the font's own colour
+    Color background = kNoColor;  // none: no background (labels), the kind's default otherwise
+    Align align = Align::Left;
+    bool wrap = false;            // labels: wrap at the box width
+    bool flat = false;            // edit fields: thin single-line border
+    bool readOnly = false;        // edit fields
+    bool raised = false;          // panels: raised outline one pixel wide
+    int picture = 0;              // pictures and picture buttons: resource id
+};
+
+class Control {
+public:
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& Name() const { return name_; }
+    Panel* Parent() const { return parent_; }
+    const Look& Appearance() const { return look_; }
+    virtual Box Bounds() const { return box_; }
+    virtual void SetBounds(const Box& box);
+
+    virtual bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible itself and every parent up to a shown top-level window.
+    bool Showing() const;
+
+    virtual bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled);
+
+    virtual std::wstring Text() const { return text_; }
+    virtual void SetText(const std::wstring& text);
+
+    virtual HWND Handle() const { return nullptr; }
+    virtual void Paint(HDC) {}
+
+    // Runs onClick as the user's click would (through the error box), only when the user
+    // could click: shown and enabled. Returns whether it was clickable.
+    bool Click();
+    std::function<void()> onClick;
+
+protected:
+    Control(std::string name, Panel* parent, const Box& box, std::wstring text, const Look& look);
+    void InvalidateArea() const;
+
+    std::string name_;
+    Panel* parent_;
+    Box box_;
+    std::wstring text_;
+    Look look_;
+    bool visible_ = true;
+    bool enabled_ = true;
+};
+
+// A control that is a real window.
+class WinControl : public Control {
+public:
+    ~WinControl() override;
+    HWND Handle() const override { return window_; }
+    void SetBounds(const Box& box) override;
+    bool Visible() const override;
+    void SetVisible(bool visible) override;
+    bool Enabled() const override;
+    void SetEnabled(bool enabled) override;
+    std::wstring Text() const override;
+    void SetText(const std::wstring& text) override;
+    // Notifications from the window (WM_COMMAND codes), routed here by the parent panel.
+    virtual void OnCommand(int /*code*/) {}
+
+protected:
+    using Control::Control;
+    // Creates the window; parentWindow null only for top-level windows.
+    void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND parentWindow,
+                      void* createParam = nullptr);
+
+    HWND window_ = nullptr;
+};
+
+}  // namespace vel::ui

@@ -1,0 +1,124 @@
+#include "ui/Dialogs.h"
+
+#include <windows.h>
+
+#include "ui/Application.h"
+#include "ui/Font.h"
+
+namespace vel::ui {
+namespace {
+
+HWND ActiveOwner() {
+    HWND active = GetActiveWindow();
+    return active ? active : Application::Current().Handle();
+}
+
+// The input box: a small modal window with its own loop, like the toolkit's.
+class InputBoxWindow {
+public:
+    InputBoxWindow(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial)
+        : result_(initial) {
+        static const ATOM windowClass = [] {
+            WNDCLASSEXW c{};
+            c.cbSize = sizeof(c);
+            c.lpfnWndProc = Proc;
+            c.hInstance = GetModuleHandleW(nullptr);
+            c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            c.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+            c.lpszClassName = L"VelSetupInputBox";
+            return RegisterClassExW(&c);
+        }();
+        (void)windowClass;
+        owner_ = ActiveOwner();
+        RECT frame{0, 0, 300, 105};
+        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
+        AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, L"VelSetupInputBox",
+                                  caption.c_str(), style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, owner_,
+                                  nullptr, GetModuleHandleW(nullptr), this);
+        HFONT font = GetFont(FontKind::Window);
+        auto child = [&](const wchar_t* cls, const std::wstring& text, DWORD childStyle, int x, int y,
+                         int w, int h, int id, DWORD exStyle = 0) {
+            HWND control = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | childStyle,
+                                           x, y, w, h, window_, reinterpret_cast<HMENU>(INT_PTR(id)),
+                                           GetModuleHandleW(nullptr), nullptr);
+            SendMessageW(control, WM_SETFONT, WPARAM(font), TRUE);
+            return control;
+        };
+        child(L"STATIC", prompt, 0, 8, 8, 284, 14, 0);
+        edit_ = child(L"EDIT", initial, WS_TABSTOP | ES_AUTOHSCROLL, 8, 26, 284, 21, 100, WS_EX_CLIENTEDGE);
+        SendMessageW(edit_, EM_LIMITTEXT, 255, 0);
+        child(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 68, 75, 25, IDOK);
+        child(L"BUTTON", L"Cancel", WS_TABSTOP, 217, 68, 75, 25, IDCANCEL);
+    }
+
+    std::wstring Run() {
+        if (owner_) EnableWindow(owner_, FALSE);
+        ShowWindow(window_, SW_SHOW);
+        SetFocus(edit_);
+        SendMessageW(edit_, EM_SETSEL, 0, -1);
+        MSG message;
+        while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (IsDialogMessageW(window_, &message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (owner_) EnableWindow(owner_, TRUE);
+        DestroyWindow(window_);
+        if (owner_) SetActiveWindow(owner_);
+        return result_;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              LONG_PTR(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<InputBoxWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+            if (LOWORD(wParam) == IDOK) {
+                wchar_t text[256] = {};
+                GetWindowTextW(self->edit_, text, 256);
+                self->result_ = text;
+                self->done_ = true;
+                return 0;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                self->done_ = true;
+                return 0;
+            }
+        }
+        if (self && message == WM_CLOSE) {
+            self->done_ = true;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND owner_ = nullptr;
+    HWND window_ = nullptr;
+    HWND edit_ = nullptr;
+    std::wstring result_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+void SystemDialogs::ShowMessage(const std::wstring& text) {
+    MessageBoxW(ActiveOwner(), text.c_str(), Application::Current().Title().c_str(), MB_OK);
+}
+
+void SystemDialogs::ShowError(const std::wstring& text) {
+    MessageBoxW(ActiveOwner(), text.c_str(), Application::Current().Title().c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::wstring SystemDialogs::InputBox(const std::wstring& caption, const std::wstring& prompt,
+                                     const std::wstring& initial) {
+    return InputBoxWindow(caption, prompt, initial).Run();
+}
+
+}  // namespace vel::ui

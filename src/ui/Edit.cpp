@@ -1,0 +1,19 @@
+#include "ui/Edit.h"
+
+#include "ui/Panel.h"
+
+namespace vel::ui {
+
+Edit::Edit(std::string name, Panel& parent, const Box& box, const Look& look)
+    : WinControl(std::move(name), &parent, box, L"", look) {
+    DWORD style = WS_TABSTOP | ES_AUTOHSCROLL;
+    if (look.readOnly) style |= ES_READONLY;
+    // A flat field has a thin single-line border instead of a sunken one.
+    if (look.flat) style |= WS_BORDER;
+    CreateHandle(L"EDIT", style, look.flat ? 0 : WS_EX_CLIENTEDGE, parent.Handle());
+    SendMessageW(window_, EM_LIMITTEXT, 0, 0);  // no limit but the system's own
+}
+
+bool Edit::ReadOnly() const { return (GetWindowLongW(window_, GWL_STYLE) & ES_READONLY) != 0; }
+
+}  // namespace vel::ui

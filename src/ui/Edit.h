@@ -1,0 +1,14 @@
+#pragma once
+// One-line text fields: no length limit, no input filter, text shown in clear.
+
+#include "ui/Control.h"
+
+namespace vel::ui {
+
+class Edit : public WinControl {
+public:
+    Edit(std::string name, Panel& parent, const Box& box, const Look& look = {});
+    bool ReadOnly() const;
+};
+
+}  // namespace vel::ui

@@ -1,0 +1,77 @@
+#include "ui/Form.h"
+
+#include "ui/Application.h"
+
+namespace vel::ui {
+
+Form::Form(std::string name, const std::wstring& caption, int iconResource)
+    : Panel(TopLevel{}, std::move(name), Box{0, 0, 500, 340}, Look{}) {
+    text_ = caption;
+    // Single fixed border, the system menu and the close box only.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass(), caption.c_str(), style, 0, 0, box_.width,
+                              box_.height, Application::Current().Handle(), nullptr,
+                              GetModuleHandleW(nullptr), static_cast<WinControl*>(this));
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (iconResource) {
+        auto icon = [&](int size) {
+            return reinterpret_cast<LPARAM>(
+                LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, size, size, LR_SHARED));
+        };
+        SendMessageW(window_, WM_SETICON, ICON_SMALL, icon(16));
+        SendMessageW(window_, WM_SETICON, ICON_BIG, icon(32));
+    }
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(FontKind::Window)), FALSE);
+}
+
+Form::~Form() {
+    // Children go first, while the form's window still exists.
+    if (window_ && IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    window_ = nullptr;
+}
+
+void Form::SetOuterSize(int width, int height) {
+    box_.width = width;
+    box_.height = height;
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Box Form::ClientBox() const {
+    RECT client;
+    GetClientRect(window_, &client);
+    return {0, 0, client.right, client.bottom};
+}
+
+void Form::ShowForm() {
+    if (onShow) Application::Current().Guard(onShow);
+    if (closed_) return;
+    // Centred on the area that spans all monitors, halved toward zero, never negative.
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const int left = std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
+    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+}
+
+void Form::Close() {
+    if (closed_) return;
+    DestroyWindow(window_);
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        closed_ = true;
+        Application::Current().MainWindowClosed();
+        return 0;
+    }
+    return Panel::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace vel::ui

@@ -1,0 +1,44 @@
+#pragma once
+// A form: the top-level window that holds the pages. Closing it ends the program when
+// it is the main window.
+
+#include <map>
+#include <string>
+
+#include "ui/Panel.h"
+
+namespace vel::ui {
+
+class Form : public Panel {
+public:
+    Form(std::string name, const std::wstring& caption, int iconResource);
+    ~Form() override;
+
+    // Runs onShow, then (unless it closed the form) centres and displays the form.
+    void ShowForm();
+    void Close();
+    bool Closed() const { return closed_; }
+
+    void SetOuterSize(int width, int height);
+    Box ClientBox() const;
+
+    // Every control of the form by name, for the window class's bindings and for tests.
+    void Register(Control& control) { byName_[control.Name()] = &control; }
+    template <typename T>
+    T* Find(const std::string& name) const {
+        auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : dynamic_cast<T*>(it->second);
+    }
+    const std::map<std::string, Control*>& Controls() const { return byName_; }
+
+    std::function<void()> onShow;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::map<std::string, Control*> byName_;
+    bool closed_ = false;
+};
+
+}  // namespace vel::ui

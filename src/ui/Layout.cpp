@@ -1,0 +1,74 @@
+#include "ui/Layout.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "ui/Bevel.h"
+#include "ui/Button.h"
+#include "ui/Edit.h"
+#include "ui/Form.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/ProgressBar.h"
+#include "ui/SpeedButton.h"
+
+namespace vel::ui {
+namespace {
+
+Control& Create(Panel& parent, const ControlRow& row) {
+    switch (row.kind) {
+    case Kind::Panel: return parent.Add<Panel>(row.name, &parent, row.box, row.look);
+    case Kind::Image: return parent.Add<Image>(row.name, parent, row.box, row.look);
+    case Kind::Label: return parent.Add<Label>(row.name, parent, row.box, row.text, row.look);
+    case Kind::Bevel: return parent.Add<Bevel>(row.name, parent, row.box, row.look);
+    case Kind::Button: return parent.Add<Button>(row.name, parent, row.box, row.text, row.look);
+    case Kind::SpeedButton: return parent.Add<SpeedButton>(row.name, parent, row.box, row.look);
+    case Kind::Edit: return parent.Add<Edit>(row.name, parent, row.box, row.look);
+    case Kind::CheckBox: {
+        auto& box = parent.Add<CheckBox>(row.name, parent, row.box, row.text, row.look);
+        box.SetChecked(row.checked);
+        return box;
+    }
+    case Kind::ProgressBar: return parent.Add<ProgressBar>(row.name, parent, row.box, row.look);
+    }
+    throw std::logic_error("unknown control kind");
+}
+
+void BuildChildren(Form& form, Panel& parent, std::span<const ControlRow> rows) {
+    std::vector<const ControlRow*> own;
+    for (const auto& row : rows) {
+        if (parent.Name() == row.parent) own.push_back(&row);
+    }
+    // Windowed controls are stacked (and tabbed through) in keyboard order.
+    std::stable_sort(own.begin(), own.end(), [](const ControlRow* a, const ControlRow* b) {
+        if (IsWindowed(a->kind) != IsWindowed(b->kind)) return !IsWindowed(a->kind);
+        return IsWindowed(a->kind) && a->tab < b->tab;
+    });
+    for (const ControlRow* row : own) {
+        Control& control = Create(parent, *row);
+        if (!row->visible) control.Hide();
+        if (!row->enabled) control.SetEnabled(false);
+        form.Register(control);
+        if (auto* panel = dynamic_cast<Panel*>(&control)) BuildChildren(form, *panel, rows);
+    }
+}
+
+}  // namespace
+
+bool IsWindowed(Kind kind) {
+    switch (kind) {
+    case Kind::Image:
+    case Kind::Label:
+    case Kind::Bevel:
+    case Kind::SpeedButton: return false;
+    default: return true;
+    }
+}
+
+void BuildLayout(Form& form, std::span<const ControlRow> rows) {
+    form.Register(form);
+    BuildChildren(form, form, rows);
+}
+
+}  // namespace vel::ui

@@ -1,0 +1,35 @@
+#pragma once
+// A window made from one description: a table of rows, one per control, naming its
+// parent. Graphic controls are painted in the order of the rows; windowed controls lie
+// above them and are created in their keyboard order.
+
+#include <span>
+#include <string>
+
+#include "ui/Control.h"
+
+namespace vel::ui {
+
+class Form;
+
+enum class Kind { Panel, Image, Label, Bevel, Button, SpeedButton, Edit, CheckBox, ProgressBar };
+
+struct ControlRow {
+    Kind kind;
+    const char* name;
+    const char* parent;   // the form's name or a panel's
+    Box box;
+    const wchar_t* text = L"";
+    Look look = {};
+    bool visible = true;
+    bool enabled = true;
+    bool checked = false;  // check boxes
+    int tab = -1;          // keyboard order among the parent's windowed controls
+};
+
+bool IsWindowed(Kind kind);
+
+// Creates every row's control on the form and registers it under its name.
+void BuildLayout(Form& form, std::span<const ControlRow> rows);
+
+}  // namespace vel::ui

@@ -1,0 +1,127 @@
+#include "ui/Panel.h"
+
+#include "ui/Edit.h"
+
+namespace vel::ui {
+
+const wchar_t* Panel::WindowClass() {
+    static const wchar_t* name = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = L"VelSetupPanel";
+        RegisterClassExW(&windowClass);
+        return L"VelSetupPanel";
+    }();
+    return name;
+}
+
+Panel::Panel(std::string name, Panel* parent, const Box& box, const Look& look)
+    : WinControl(std::move(name), parent, box, L"", look) {
+    CreateHandle(WindowClass(), WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent->Handle(),
+                 static_cast<WinControl*>(this));
+}
+
+Panel::Panel(TopLevel, std::string name, const Box& box, const Look& look)
+    : WinControl(std::move(name), nullptr, box, L"", look) {}
+
+LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<Panel*>(static_cast<WinControl*>(create->lpCreateParams))->window_ = window;
+    }
+    auto* self = static_cast<Panel*>(reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window_, &paint);
+        RECT client;
+        GetClientRect(window_, &client);
+        // Painted off screen first, so that pictures and labels never flicker.
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        PaintContent(memory);
+        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        EndPaint(window_, &paint);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (lParam) {
+            auto* child = reinterpret_cast<WinControl*>(GetWindowLongPtrW(HWND(lParam), GWLP_USERDATA));
+            if (child) child->OnCommand(HIWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        return OnControlColor(HDC(wParam), HWND(lParam));
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        pressed_ = GraphicAt({short(LOWORD(lParam)), short(HIWORD(lParam))});
+        if (pressed_) SetCapture(window_);
+        return 0;
+    case WM_LBUTTONUP: {
+        Control* released = GraphicAt({short(LOWORD(lParam)), short(HIWORD(lParam))});
+        Control* pressed = pressed_;
+        pressed_ = nullptr;
+        if (GetCapture() == window_) ReleaseCapture();
+        if (pressed && pressed == released) pressed->Click();
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Panel::PaintContent(HDC dc) {
+    RECT client;
+    GetClientRect(window_, &client);
+    const Color background = look_.background == kNoColor ? kFaceColor : look_.background;
+    FillRect(dc, &client, BrushOf(background));
+    for (const auto& child : children_) {
+        if (!child->Handle() && child->Visible()) child->Paint(dc);
+    }
+    if (look_.raised) DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
+}
+
+Control* Panel::GraphicAt(POINT point) const {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        const auto& child = *it;
+        if (child->Handle() || !child->Visible() || !child->onClick) continue;
+        RECT area = child->Bounds().Rect();
+        if (PtInRect(&area, point)) return child.get();
+    }
+    return nullptr;
+}
+
+LRESULT Panel::OnControlColor(HDC dc, HWND childWindow) {
+    auto* child = reinterpret_cast<WinControl*>(GetWindowLongPtrW(childWindow, GWLP_USERDATA));
+    if (!child) return 0;
+    const Look& look = child->Appearance();
+    Color background = look.background;
+    // Edit fields stay white when read-only, as the toolkit draws them.
+    if (background == kNoColor && dynamic_cast<Edit*>(child)) background = kWindowColor;
+    if (background == kNoColor) background = look_.background == kNoColor ? kFaceColor : look_.background;
+    SetBkColor(dc, Resolve(background));
+    SetTextColor(dc, Resolve(look.textColor == kNoColor ? kWindowTextColor : look.textColor));
+    return reinterpret_cast<LRESULT>(BrushOf(background));
+}
+
+}  // namespace vel::ui

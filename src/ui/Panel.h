@@ -1,0 +1,46 @@
+#pragma once
+// A panel: a window that holds controls. It paints its background and its graphic
+// controls in the order they were added, routes its child windows' notifications to
+// their controls, and gives clicks on its picture buttons to them.
+
+#include <memory>
+#include <vector>
+
+#include "ui/Control.h"
+
+namespace vel::ui {
+
+class Panel : public WinControl {
+public:
+    // parent null: the panel is created by a derived top-level window (the form).
+    Panel(std::string name, Panel* parent, const Box& box, const Look& look);
+
+    template <typename T, typename... Args>
+    T& Add(Args&&... args) {
+        auto control = std::make_unique<T>(std::forward<Args>(args)...);
+        T& added = *control;
+        children_.push_back(std::move(control));
+        return added;
+    }
+    const std::vector<std::unique_ptr<Control>>& Children() const { return children_; }
+
+    // Draws the panel's background and graphic controls into dc (client coordinates).
+    void PaintContent(HDC dc);
+
+protected:
+    struct TopLevel {};
+    Panel(TopLevel, std::string name, const Box& box, const Look& look);
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    static const wchar_t* WindowClass();
+
+private:
+    Control* GraphicAt(POINT point) const;
+    LRESULT OnControlColor(HDC dc, HWND child);
+
+    std::vector<std::unique_ptr<Control>> children_;
+    Control* pressed_ = nullptr;
+};
+
+}  // namespace vel::ui

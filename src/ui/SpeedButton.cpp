@@ -1,0 +1,28 @@
+#include "ui/SpeedButton.h"
+
+#include "ui/Panel.h"
+#include "ui/Picture.h"
+
+namespace vel::ui {
+
+SpeedButton::SpeedButton(std::string name, Panel& parent, const Box& box, const Look& look)
+    : Control(std::move(name), &parent, box, L"", look) {}
+
+void SpeedButton::Paint(HDC dc) {
+    RECT area = box_.Rect();
+    FillRect(dc, &area, BrushOf(kFaceColor));
+    DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
+    HBITMAP picture = BitmapResource(look_.picture);
+    if (!picture) return;
+    // The lower-left pixel's colour (white) is drawn transparent.
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, picture);
+    const COLORREF transparent = GetPixel(source, 0, 15);
+    const int left = box_.left + (box_.width - 16) / 2;
+    const int top = box_.top + (box_.height - 16) / 2;
+    TransparentBlt(dc, left, top, 16, 16, source, 0, 0, 16, 16, transparent);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+}  // namespace vel::ui

@@ -1,0 +1,162 @@
+#include "image_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include <jpeglib.h>
+
+namespace {
+
+uint8_t to8(float v)
+{
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+void put16(std::vector<uint8_t>& out, unsigned v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void putInfoHeader(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t imageSize)
+{
+    put32(out, 40);
+    put32(out, uint32_t(width));
+    put32(out, uint32_t(height));
+    put16(out, 1);     // planes
+    put16(out, bits);
+    put32(out, 0);     // BI_RGB
+    put32(out, imageSize);
+    put32(out, 2835);  // 72 dpi
+    put32(out, 2835);
+    put32(out, 0);
+    put32(out, 0);
+}
+
+void save(const std::vector<uint8_t>& bytes, const std::string& path)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace
+
+void writeJpeg(const Canvas& canvas, const std::string& path, int quality)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path);
+
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);  // errors end the program, which is fine here
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = JDIMENSION(canvas.width());
+    cinfo.image_height = JDIMENSION(canvas.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    // Full-resolution colour: small text on the pictures stays sharp.
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        cinfo.comp_info[i].h_samp_factor = 1;
+        cinfo.comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+
+    std::vector<JSAMPLE> row(size_t(canvas.width()) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < canvas.width(); ++x) {
+            const Color c = canvas.at(x, y);
+            row[size_t(x) * 3 + 0] = to8(c.r);
+            row[size_t(x) * 3 + 1] = to8(c.g);
+            row[size_t(x) * 3 + 2] = to8(c.b);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+void writeBmp24(const Canvas& canvas, const std::string& path)
+{
+    const int w = canvas.width(), h = canvas.height();
+    const int stride = (w * 3 + 3) & ~3;
+    const uint32_t imageSize = uint32_t(stride * h);
+
+    std::vector<uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    put32(out, 14 + 40 + imageSize);
+    put32(out, 0);
+    put32(out, 14 + 40);
+    putInfoHeader(out, w, h, 24, imageSize);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const Color c = canvas.at(x, y);
+            out.push_back(to8(c.b));
+            out.push_back(to8(c.g));
+            out.push_back(to8(c.r));
+        }
+        out.resize(out.size() + size_t(stride - w * 3), 0);
+    }
+    save(out, path);
+}
+
+void writeIco(const std::vector<Canvas>& images, const std::string& path)
+{
+    std::vector<uint8_t> out;
+    put16(out, 0);
+    put16(out, 1);  // icon
+    put16(out, unsigned(images.size()));
+
+    uint32_t offset = uint32_t(6 + 16 * images.size());
+    std::vector<std::vector<uint8_t>> bodies;
+    for (const Canvas& image : images) {
+        const int n = image.width();
+        if (image.height() != n || n > 255) throw std::runtime_error("icon images must be small squares");
+        const int maskStride = ((n + 31) / 32) * 4;
+        const uint32_t pixelBytes = uint32_t(n * n * 4 + maskStride * n);
+
+        std::vector<uint8_t> body;
+        // The height counts the colour rows and the mask rows together.
+        putInfoHeader(body, n, 2 * n, 32, pixelBytes);
+        for (int y = n - 1; y >= 0; --y)
+            for (int x = 0; x < n; ++x) {
+                const Color c = image.at(x, y);
+                const uint8_t a = to8(c.a);
+                body.push_back(a ? to8(c.b) : 0);
+                body.push_back(a ? to8(c.g) : 0);
+                body.push_back(a ? to8(c.r) : 0);
+                body.push_back(a);
+            }
+        body.resize(body.size() + size_t(maskStride * n), 0);  // alpha decides; the mask stays clear
+
+        out.push_back(uint8_t(n));
+        out.push_back(uint8_t(n));
+        out.push_back(0);  // no palette
+        out.push_back(0);
+        put16(out, 1);
+        put16(out, 32);
+        put32(out, uint32_t(body.size()));
+        put32(out, offset);
+        offset += uint32_t(body.size());
+        bodies.push_back(std::move(body));
+    }
+    for (const auto& body : bodies) out.insert(out.end(), body.begin(), body.end());
+    save(out, path);
+}

@@ -40,6 +40,7 @@ TForm1::TForm1() : ui::Form("Form1", kWindowCaption, IDI_FLOPPY) {
     Bind(CheckBox1, "CheckBox1");
     Bind(ProgressBar1, "ProgressBar1");
     BindHandlers();
+    SetUpFolderChooser();
     onShow = [this] { FormShow(); };
     ui::Application::Current().Guard([this] { FormCreate(); });
 }
@@ -60,6 +61,8 @@ void TForm1::BindHandlers() {
         {"BitBtn5", &TForm1::BitBtn5Click},   {"BitBtn6", &TForm1::BitBtn6Click},
         {"BitBtn4", &TForm1::BitBtn4Click},   {"BitBtn10", &TForm1::BitBtn10Click},
         {"BitBtn9", &TForm1::BitBtn9Click},   {"BitBtn11", &TForm1::BitBtn11Click},
+        {"SpeedButton2", &TForm1::SpeedButton2Click}, {"SpeedButton3", &TForm1::SpeedButton3Click},
+        {"BitBtn13", &TForm1::BitBtn13Click}, {"BitBtn14", &TForm1::BitBtn14Click},
     };
     for (const auto& [control, handler] : handlers) {
         Find<ui::Control>(control)->onClick = [this, handler = handler] { (this->*handler)(); };

@@ -14,6 +14,11 @@
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
 
+namespace vel::ui {
+class DirectoryListBox;
+class DriveComboBox;
+}  // namespace vel::ui
+
 namespace vel {
 
 inline const std::wstring kApplicationTitle = L"Vel Setup - Подключение к электронной записи";
@@ -32,6 +37,9 @@ public:
     ui::Edit *Edit1, *Edit2, *Edit3, *Edit4, *Edit12, *Edit13, *Edit14, *Edit15;
     ui::CheckBox* CheckBox1;
     ui::ProgressBar* ProgressBar1;
+    // The folder chooser's lists (made in SetUpFolderChooser).
+    ui::DirectoryListBox* DirectoryListBox1 = nullptr;
+    ui::DriveComboBox* DriveComboBox1 = nullptr;
 
     // The field that the folder chooser fills: 0 none, 1 Edit3, 2 Edit4.
     int FolderTarget = 0;
@@ -55,6 +63,14 @@ public:
     bool CheckServices();
     void BitBtn9Click();
     void BitBtn11Click();
+
+    // Folder chooser (main/FolderChooser.cpp).
+    void SetUpFolderChooser();
+    void SpeedButton2Click();  // opens the chooser for Edit3
+    void SpeedButton3Click();  // opens the chooser for Edit4
+    void BitBtn13Click();      // "X"
+    void BitBtn14Click();      // "Выбрать"
+    void N1Click();            // "Добавить папку"
 
 private:
     template <typename T>

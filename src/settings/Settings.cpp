@@ -64,6 +64,7 @@ void Settings::MigrateLegacySettings() {
 bool Settings::TestRegistryAccess() {
     const std::wstring number = std::to_wstring(DrawTestNumber());
     SettingsKey.WriteString(L"test", number);
+    if (AfterTestWrite) AfterTestWrite();
     return SettingsKey.ReadString(L"test") == number;
 }
 

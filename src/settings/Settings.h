@@ -42,6 +42,9 @@ public:
 
     // Source of the write test's numbers; a clock-seeded uniform draw unless replaced.
     std::function<std::uint32_t()> DrawTestNumber;
+    // Runs between the write and the read-back of the test, where another program (a second
+    // wizard started at the same time) could change the value. Tests play that program.
+    std::function<void()> AfterTestWrite;
 
     Registry SettingsKey;
     Registry LegacySettingsKey;

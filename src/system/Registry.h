@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 namespace vel {
 
@@ -17,6 +18,8 @@ public:
     ~Registry();
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
+    Registry(Registry&& other) noexcept
+        : RootKey(other.RootKey), access_(other.access_), key_(std::exchange(other.key_, nullptr)) {}
 
     HKEY RootKey = HKEY_CURRENT_USER;
 

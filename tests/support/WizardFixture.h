@@ -1,0 +1,57 @@
+#pragma once
+// A shown wizard window on a sandboxed registry, with boxes answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "main/Form1.h"
+#include "support/RegistrySandbox.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/Application.h"
+
+namespace vel::test {
+
+class WizardFixture : public testing::Test {
+protected:
+    WizardFixture() {
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        boxes = dialogs.get();
+        application = std::make_unique<ui::Application>(std::move(dialogs));
+        application->SetTitle(kApplicationTitle);
+    }
+
+    // Creates and shows the window, as the program's start does.
+    TForm1& Start() {
+        form = std::make_unique<TForm1>();
+        form->ShowForm();
+        return *form;
+    }
+
+    template <typename T = ui::Control>
+    T& Control(const std::string& name) {
+        T* control = form->Find<T>(name);
+        if (!control) throw std::runtime_error("no control " + name);
+        return *control;
+    }
+
+    // Clicks a control as the user would; fails the test when it could not be clicked.
+    void Click(const std::string& name) { ASSERT_TRUE(Control(name).Click()) << name << " cannot be clicked"; }
+
+    // The one page that is shown.
+    std::string CurrentPage() {
+        std::string shown;
+        for (const char* page : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel6"}) {
+            if (Control(page).Visible()) shown += shown.empty() ? page : std::string("+") + page;
+        }
+        return shown;
+    }
+
+    RegistrySandbox registry;
+    ScriptedDialogs* boxes = nullptr;
+    std::unique_ptr<ui::Application> application;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace vel::test

@@ -101,7 +101,7 @@ void TForm1::ShowPage(ui::Panel* from, ui::Panel* to) {
 
 void TForm1::BitBtn1Click() {
     ShowPage(Panel1, Panel2);
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Repaint();
     for (ui::Control* result : std::initializer_list<ui::Control*>{Label4, Label6, BitBtn9, BitBtn11, Label18, Label19}) {
         result->Hide();
     }

@@ -108,4 +108,8 @@ std::wstring WinControl::Text() const {
 
 void WinControl::SetText(const std::wstring& text) { SetWindowTextW(window_, text.c_str()); }
 
+void WinControl::Repaint() {
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+}
+
 }  // namespace vel::ui

@@ -110,6 +110,8 @@ public:
     void SetEnabled(bool enabled) override;
     std::wstring Text() const override;
     void SetText(const std::wstring& text) override;
+    // Draws the window and everything in it now, without waiting for the event loop.
+    void Repaint();
     // Notifications from the window (WM_COMMAND codes), routed here by the parent panel.
     virtual void OnCommand(int /*code*/) {}
 

@@ -41,6 +41,9 @@ TForm1::TForm1() : ui::Form("Form1", kWindowCaption, IDI_FLOPPY) {
     Bind(ProgressBar1, "ProgressBar1");
     BindHandlers();
     SetUpFolderChooser();
+    Client.OnWorkBegin = [this](web::WorkMode mode, std::int32_t max) { ClientWorkBegin(mode, max); };
+    Client.OnWork = [this](web::WorkMode mode, std::int32_t count) { ClientWork(mode, count); };
+    Client.OnWorkEnd = [this](web::WorkMode mode) { ClientWorkEnd(mode); };
     onShow = [this] { FormShow(); };
     ui::Application::Current().Guard([this] { FormCreate(); });
 }
@@ -61,6 +64,7 @@ void TForm1::BindHandlers() {
         {"BitBtn5", &TForm1::BitBtn5Click},   {"BitBtn6", &TForm1::BitBtn6Click},
         {"BitBtn4", &TForm1::BitBtn4Click},   {"BitBtn10", &TForm1::BitBtn10Click},
         {"BitBtn9", &TForm1::BitBtn9Click},   {"BitBtn11", &TForm1::BitBtn11Click},
+        {"BitBtn8", &TForm1::BitBtn8Click},
         {"SpeedButton2", &TForm1::SpeedButton2Click}, {"SpeedButton3", &TForm1::SpeedButton3Click},
         {"BitBtn13", &TForm1::BitBtn13Click}, {"BitBtn14", &TForm1::BitBtn14Click},
     };

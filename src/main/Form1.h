@@ -13,10 +13,13 @@
 #include "ui/Form.h"
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
+#include "web/Client.h"
 
 namespace vel::ui {
 class DirectoryListBox;
 class DriveComboBox;
+class PopupMenu;
+class MenuItem;
 }  // namespace vel::ui
 
 namespace vel {
@@ -37,14 +40,18 @@ public:
     ui::Edit *Edit1, *Edit2, *Edit3, *Edit4, *Edit12, *Edit13, *Edit14, *Edit15;
     ui::CheckBox* CheckBox1;
     ui::ProgressBar* ProgressBar1;
-    // The folder chooser's lists (made in SetUpFolderChooser).
+    // The folder chooser's lists and the list's context menu (bound in SetUpFolderChooser).
     ui::DirectoryListBox* DirectoryListBox1 = nullptr;
     ui::DriveComboBox* DriveComboBox1 = nullptr;
+    ui::PopupMenu* PopupMenu1 = nullptr;
+    ui::MenuItem* N1 = nullptr;  // "Добавить папку"
 
     // The field that the folder chooser fills: 0 none, 1 Edit3, 2 Edit4.
     int FolderTarget = 0;
 
     Settings settings;
+    // The HTTP client of every request: the login check and the package downloads.
+    web::Client Client;
     Registry LegacyServiceKey{0};
     Registry ServiceKey{0};
 
@@ -58,6 +65,15 @@ public:
     void BitBtn6Click();   // "Далее >" on the connection page: enter the install page
     void BitBtn4Click();   // "< Назад" on the install page
     void BitBtn10Click();  // "Открыть панель управления"
+
+    // Connection page (web/LoginCheck.cpp).
+    void ApplyProxySettings();
+    void BitBtn8Click();  // "Проверить подключение"
+
+    // Progress of the client's body reads (web/Progress.cpp).
+    void ClientWorkBegin(web::WorkMode mode, std::int32_t workCountMax);
+    void ClientWork(web::WorkMode mode, std::int32_t workCount);
+    void ClientWorkEnd(web::WorkMode mode);
 
     // System check and service removal (install/ServiceCheck.cpp).
     bool CheckServices();

@@ -1,0 +1,403 @@
+#include "web/Answer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "system/Error.h"
+#include "web/SocketErrors.h"
+#include "web/Text.h"
+
+namespace vel::web {
+namespace {
+
+// Signals inside the reader; mapped to user-visible errors by ReceiveAnswer, never leaving it.
+struct PeerClosed {};
+struct WaitExpired {};
+struct DrainCapReached {};
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::int32_t Clamp32(std::uint64_t value) {
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(std::min(value, kMax));
+}
+
+std::string CapText(std::string_view what, std::size_t cap) {
+    return std::string(what) + " exceeds the limit of " + std::to_string(cap) + " bytes.";
+}
+
+// Buffered reading of one answer from a source.
+class Input {
+public:
+    Input(ByteSource& source, int waitMs) : source_(source), buffer_(kWorkBlock), waitMs_(waitMs) {}
+
+    void SetWait(int waitMs) { waitMs_ = waitMs; }
+    std::size_t Buffered() const { return end_ - begin_; }
+
+    // One line without its LF and a CR before it. Counts the bytes against `budget` when given.
+    std::string ReadLine(std::size_t* budget, std::size_t budgetCap) {
+        std::size_t scanned = 0;
+        for (;;) {
+            const auto* start = buffer_.data() + begin_;
+            const auto* lf = static_cast<const std::uint8_t*>(
+                std::memchr(start + scanned, '\n', Buffered() - scanned));
+            if (lf != nullptr) {
+                const auto used = static_cast<std::size_t>(lf - start) + 1;
+                Spend(budget, budgetCap, used);
+                std::string line(reinterpret_cast<const char*>(start), used - 1);
+                begin_ += used;
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (line.size() > kMaxLineLength) throw Error(std::string(kMaxLineText));
+                return line;
+            }
+            scanned = Buffered();
+            // A CR may still precede the line end, so one byte more than the limit may wait.
+            if (scanned > kMaxLineLength + 1) throw Error(std::string(kMaxLineText));
+            if (budget != nullptr && scanned > *budget) Spend(budget, budgetCap, scanned);
+            Fill();
+        }
+    }
+
+    // Buffered bytes, at most `max`, handed out and consumed.
+    std::span<const std::uint8_t> TakeBuffered(std::uint64_t max) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), max));
+        const std::span<const std::uint8_t> bytes(buffer_.data() + begin_, n);
+        begin_ += n;
+        return bytes;
+    }
+
+    // With nothing buffered: receives one block of at most `max` bytes and hands it out.
+    // An empty block means the peer closed the connection.
+    std::span<const std::uint8_t> ReceiveBlock(std::uint64_t max) {
+        begin_ = end_ = 0;
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), max));
+        return {buffer_.data(), Receive(std::span(buffer_.data(), n))};
+    }
+
+private:
+    static void Spend(std::size_t* budget, std::size_t cap, std::size_t n) {
+        if (budget == nullptr) return;
+        if (n > *budget) throw Error(CapText("The header section of the answer", cap));
+        *budget -= n;
+    }
+
+    void Fill() {
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, Buffered());
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        const std::size_t n = Receive(std::span(buffer_.data() + end_, buffer_.size() - end_));
+        if (n == 0) throw PeerClosed{};
+        end_ += n;
+    }
+
+    std::size_t Receive(std::span<std::uint8_t> into) {
+        const std::optional<std::size_t> n = source_.Receive(into, waitMs_);
+        if (!n) throw WaitExpired{};
+        return std::min(*n, into.size());
+    }
+
+    ByteSource& source_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    int waitMs_;
+};
+
+// Body bytes go to a vector up to a cap, or are counted and dropped.
+class Sink {
+public:
+    Sink(std::vector<std::uint8_t>* keep, std::size_t cap) : keep_(keep), cap_(cap) {}
+
+    void Put(std::span<const std::uint8_t> bytes) {
+        if (bytes.size() > cap_ - count_) {
+            if (keep_ == nullptr) throw DrainCapReached{};
+            throw Error(CapText("The body of the answer", cap_));
+        }
+        count_ += bytes.size();
+        if (keep_ != nullptr) keep_->insert(keep_->end(), bytes.begin(), bytes.end());
+    }
+
+private:
+    std::vector<std::uint8_t>* keep_;
+    std::size_t cap_;
+    std::size_t count_ = 0;
+};
+
+// One read of the work events: `length` bytes, or up to the closing when it is not given.
+void ReadCounted(Input& in, std::optional<std::uint64_t> length, Sink& sink, const WorkEvents& events) {
+    if (events.OnWorkBegin) events.OnWorkBegin(WorkMode::wmRead, Clamp32(length.value_or(0)));
+    try {
+        std::uint64_t total = 0;
+        const std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
+        const auto take = [&](std::span<const std::uint8_t> bytes) {
+            sink.Put(bytes);
+            total += bytes.size();
+            if (events.OnWork) events.OnWork(WorkMode::wmRead, Clamp32(total));
+        };
+        if (const auto early = in.TakeBuffered(length.value_or(unlimited)); !early.empty()) take(early);
+        while (!length || total < *length) {
+            const auto block = in.ReceiveBlock(length ? *length - total : unlimited);
+            if (block.empty()) {
+                if (!length) break;
+                throw PeerClosed{};
+            }
+            take(block);
+        }
+    } catch (...) {
+        if (events.OnWorkEnd) events.OnWorkEnd(WorkMode::wmRead);
+        throw;
+    }
+    if (events.OnWorkEnd) events.OnWorkEnd(WorkMode::wmRead);
+}
+
+std::uint64_t ParseChunkSize(std::string_view line) {
+    std::uint64_t size = 0;
+    std::size_t digits = 0;
+    for (; digits < line.size(); ++digits) {
+        const char c = line[digits];
+        int value = -1;
+        if (c >= '0' && c <= '9') value = c - '0';
+        else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+        if (value < 0) break;
+        if (digits == 15) throw Error("Invalid chunk size in the answer.");
+        size = size * 16 + static_cast<std::uint64_t>(value);
+    }
+    const std::string_view rest = Trim(line.substr(digits));
+    if (digits == 0 || (!rest.empty() && !rest.starts_with(';'))) {
+        throw Error("Invalid chunk size in the answer.");
+    }
+    return size;
+}
+
+enum class Framing { None, Length, Chunked, ToClose };
+
+struct BodyPlan {
+    Framing framing = Framing::None;
+    std::uint64_t length = 0;
+};
+
+BodyPlan PlanBody(const AnswerHead& head) {
+    if ((head.status >= 100 && head.status < 200) || head.status == 204 || head.status == 304) {
+        return {};
+    }
+    if (head.Find("Transfer-Encoding") != nullptr) {
+        // Only the last coding frames the body; a body not ending in chunked runs to the close.
+        const auto all = head.FindAll("Transfer-Encoding");
+        std::string_view last = all.back();
+        if (const std::size_t comma = last.rfind(','); comma != std::string_view::npos) last = last.substr(comma + 1);
+        return {EqualsNoCase(Trim(last), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
+    }
+    std::optional<std::uint64_t> length;
+    for (const std::string_view value : head.FindAll("Content-Length")) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', start);
+            const std::string_view item = Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            std::uint64_t n = 0;
+            if (item.empty() || item.size() > 18 ||
+                !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                throw Error("Invalid Content-Length in the answer.");
+            }
+            for (const char c : item) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+            if (length && *length != n) throw Error("Invalid Content-Length in the answer.");
+            length = n;
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (length) return {Framing::Length, *length};
+    return {Framing::ToClose, 0};
+}
+
+void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& events, std::size_t trailerCap) {
+    switch (plan.framing) {
+    case Framing::None:
+        return;
+    case Framing::Length:
+        ReadCounted(in, plan.length, sink, events);
+        return;
+    case Framing::ToClose:
+        ReadCounted(in, std::nullopt, sink, events);
+        return;
+    case Framing::Chunked:
+        for (;;) {
+            const std::uint64_t size = ParseChunkSize(in.ReadLine(nullptr, 0));
+            if (size == 0) break;
+            ReadCounted(in, size, sink, events);
+            if (!in.ReadLine(nullptr, 0).empty()) throw Error("Invalid chunked framing in the answer.");
+        }
+        std::size_t budget = trailerCap;
+        while (!in.ReadLine(&budget, trailerCap).empty()) {
+        }
+        return;
+    }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+AnswerHead ParseStatusLine(std::string line) {
+    // "HTTP/<digit>.<digit> <3 digits>[ <reason>]"
+    const std::string_view text = line;
+    const bool ok = text.size() >= 12 && text.starts_with("HTTP/") && IsDigit(text[5]) && text[6] == '.' &&
+                    IsDigit(text[7]) && text[8] == ' ' && IsDigit(text[9]) && IsDigit(text[10]) &&
+                    IsDigit(text[11]) && (text.size() == 12 || text[12] == ' ');
+    if (!ok) {
+        constexpr std::size_t kShown = 80;
+        std::string shown(text.substr(0, kShown));
+        for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        }
+        std::string message = "Invalid answer from the server: ";
+        message += PeerTextToUtf8(shown);
+        if (text.size() > kShown) message += "...";
+        throw Error(message);
+    }
+    AnswerHead head;
+    head.versionMajor = text[5] - '0';
+    head.versionMinor = text[7] - '0';
+    head.status = (text[9] - '0') * 100 + (text[10] - '0') * 10 + (text[11] - '0');
+    head.statusLine = std::move(line);
+    return head;
+}
+
+AnswerHead ReadHead(Input& in, std::size_t cap) {
+    std::size_t budget = cap;
+    for (;;) {
+        std::string line;
+        do {
+            line = in.ReadLine(&budget, cap);
+        } while (line.empty());
+        AnswerHead head = ParseStatusLine(std::move(line));
+        for (;;) {
+            line = in.ReadLine(&budget, cap);
+            if (line.empty()) break;
+            if (line.front() == ' ' || line.front() == '\t') {
+                if (!head.headers.empty()) {
+                    auto& value = head.headers.back().second;
+                    const std::string_view more = Trim(line);
+                    if (!more.empty() && !value.empty()) value += ' ';
+                    value += more;
+                }
+                continue;
+            }
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos || colon == 0) continue;
+            head.headers.emplace_back(std::string(Trim(std::string_view(line).substr(0, colon))),
+                                      std::string(Trim(std::string_view(line).substr(colon + 1))));
+        }
+        if (head.status >= 200) return head;
+    }
+}
+
+void StoreCookies(const AnswerHead& head, CookieJar& cookies, const RequestOrigin& origin) {
+    const CookieTime now = CookieNow();
+    for (const auto& [name, value] : head.headers) {
+        if (EqualsNoCase(name, "Set-Cookie")) cookies.StoreSetCookie(value, origin.host, origin.path, now);
+        else if (EqualsNoCase(name, "Set-Cookie2")) cookies.StoreSetCookie2(value, origin.host, origin.path, now);
+    }
+}
+
+bool KeepsConnection(const AnswerHead& head) {
+    if (head.HasToken("Connection", "close") || head.HasToken("Proxy-Connection", "close")) return false;
+    const bool http11 = head.versionMajor > 1 || (head.versionMajor == 1 && head.versionMinor >= 1);
+    return http11 || head.HasToken("Connection", "keep-alive") || head.HasToken("Proxy-Connection", "keep-alive");
+}
+
+}  // namespace
+
+const std::string* AnswerHead::Find(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (EqualsNoCase(key, name)) return &value;
+    }
+    return nullptr;
+}
+
+std::vector<std::string_view> AnswerHead::FindAll(std::string_view name) const {
+    std::vector<std::string_view> values;
+    for (const auto& [key, value] : headers) {
+        if (EqualsNoCase(key, name)) values.emplace_back(value);
+    }
+    return values;
+}
+
+bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
+    for (const std::string_view value : FindAll(name)) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', start);
+            if (EqualsNoCase(Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start)), token)) {
+                return true;
+            }
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    }
+    return false;
+}
+
+void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
+                   bool& reusable) {
+    reusable = false;
+    body.clear();
+    Input in(source, limits.idleMs);
+    AnswerHead head;
+    try {
+        head = ReadHead(in, limits.headerCap);
+    } catch (const PeerClosed&) {
+        throw Error(std::string(kConnectionClosedText));
+    } catch (const WaitExpired&) {
+        throw Error(SocketErrorText(kWsaTimedOut));
+    }
+    StoreCookies(head, cookies, origin);
+
+    const bool success = head.status >= 200 && head.status < 300 && head.Find("Location") == nullptr;
+    if (success) {
+        const BodyPlan plan = PlanBody(head);
+        if (plan.framing == Framing::Length && plan.length > limits.bodyCap) {
+            throw Error(CapText("The body of the answer", limits.bodyCap));
+        }
+        if (plan.framing == Framing::Length) {
+            body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plan.length, kPreallocateCap)));
+        }
+        Sink sink(&body, limits.bodyCap);
+        try {
+            ReadBody(in, plan, sink, events, limits.headerCap);
+        } catch (const PeerClosed&) {
+            throw Error(std::string(kConnectionClosedText));
+        } catch (const WaitExpired&) {
+            throw Error(SocketErrorText(kWsaTimedOut));
+        }
+        reusable = KeepsConnection(head) && plan.framing != Framing::ToClose && in.Buffered() == 0;
+        return;
+    }
+
+    // A failed answer: its body is read only to keep the connection usable; the status line is
+    // the news. A body that breaks off, is malformed or too long just ends the reading (and the
+    // connection); only a stalled one changes the error.
+    in.SetWait(limits.failedBodyMs);
+    bool drained = false;
+    try {
+        const BodyPlan plan = PlanBody(head);
+        Sink sink(nullptr, limits.drainCap);
+        ReadBody(in, plan, sink, events, limits.headerCap);
+        drained = plan.framing != Framing::ToClose;
+    } catch (const WaitExpired&) {
+        throw Error(std::string(kReadTimeoutText));
+    } catch (const PeerClosed&) {
+    } catch (const DrainCapReached&) {
+    } catch (const Error&) {
+    }
+    reusable = drained && KeepsConnection(head) && in.Buffered() == 0;
+    throw Error(PeerTextToUtf8(head.statusLine));
+}
+
+}  // namespace vel::web

@@ -1,0 +1,88 @@
+#pragma once
+// Reading one HTTP/1.1 answer from a connection: status line and headers, the cookies they
+// set, the body by its framing, the work events, and the errors the user sees. Works on any
+// ByteSource, so the whole answer handling runs the same over a socket, in tests and under the
+// fuzzer.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "web/Cookies.h"
+
+namespace vel::web {
+
+inline constexpr std::string_view kConnectionClosedText = "Connection Closed Gracefully.";
+inline constexpr std::string_view kReadTimeoutText = "Read Timeout";
+inline constexpr std::string_view kMaxLineText = "Max line length exceeded.";
+inline constexpr std::size_t kMaxLineLength = 16384;  // characters, without the line end
+inline constexpr std::size_t kWorkBlock = 32768;      // bytes per OnWork at most
+inline constexpr std::size_t kPreallocateCap = 4u << 20;  // never reserve more on a peer's word
+
+enum class WorkMode { wmRead, wmWrite };
+
+// Progress of body reads. A read is a Content-Length body, a body read up to the closing of the
+// connection (announced as 0), or one chunk of a chunked body. OnWork gets the running total of
+// the read: once for the bytes that came with the preceding lines, then once per received block
+// of at most kWorkBlock bytes. OnWorkEnd fires also when the read fails. Counts above the 32-bit
+// range stay at its maximum.
+struct WorkEvents {
+    std::function<void(WorkMode, std::int32_t countMax)> OnWorkBegin;
+    std::function<void(WorkMode, std::int32_t count)> OnWork;
+    std::function<void(WorkMode)> OnWorkEnd;
+};
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Waits at most `timeoutMs` for bytes and stores up to into.size() of them. Returns how many
+    // (0: the peer closed the connection), or nullopt when the wait ran out. Raises vel::Error
+    // for a failure of the network.
+    virtual std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) = 0;
+};
+
+struct AnswerLimits {
+    int idleMs = 60000;                    // longest wait for a byte
+    int failedBodyMs = 2000;               // longest wait while a failed answer's body drains
+    std::size_t headerCap = 1u << 20;      // status line and headers, interim answers included
+    std::size_t bodyCap = 256u << 20;      // body of a 2xx answer
+    std::size_t drainCap = 1u << 20;       // body of a failed answer read before giving up on it
+};
+
+struct AnswerHead {
+    std::string statusLine;  // as received, without its line end
+    int status = 0;
+    int versionMajor = 1;
+    int versionMinor = 1;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    const std::string* Find(std::string_view name) const;
+    std::vector<std::string_view> FindAll(std::string_view name) const;
+    // Whether a comma-separated header carries `token` (any letter case).
+    bool HasToken(std::string_view name, std::string_view token) const;
+};
+
+// Where the request went, for the cookies of the answer.
+struct RequestOrigin {
+    std::string_view host;
+    std::string_view path;  // without the query
+};
+
+// Reads one answer. Interim 1xx answers are skipped. The cookies it sets go into `cookies`.
+// A 2xx answer without Location leaves its body in `body` (cleared first). Any other answer has
+// its body read and dropped (each wait limits.failedBodyMs), then raises vel::Error with the
+// status line. `reusable` tells afterwards, also after an error, whether the connection may
+// carry the next request. Errors: kConnectionClosedText, kReadTimeoutText, kMaxLineText, the
+// Windows Sockets time-out text, cap and framing errors with their own texts, and whatever
+// the source raises.
+void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
+                   bool& reusable);
+
+}  // namespace vel::web

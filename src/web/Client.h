@@ -1,0 +1,55 @@
+#pragma once
+// The wizard's HTTP client: one per window, blocking GET requests over Winsock, HTTP/1.1 with
+// keep-alive, an optional HTTP proxy, cookies for its lifetime and work events for the progress
+// bar. Every failure raises vel::Error with the text the user sees.
+// Windows only (the header itself needs no windows.h).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "web/Answer.h"
+#include "web/Cookies.h"
+#include "web/Request.h"
+
+namespace vel::web {
+
+// OnWorkBegin, OnWork and OnWorkEnd (WorkEvents) fire on the calling thread from inside Get.
+class Client : public WorkEvents {
+public:
+    struct Limits {
+        int connectMs = 30000;                    // connection attempt, per address
+        int idleMs = 60000;                       // longest wait for the next byte
+        int failedBodyMs = 2000;                  // per wait while a failed answer's body drains
+        std::size_t headerCap = 1u << 20;         // status line and headers of one answer
+        std::size_t textBodyCap = 1u << 20;       // body returned as text (the login answer)
+        std::size_t bodyCap = 256u << 20;         // body delivered into a buffer (a package)
+        std::size_t drainCap = 1u << 20;          // failed answer's body read before dropping the connection
+    };
+
+    ProxySettings proxy;
+    Limits limits;
+
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // GET `url` ("http://host[:port]/path?query"); returns the body of a 2xx answer without
+    // Location, byte for byte. Any other answer raises its status line.
+    std::string Get(const std::string& url);
+    // The same with the body written into `into` (emptied first).
+    void Get(const std::string& url, std::vector<std::uint8_t>& into);
+
+private:
+    class Connection;
+
+    void Fetch(const std::string& url, std::vector<std::uint8_t>& into, std::size_t bodyCap);
+
+    std::unique_ptr<Connection> connection_;
+    CookieJar cookies_;
+};
+
+}  // namespace vel::web

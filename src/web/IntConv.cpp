@@ -1,0 +1,65 @@
+#include "web/IntConv.h"
+
+#include <limits>
+#include <string>
+
+#include "system/Error.h"
+
+namespace vel::web {
+namespace {
+
+[[noreturn]] void RaiseNotInteger(std::string_view text) {
+    throw Error("'" + std::string(text) + "' is not a valid integer value");
+}
+
+int DigitValue(char c, int base) {
+    int value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    return value < base ? value : -1;
+}
+
+}  // namespace
+
+std::int32_t StrToInt(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    int base = 10;
+    const std::string_view rest = text.substr(pos);
+    if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X')) {
+        base = 16;
+        pos += 1;
+    } else if (rest.starts_with("0x") || rest.starts_with("0X")) {
+        base = 16;
+        pos += 2;
+    }
+    if (pos >= text.size()) RaiseNotInteger(text);
+
+    // The magnitude may reach 2^31 for the most negative value.
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; pos < text.size(); ++pos) {
+        const int digit = DigitValue(text[pos], base);
+        if (digit < 0) RaiseNotInteger(text);
+        magnitude = magnitude * base + digit;
+        if (magnitude > kLimit) RaiseNotInteger(text);
+    }
+    if (!negative && magnitude == kLimit) RaiseNotInteger(text);
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::int32_t ParseProxyPort(std::string_view text) {
+    const std::int32_t port = StrToInt(text);
+    if (port < 0 || port > 65535) {
+        throw Error("'" + std::string(text) + "' is not a valid proxy port (0 to 65535)");
+    }
+    return port;
+}
+
+}  // namespace vel::web

@@ -1,0 +1,32 @@
+#pragma once
+// The GET request as it goes on the wire.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "web/Url.h"
+
+namespace vel::web {
+
+inline constexpr std::string_view kAccept = "text/html, */*";
+inline constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+// Connection settings of the client. Texts are UTF-8; user name and password travel in
+// Windows-1251, like every other text the wizard sends.
+struct ProxySettings {
+    std::string host;        // requests go through the proxy whenever this is not empty
+    std::int32_t port = 0;
+    std::string user;
+    std::string password;
+    bool basicAuth = false;  // send Proxy-Authorization (only ever to a proxy)
+
+    bool Used() const { return !host.empty(); }
+};
+
+// Request line, Host, Accept, User-Agent, Proxy-Authorization (basic authentication on and a
+// proxy in use), Cookie (when `cookies` is not empty), empty line. Through a proxy the target is
+// absolute: "http://host:port/path?query".
+std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies);
+
+}  // namespace vel::web

@@ -1,0 +1,69 @@
+#include "web/Url.h"
+
+#include "system/Error.h"
+#include "web/Text.h"
+
+namespace vel::web {
+namespace {
+
+bool IsHostByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b > 0x20 && b < 0x7F && c != '/' && c != '?' && c != '@';
+}
+
+}  // namespace
+
+std::string Url::Path() const {
+    return target.substr(0, target.find('?'));
+}
+
+Url SplitUrl(std::string_view text) {
+    std::string url(text.substr(0, text.find('#')));
+    for (char& c : url) {
+        if (c == '\\') c = '/';
+    }
+    constexpr std::string_view kScheme = "http://";
+    if (url.size() < kScheme.size() || !EqualsNoCase(std::string_view(url).substr(0, kScheme.size()), kScheme)) {
+        throw Error("Unsupported URL (only http:// is handled): " + PeerTextToUtf8(url));
+    }
+    const std::string_view rest = std::string_view(url).substr(kScheme.size());
+    const std::size_t authorityEnd = rest.find_first_of("/?");
+    const std::string_view authority = rest.substr(0, authorityEnd);
+    const std::string_view pathAndQuery =
+        authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
+
+    Url result;
+    std::string_view host = authority;
+    const std::size_t colon = authority.rfind(':');
+    const bool bracketed = authority.starts_with('[');
+    if (colon != std::string_view::npos && (!bracketed || authority.rfind(']') < colon)) {
+        host = authority.substr(0, colon);
+        const std::string_view portText = authority.substr(colon + 1);
+        unsigned long port = 0;
+        if (portText.empty() || portText.size() > 5) throw Error("Invalid port in URL: " + PeerTextToUtf8(authority));
+        for (const char c : portText) {
+            if (c < '0' || c > '9') throw Error("Invalid port in URL: " + PeerTextToUtf8(authority));
+            port = port * 10 + static_cast<unsigned long>(c - '0');
+        }
+        if (port == 0 || port > 65535) throw Error("Invalid port in URL: " + PeerTextToUtf8(authority));
+        result.port = static_cast<std::uint16_t>(port);
+    }
+    if (host.empty()) throw Error("No host in URL: " + PeerTextToUtf8(url));
+    for (const char c : host) {
+        if (!IsHostByte(c)) throw Error("Invalid host in URL: " + PeerTextToUtf8(url));
+    }
+    result.host = std::string(host);
+
+    if (!pathAndQuery.starts_with('/')) result.target = "/";
+    for (const char c : pathAndQuery) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F) {
+            result.target += PercentEncode(std::string_view(&c, 1));
+        } else {
+            result.target += c;
+        }
+    }
+    return result;
+}
+
+}  // namespace vel::web

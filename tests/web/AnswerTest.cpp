@@ -1,0 +1,378 @@
+// Answer handling over a scripted byte source: bodies, failures, connection reuse, work events.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "system/Error.h"
+#include "web/Answer.h"
+#include "web/ScriptedSource.h"
+
+namespace vel::web {
+namespace {
+
+using test::ScriptedSource;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+struct Outcome {
+    std::string body;
+    std::string error;  // empty when the answer was accepted
+    bool reusable = false;
+    std::vector<std::string> events;
+};
+
+WorkEvents Recorder(std::vector<std::string>& log) {
+    WorkEvents events;
+    events.OnWorkBegin = [&log](WorkMode mode, std::int32_t max) {
+        log.push_back((mode == WorkMode::wmRead ? "begin " : "WRITE begin ") + std::to_string(max));
+    };
+    events.OnWork = [&log](WorkMode mode, std::int32_t count) {
+        log.push_back((mode == WorkMode::wmRead ? "work " : "WRITE work ") + std::to_string(count));
+    };
+    events.OnWorkEnd = [&log](WorkMode mode) { log.push_back(mode == WorkMode::wmRead ? "end" : "WRITE end"); };
+    return events;
+}
+
+Outcome Receive(ScriptedSource& source, const AnswerLimits& limits = {}, CookieJar* jar = nullptr) {
+    Outcome out;
+    CookieJar localJar;
+    std::vector<std::uint8_t> body;
+    try {
+        ReceiveAnswer(source, limits, Recorder(out.events), jar ? *jar : localJar,
+                      {"online.vel-zapis.ru", "/com/online/server.php"}, body, out.reusable);
+        out.body.assign(body.begin(), body.end());
+    } catch (const Error& e) {
+        out.error = e.Message();
+    }
+    return out;
+}
+
+Outcome ReceiveBytes(const std::string& bytes, const AnswerLimits& limits = {}) {
+    ScriptedSource source;
+    source.Bytes(bytes);
+    return Receive(source, limits);
+}
+
+const std::string kOkHead = "HTTP/1.1 200 OK\r\n";
+
+TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string body;
+        bool reusable;
+    };
+    const std::vector<Case> cases = {
+        {"one", kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
+        {"one with line end", kOkHead + "Content-Length: 3\r\n\r\n1\r\n", "1\r\n", true},
+        {"leading blank", kOkHead + "Content-Length: 2\r\n\r\n 1", " 1", true},
+        {"zero", kOkHead + "Content-Length: 1\r\n\r\n0", "0", true},
+        {"empty by length", kOkHead + "Content-Length: 0\r\n\r\n", "", true},
+        {"204", "HTTP/1.1 204 No Content\r\n\r\n", "", true},
+        {"chunked", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\n1\r\n0\r\n\r\n", "1", true},
+        {"chunked, extensions and trailer",
+         kOkHead + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA \r\n0123456789\r\n0\r\nT: v\r\n\r\n",
+         "abc0123456789", true},
+        {"chunked wins over length", kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"read to close", kOkHead + "\r\nall of it\r\nuntil close", "all of it\r\nuntil close", false},
+        {"other coding reads to close", kOkHead + "Transfer-Encoding: gzip\r\n\r\nzz", "zz", false},
+        {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
+        {"blank lines before status", "\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
+        {"bare LF line ends", "HTTP/1.1 200 OK\nContent-Length: 1\n\n1", "1", true},
+        {"connection close", kOkHead + "Connection: Close\r\nContent-Length: 1\r\n\r\n1", "1", false},
+        {"close in a list", kOkHead + "Connection: foo, close\r\nContent-Length: 1\r\n\r\n1", "1", false},
+        {"proxy connection close", kOkHead + "Proxy-Connection: CLOSE\r\nContent-Length: 1\r\n\r\n1", "1", false},
+        {"http/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\n1", "1", false},
+        {"http/1.0 keep-alive", "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\n1", "1", true},
+        {"bytes beyond the body", kOkHead + "Content-Length: 1\r\n\r\n1junk", "1", false},
+        {"same length twice", kOkHead + "Content-Length: 2\r\nContent-Length: 2, 2\r\n\r\nab", "ab", true},
+        {"binary body", kOkHead + "Content-Length: 4\r\n\r\n" + std::string("\0\xff\r\n", 4), std::string("\0\xff\r\n", 4), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = ReceiveBytes(c.answer);
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.body, c.body);
+        EXPECT_EQ(out.reusable, c.reusable);
+    }
+}
+
+TEST(AnswerBody, PiecesOfAnyLengthGiveTheSameBody) {
+    const std::string answer = kOkHead + "Set-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
+                               "5\r\nhello\r\n1;ext\r\n \r\n5\r\nworld\r\n0\r\n\r\n";
+    for (std::size_t piece = 1; piece <= 7; ++piece) {
+        SCOPED_TRACE(piece);
+        ScriptedSource source;
+        for (std::size_t i = 0; i < answer.size(); i += piece) source.Bytes(answer.substr(i, piece));
+        const Outcome out = Receive(source);
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.body, "hello world");
+        EXPECT_TRUE(out.reusable);
+    }
+}
+
+TEST(AnswerFailure, RefusedAnswersRaiseTheirStatusLine) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+        bool reusable;
+    };
+    const std::vector<Case> cases = {
+        {"302", "HTTP/1.1 302 Found\r\nLocation: http://elsewhere/\r\nContent-Length: 5\r\n\r\nmoved",
+         "HTTP/1.1 302 Found", true},
+        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", "HTTP/1.1 404 Not Found", true},
+        {"500 chunked", "HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nno\r\n0\r\n\r\n",
+         "HTTP/1.1 500 Internal Server Error", true},
+        {"401 read to close", "HTTP/1.1 401 Unauthorized\r\n\r\ngo away", "HTTP/1.1 401 Unauthorized", false},
+        {"407", "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 407 Proxy Authentication Required", true},
+        {"304", "HTTP/1.1 304 Not Modified\r\n\r\n", "HTTP/1.1 304 Not Modified", true},
+        {"200 with Location", kOkHead + "Location: /x\r\nContent-Length: 1\r\n\r\n1", "HTTP/1.1 200 OK", true},
+        {"201 with empty Location", "HTTP/1.1 201 Created\r\nLocation:\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 201 Created", true},
+        {"status line kept as sent", "HTTP/1.1 404  odd   reason \r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404  odd   reason ", true},
+        {"no reason", "HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 503", true},
+        {"reason in Windows-1251", "HTTP/1.1 404 \xcd\xe5 \xed\xe0\xe9\xe4\xe5\xed\xee\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 404 Не найдено", true},
+        {"body breaks off", "HTTP/1.1 404 Not Found\r\nContent-Length: 100\r\n\r\nshort", "HTTP/1.1 404 Not Found", false},
+        {"malformed body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", "HTTP/1.1 404 Not Found", false},
+        {"bad length", "HTTP/1.1 404 Not Found\r\nContent-Length: many\r\n\r\n", "HTTP/1.1 404 Not Found", false},
+        {"connection close", "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 404 Not Found", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = ReceiveBytes(c.answer);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.reusable, c.reusable);
+        EXPECT_EQ(out.body, "");
+    }
+}
+
+TEST(AnswerFailure, BrokenAnswersRaiseTheirOwnText) {
+    const std::string longLine(kMaxLineLength + 1, 'x');
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"nothing at all", "", "Connection Closed Gracefully."},
+        {"closed within the status line", "HTTP/1.1 200", "Connection Closed Gracefully."},
+        {"closed within the headers", kOkHead + "Content-Length: 1\r\n", "Connection Closed Gracefully."},
+        {"closed within the body", kOkHead + "Content-Length: 10\r\n\r\nhalf", "Connection Closed Gracefully."},
+        {"closed within a chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n9\r\nhalf", "Connection Closed Gracefully."},
+        {"closed before the last chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n", "Connection Closed Gracefully."},
+        {"long status line", "HTTP/1.1 200 " + longLine + "\r\n\r\n", "Max line length exceeded."},
+        {"long header line", kOkHead + "X: " + longLine + "\r\nContent-Length: 0\r\n\r\n", "Max line length exceeded."},
+        {"long line, never ended", kOkHead + "X: " + longLine, "Max line length exceeded."},
+        {"long chunk line", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1;" + longLine + "\r\n", "Max line length exceeded."},
+        {"not http", "SSH-2.0-OpenSSH\r\n\r\n", "Invalid answer from the server: SSH-2.0-OpenSSH"},
+        {"bad status code", "HTTP/1.1 2x0 OK\r\n\r\n", "Invalid answer from the server: HTTP/1.1 2x0 OK"},
+        {"bad length", kOkHead + "Content-Length: -1\r\n\r\n", "Invalid Content-Length in the answer."},
+        {"two lengths", kOkHead + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", "Invalid Content-Length in the answer."},
+        {"huge length", kOkHead + "Content-Length: 99999999999999999999\r\n\r\n", "Invalid Content-Length in the answer."},
+        {"bad chunk size", kOkHead + "Transfer-Encoding: chunked\r\n\r\nxyz\r\n", "Invalid chunk size in the answer."},
+        {"chunk size overflow", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1000000000000000\r\n", "Invalid chunk size in the answer."},
+        {"chunk without its line end", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n0\r\n\r\n", "Invalid chunked framing in the answer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = ReceiveBytes(c.answer);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_FALSE(out.reusable);
+    }
+}
+
+TEST(AnswerFailure, LinesUpToTheLimitAreAccepted) {
+    const std::string value(kMaxLineLength - 3, 'v');  // "X: " + value is exactly the limit
+    const Outcome out = ReceiveBytes(kOkHead + "X: " + value + "\r\nContent-Length: 1\r\n\r\n1");
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.body, "1");
+}
+
+TEST(AnswerLimits, HeaderSectionIsCapped) {
+    AnswerLimits limits;
+    limits.headerCap = 2000;
+    std::string many = kOkHead;
+    for (int i = 0; i < 100; ++i) many += "X-Filler: 0123456789\r\n";
+    EXPECT_EQ(ReceiveBytes(many + "\r\n", limits).error,
+              "The header section of the answer exceeds the limit of 2000 bytes.");
+
+    // Interim answers count as well: an endless stream of them must end.
+    std::string interim;
+    for (int i = 0; i < 200; ++i) interim += "HTTP/1.1 100 Continue\r\n\r\n";
+    EXPECT_EQ(ReceiveBytes(interim, limits).error, "The header section of the answer exceeds the limit of 2000 bytes.");
+
+    // A line that is still coming is charged before it ends.
+    ScriptedSource source;
+    source.Bytes(kOkHead + "X: " + std::string(3000, 'y'));
+    source.Stall();
+    EXPECT_EQ(Receive(source, limits).error, "The header section of the answer exceeds the limit of 2000 bytes.");
+}
+
+TEST(AnswerLimits, BodyOfAnAcceptedAnswerIsCapped) {
+    AnswerLimits limits;
+    limits.bodyCap = 10;
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+    };
+    const std::string tooLarge = "The body of the answer exceeds the limit of 10 bytes.";
+    const std::vector<Case> cases = {
+        {"exactly the cap", kOkHead + "Content-Length: 10\r\n\r\n0123456789", ""},
+        {"announced too large", kOkHead + "Content-Length: 11\r\n\r\n", tooLarge},
+        {"announced absurdly large", kOkHead + "Content-Length: 999999999999999999\r\n\r\n", tooLarge},
+        {"chunks grow too large", kOkHead + "Transfer-Encoding: chunked\r\n\r\n6\r\n012345\r\n6\r\n012345\r\n0\r\n\r\n", tooLarge},
+        {"read to close grows too large", kOkHead + "\r\n0123456789A", tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReceiveBytes(c.answer, limits).error, c.error);
+    }
+}
+
+TEST(AnswerLimits, FailedBodyIsDrainedOnlyUpToItsCap) {
+    AnswerLimits limits;
+    limits.drainCap = 100;
+    ScriptedSource source;
+    source.Bytes("HTTP/1.1 404 Not Found\r\nContent-Length: 5000000000\r\n\r\n").Bytes(std::string(100000, 'x'));
+    const Outcome out = Receive(source, limits);
+    EXPECT_EQ(out.error, "HTTP/1.1 404 Not Found");
+    EXPECT_FALSE(out.reusable);
+    EXPECT_GT(source.Unread(), 0u) << "stopped reading at the cap";
+    // The announced length is beyond 32 bits: the events stay at the top of the range.
+    ASSERT_FALSE(out.events.empty());
+    EXPECT_EQ(out.events.front(), "begin " + std::to_string(std::numeric_limits<std::int32_t>::max()));
+    EXPECT_EQ(out.events.back(), "end");
+}
+
+TEST(AnswerWaits, StallsEndWithTheirOwnText) {
+    AnswerLimits limits;
+    limits.idleMs = 60000;
+    limits.failedBodyMs = 2000;
+    const std::string timedOut = "Socket Error # 10060\r\nConnection timed out.";
+    struct Case {
+        const char* name;
+        std::string before;  // bytes that arrive, then the wait runs out
+        std::string error;
+        int lastWait;
+    };
+    const std::vector<Case> cases = {
+        {"no status line", "", timedOut, 60000},
+        {"within the headers", kOkHead + "Content-Length: 5\r\n", timedOut, 60000},
+        {"within an accepted body", kOkHead + "Content-Length: 5\r\n\r\n12", timedOut, 60000},
+        {"within an accepted chunked body", kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\n12", timedOut, 60000},
+        {"within a failed body", "HTTP/1.1 500 Oops\r\nContent-Length: 5\r\n\r\n12", "Read Timeout", 2000},
+        {"before a failed body", "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n", "Read Timeout", 2000},
+        {"within a failed chunked body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n", "Read Timeout", 2000},
+        {"failed, read to close", "HTTP/1.1 302 Found\r\nLocation: /\r\n\r\nabc", "Read Timeout", 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSource source;
+        if (!c.before.empty()) source.Bytes(c.before);
+        source.Stall();
+        const Outcome out = Receive(source, limits);
+        EXPECT_EQ(out.error, c.error);
+        ASSERT_FALSE(source.waits.empty());
+        EXPECT_EQ(source.waits.back(), c.lastWait);
+        EXPECT_FALSE(out.reusable);
+    }
+}
+
+TEST(AnswerWaits, NetworkFailuresPassThrough) {
+    ScriptedSource source;
+    source.Bytes(kOkHead + "Content-Length: 5\r\n\r\n12").Failure("Socket Error # 10054\r\nConnection reset by peer.");
+    const Outcome out = Receive(source);
+    EXPECT_EQ(out.error, "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "end"));
+}
+
+TEST(AnswerCookies, CookiesOfEveryAnswerAreKept) {
+    CookieJar jar;
+    ScriptedSource redirect;
+    redirect.Bytes("HTTP/1.1 302 Found\r\nSet-Cookie: session=abc; Path=/\r\nLocation: /\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(Receive(redirect, {}, &jar).error, "HTTP/1.1 302 Found");
+    ScriptedSource ok;
+    ok.Bytes(kOkHead + "set-cookie2: v2=\"x,y\"; Version=1, other=1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(Receive(ok, {}, &jar).error, "");
+    EXPECT_EQ(jar.CookieHeader("online.vel-zapis.ru", "/com/online/server.php", CookieNow()),
+              "v2=\"x,y\"; other=1; session=abc");
+}
+
+// Expected events of one counted read: the early bytes, then blocks of at most kWorkBlock.
+std::vector<std::string> CountedRead(std::size_t length, std::size_t early) {
+    std::vector<std::string> events = {"begin " + std::to_string(length)};
+    std::size_t total = std::min(early, length);
+    if (total > 0) events.push_back("work " + std::to_string(total));
+    while (total < length) {
+        total += std::min(kWorkBlock, length - total);
+        events.push_back("work " + std::to_string(total));
+    }
+    events.push_back("end");
+    return events;
+}
+
+TEST(AnswerWorkEvents, ThreeMegabytesWithContentLength) {
+    constexpr std::size_t kLength = 3u << 20;
+    ScriptedSource source;
+    // 1000 body bytes come with the headers; the rest in pieces of two blocks each.
+    source.Bytes(kOkHead + "Content-Length: " + std::to_string(kLength) + "\r\n\r\n" + std::string(1000, 'a'));
+    for (std::size_t sent = 1000; sent < kLength; sent += 65536) {
+        source.Bytes(std::string(std::min<std::size_t>(65536, kLength - sent), 'b'));
+    }
+    const Outcome out = Receive(source);
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.body.size(), kLength);
+    EXPECT_THAT(out.events, ElementsAreArray(CountedRead(kLength, 1000)));
+}
+
+TEST(AnswerWorkEvents, BodyInOnePieceWithTheHeaders) {
+    const Outcome out = ReceiveBytes(kOkHead + "Content-Length: 5\r\n\r\nhello");
+    EXPECT_THAT(out.events, ElementsAre("begin 5", "work 5", "end"));
+}
+
+TEST(AnswerWorkEvents, EachChunkIsARead) {
+    ScriptedSource source;
+    source.Bytes(kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\nhe")
+        .Bytes("llo\r\n3\r\nabc\r\n")
+        .Bytes("0\r\n\r\n");
+    const Outcome out = Receive(source);
+    EXPECT_EQ(out.body, "helloabc");
+    EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "work 5", "end", "begin 3", "work 3", "end"));
+}
+
+TEST(AnswerWorkEvents, ReadToCloseAnnouncesZero) {
+    ScriptedSource source;
+    source.Bytes(kOkHead + "\r\nfirst").Bytes(std::string(40000, 'x'));
+    const Outcome out = Receive(source);
+    EXPECT_EQ(out.error, "");
+    EXPECT_THAT(out.events, ElementsAre("begin 0", "work 5", "work 32773", "work 40005", "end"));
+}
+
+TEST(AnswerWorkEvents, WhatFiresForEmptyAndFailedBodies) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"204 has no body to read", "HTTP/1.1 204 No Content\r\n\r\n", {}},
+        {"length 0 is an empty read", kOkHead + "Content-Length: 0\r\n\r\n", {"begin 0", "end"}},
+        {"failed answer's body", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc", {"begin 3", "work 3", "end"}},
+        {"body cut off", kOkHead + "Content-Length: 9\r\n\r\nabc", {"begin 9", "work 3", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THAT(ReceiveBytes(c.answer).events, ElementsAreArray(c.events));
+    }
+}
+
+}  // namespace
+}  // namespace vel::web

@@ -1,0 +1,465 @@
+// The Winsock client against a loopback peer, reached through the proxy settings as a clinic
+// behind a proxy would reach the service, or directly by another host.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "system/Error.h"
+#include "web/Client.h"
+#include "web/Hosts.h"
+#include "web/Login.h"
+#include "web/LoopbackPeer.h"
+
+namespace vel::web {
+namespace {
+
+using test::LoopbackPeer;
+using Script = LoopbackPeer::Script;
+using ::testing::ElementsAre;
+
+const std::string kLoginUrl = BuildLoginUrl(kWebHost, "12345", "secret");
+const std::string kLoginTarget =
+    "http://online.vel-zapis.ru:80/com/online/server.php?mode=login&id=12345&pass=secret";
+const std::string kTail = "Accept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+
+std::string Ok(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A client that goes through the peer as its proxy, with limits that keep stalls short.
+void UseProxy(Client& client, const LoopbackPeer& peer) {
+    client.proxy.host = "127.0.0.1";
+    client.proxy.port = peer.Port();
+    client.limits.connectMs = 5000;
+    client.limits.idleMs = 1500;
+}
+
+std::string ErrorOf(Client& client, const std::string& url) {
+    try {
+        client.Get(url);
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+using Clock = std::chrono::steady_clock;
+long long SecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+}
+
+TEST(ClientRequest, ExactBytesOnTheWire) {
+    struct Case {
+        const char* name;
+        ProxySettings proxy;  // host and port are filled with the peer's
+        bool viaProxy;
+        std::string expected;  // with PORT for the peer's port
+    };
+    const std::vector<Case> cases = {
+        {"through the proxy", {"", 0, "", "", false}, true,
+         "GET " + kLoginTarget + " HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + kTail + "\r\n"},
+        {"through the proxy with basic authentication", {"", 0, "clinic", "p@ss:w", true}, true,
+         "GET " + kLoginTarget + " HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + kTail +
+             "Proxy-Authorization: Basic Y2xpbmljOnBAc3M6dw==\r\n\r\n"},
+        {"directly to another host", {"", 0, "clinic", "secret", true}, false,
+         "GET /com/online/server.php?mode=login&id=12345&pass=secret HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" +
+             kTail + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer({Script().Request().Answer(Ok("1"))});
+        Client client;
+        client.proxy = c.proxy;
+        std::string url = kLoginUrl;
+        if (c.viaProxy) {
+            client.proxy.host = "127.0.0.1";
+            client.proxy.port = peer.Port();
+        } else {
+            url = "http://127.0.0.1:" + std::to_string(peer.Port()) +
+                  "/com/online/server.php?mode=login&id=12345&pass=secret";
+        }
+        EXPECT_EQ(client.Get(url), "1");
+        std::string expected = c.expected;
+        if (const auto at = expected.find("PORT"); at != std::string::npos) {
+            expected.replace(at, 4, std::to_string(peer.Port()));
+        }
+        EXPECT_THAT(peer.Requests(), ElementsAre(expected));
+    }
+}
+
+TEST(ClientRequest, CookiesOfAnEarlierAnswerGoBack) {
+    LoopbackPeer peer({Script()
+                           .Request()
+                           .Answer("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Path=/\r\nContent-Length: 1\r\n\r\n0")
+                           .Request()
+                           .Answer(Ok("1"))});
+    Client client;
+    UseProxy(client, peer);
+    EXPECT_EQ(client.Get(kLoginUrl), "0");
+    EXPECT_EQ(client.Get(kLoginUrl), "1");
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].find("Cookie:"), std::string::npos);
+    EXPECT_EQ(requests[1], "GET " + kLoginTarget + " HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + kTail +
+                               "Cookie: sid=42\r\n\r\n");
+    EXPECT_EQ(peer.Accepted(), 1) << "the second request reused the connection";
+}
+
+TEST(ClientRequest, TypedCredentialsArrivePercentEncoded) {
+    LoopbackPeer peer({Script().Request().Answer(Ok("1"))});
+    Client client;
+    UseProxy(client, peer);
+    client.Get(BuildLoginUrl(kWebHost, "1 2&3+4#5\\6\r\nИв", "пароль"));
+    ASSERT_EQ(peer.Requests().size(), 1u);
+    const std::string request = peer.Requests().front();
+    EXPECT_EQ(request.substr(0, request.find("\r\n")),
+              "GET http://online.vel-zapis.ru:80/com/online/server.php?mode=login"
+              "&id=1%202%263%2B4%235%5C6%0D%0A%C8%E2&pass=%EF%E0%F0%EE%EB%FC HTTP/1.1");
+}
+
+TEST(ClientAnswer, BodiesOfAcceptedAnswers) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool closeAfter;  // read-to-close bodies need the peer to close
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"one", Ok("1"), false, "1"},
+        {"one and a line end", Ok("1\r\n"), false, "1\r\n"},
+        {"blank and one", Ok(" 1"), false, " 1"},
+        {"zero", Ok("0"), false, "0"},
+        {"empty", Ok(""), false, ""},
+        {"204", "HTTP/1.1 204 No Content\r\n\r\n", false, ""},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n1\r\n0\r\n\r\n", false, "1"},
+        {"read to close", "HTTP/1.1 200 OK\r\n\r\n1", true, "1"},
+        {"interim 100 first", "HTTP/1.1 100 Continue\r\n\r\n" + Ok("1"), false, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script script;
+        script.Request().Answer(c.answer);
+        if (c.closeAfter) script.Hangup();
+        LoopbackPeer peer({script});
+        Client client;
+        UseProxy(client, peer);
+        EXPECT_EQ(client.Get(kLoginUrl), c.body);
+    }
+}
+
+TEST(ClientAnswer, AnswerInSmallPiecesWithPauses) {
+    const std::string body(5000, 'z');
+    LoopbackPeer peer({Script().Request().Trickle(Ok(body), 700, 30)});
+    Client client;
+    UseProxy(client, peer);
+    std::vector<std::uint8_t> into = {1, 2, 3};
+    client.Get(kLoginUrl, into);
+    EXPECT_EQ(std::string(into.begin(), into.end()), body);
+}
+
+TEST(ClientAnswer, RefusedAnswersRaiseTheStatusLineAndAreNotFollowed) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"302", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 302 Found"},
+        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        {"500", "HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nno\r\n0\r\n\r\n",
+         "HTTP/1.1 500 Internal Server Error"},
+        {"401", "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 2\r\n\r\nno",
+         "HTTP/1.1 401 Unauthorized"},
+        {"200 with Location", "HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\nContent-Length: 1\r\n\r\n1", "HTTP/1.1 200 OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same connection then answers a second request: the body was drained.
+        LoopbackPeer peer({Script().Request().Answer(c.answer).Request().Answer(Ok("after"))});
+        Client client;
+        UseProxy(client, peer);
+        EXPECT_EQ(ErrorOf(client, kLoginUrl), c.error);
+        EXPECT_EQ(client.Get(kLoginUrl), "after");
+        EXPECT_EQ(peer.Requests().size(), 2u);
+        EXPECT_EQ(peer.Accepted(), 1);
+    }
+}
+
+TEST(ClientFailure, BrokenPeers) {
+    struct Case {
+        const char* name;
+        Script script;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"closes before the status line", Script().Request().Hangup(), "Connection Closed Gracefully."},
+        {"closes within the body", Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Hangup(),
+         "Connection Closed Gracefully."},
+        {"line over the limit", Script().Request().Answer("HTTP/1.1 200 OK\r\nX: " + std::string(16382, 'x') + "\r\n\r\n"),
+         "Max line length exceeded."},
+        {"stalls before answering", Script().Request().Stall(), "Socket Error # 10060\r\nConnection timed out."},
+        {"stalls within an accepted body",
+         Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Stall(),
+         "Socket Error # 10060\r\nConnection timed out."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer({c.script});
+        Client client;
+        UseProxy(client, peer);
+        const auto start = Clock::now();
+        EXPECT_EQ(ErrorOf(client, kLoginUrl), c.error);
+        EXPECT_LT(SecondsSince(start), 30) << "did not hang";
+    }
+}
+
+TEST(ClientFailure, ResetByThePeer) {
+    // Windows reports a reset as 10054; Wine turns it into an orderly close. Either way the
+    // request fails at once and the read in progress ends.
+    const auto resetOrClosed = ::testing::AnyOf("Socket Error # 10054\r\nConnection reset by peer.",
+                                                "Connection Closed Gracefully.");
+    {
+        LoopbackPeer peer({Script().Request().Abort()});
+        Client client;
+        UseProxy(client, peer);
+        EXPECT_THAT(ErrorOf(client, kLoginUrl), resetOrClosed);
+    }
+    {
+        LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Wait(100).Abort()});
+        Client client;
+        UseProxy(client, peer);
+        int ends = 0;
+        client.OnWorkEnd = [&](WorkMode) { ++ends; };
+        EXPECT_THAT(ErrorOf(client, kLoginUrl), resetOrClosed);
+        EXPECT_EQ(ends, 1);
+    }
+}
+
+TEST(ClientFailure, HeaderSectionOverItsCap) {
+    std::string headers = "HTTP/1.1 200 OK\r\n";
+    while (headers.size() < 70000) headers += "X-Filler: " + std::string(100, 'f') + "\r\n";
+    LoopbackPeer peer({Script().Request().Answer(headers + "\r\n")});
+    Client client;
+    UseProxy(client, peer);
+    client.limits.headerCap = 64 * 1024;
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), "The header section of the answer exceeds the limit of 65536 bytes.");
+}
+
+TEST(ClientFailure, FailedBodyThatStallsDrainsForTwoSeconds) {
+    LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\nabc").Stall()});
+    Client client;
+    UseProxy(client, peer);
+    client.limits = Client::Limits{};  // the real waits: 2 s for the drain, a minute otherwise
+    const auto start = Clock::now();
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), "Read Timeout");
+    EXPECT_LT(SecondsSince(start), 30) << "the drain wait, not the idle one";
+}
+
+TEST(ClientFailure, LoginAnswerLongerThanItsCap) {
+    const std::string big(100 * 1024, 'x');
+    // The first connection is dropped when the cap is hit; the second request opens another.
+    LoopbackPeer peer({Script().Request().Answer(Ok(big)), Script().Request().Answer(Ok(big))});
+    Client client;
+    UseProxy(client, peer);
+    client.limits.textBodyCap = 64 * 1024;
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), "The body of the answer exceeds the limit of 65536 bytes.");
+    std::vector<std::uint8_t> into;
+    client.Get(kLoginUrl, into);  // a package may be larger
+    EXPECT_EQ(into.size(), big.size());
+}
+
+TEST(ClientConnect, FailuresOfTheConnection) {
+    Client client;
+    client.limits.connectMs = 5000;
+    struct Case {
+        const char* name;
+        std::string proxyHost;
+        std::int32_t proxyPort;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"refused", "127.0.0.1", test::ClosedPort(), "Socket Error # 10061\r\nConnection refused."},
+        {"unresolvable proxy", "no-such-proxy.invalid", 3128, "Socket Error # 11001\r\nHost not found."},
+        {"address with a port written into it", "127.0.0.1:3128", 3128, "Socket Error # 11001\r\nHost not found."},
+        {"port out of range", "127.0.0.1", 70000, "'70000' is not a valid proxy port (0 to 65535)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.proxy.host = c.proxyHost;
+        client.proxy.port = c.proxyPort;
+        EXPECT_EQ(ErrorOf(client, kLoginUrl), c.error);
+    }
+    client.proxy.host.clear();
+    EXPECT_EQ(ErrorOf(client, "http://no-such-host.invalid/x"), "Socket Error # 11001\r\nHost not found.");
+}
+
+TEST(ClientConnect, PortZeroFailsWithoutHanging) {
+    Client client;
+    client.proxy.host = "127.0.0.1";
+    client.proxy.port = 0;
+    client.limits.connectMs = 5000;
+    EXPECT_THAT(ErrorOf(client, kLoginUrl), ::testing::StartsWith("Socket Error # "));
+}
+
+TEST(ClientConnect, AttemptThatGetsNoAnswerTimesOut) {
+    test::SilentListener silent;
+    Client client;
+    client.proxy.host = "127.0.0.1";
+    client.proxy.port = silent.Port();
+    client.limits.connectMs = 500;
+    const auto start = Clock::now();
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), "Socket Error # 10060\r\nConnection timed out.");
+    EXPECT_LT(SecondsSince(start), 30) << "did not hang";
+}
+
+TEST(ClientConnection, KeptOpenReusedAndClosed) {
+    // Keep-alive: one connection for two requests.
+    {
+        LoopbackPeer peer({Script().Request().Answer(Ok("a")).Request().Answer(Ok("b"))});
+        Client client;
+        UseProxy(client, peer);
+        EXPECT_EQ(client.Get(kLoginUrl), "a");
+        EXPECT_EQ(client.Get(kLoginUrl), "b");
+        EXPECT_EQ(peer.Accepted(), 1);
+    }
+    // "Connection: close" and "Proxy-Connection: close": a new connection each time.
+    for (const std::string header : {"Connection: close", "Proxy-Connection: Close"}) {
+        SCOPED_TRACE(header);
+        const std::string answer = "HTTP/1.1 200 OK\r\n" + header + "\r\nContent-Length: 1\r\n\r\n";
+        LoopbackPeer peer({Script().Request().Answer(answer + "a"), Script().Request().Answer(answer + "b")});
+        Client client;
+        UseProxy(client, peer);
+        EXPECT_EQ(client.Get(kLoginUrl), "a");
+        EXPECT_EQ(client.Get(kLoginUrl), "b");
+        EXPECT_EQ(peer.Accepted(), 2);
+    }
+    // The server drops a kept connection while it is idle: the next request opens a new one.
+    {
+        LoopbackPeer peer({Script().Request().Answer(Ok("a")).Hangup(), Script().Request().Answer(Ok("b"))});
+        Client client;
+        UseProxy(client, peer);
+        EXPECT_EQ(client.Get(kLoginUrl), "a");
+        ASSERT_TRUE(peer.WaitFinished(1, 5000));
+        EXPECT_EQ(client.Get(kLoginUrl), "b");
+        EXPECT_EQ(peer.Accepted(), 2);
+    }
+    // The server drops a kept connection just as the next request arrives: sent once more.
+    {
+        LoopbackPeer peer({Script().Request().Answer(Ok("a")).Request().Hangup(), Script().Request().Answer(Ok("b"))});
+        Client client;
+        UseProxy(client, peer);
+        EXPECT_EQ(client.Get(kLoginUrl), "a");
+        EXPECT_EQ(client.Get(kLoginUrl), "b");
+        EXPECT_EQ(peer.Requests().size(), 3u);
+    }
+    // A request to another host and port closes the kept connection.
+    {
+        LoopbackPeer first({Script().Request().Answer(Ok("a"))});
+        LoopbackPeer second({Script().Request().Answer(Ok("b"))});
+        Client client;
+        UseProxy(client, first);
+        EXPECT_EQ(client.Get(kLoginUrl), "a");
+        UseProxy(client, second);
+        EXPECT_EQ(client.Get(kLoginUrl), "b");
+        EXPECT_TRUE(first.WaitFinished(1, 5000)) << "the first connection was closed by the client";
+    }
+}
+
+struct EventLog {
+    std::vector<std::pair<char, std::int32_t>> events;  // 'b' begin, 'w' work, 'e' end
+    void Attach(Client& client) {
+        client.OnWorkBegin = [this](WorkMode mode, std::int32_t max) {
+            EXPECT_EQ(mode, WorkMode::wmRead);
+            events.emplace_back('b', max);
+        };
+        client.OnWork = [this](WorkMode mode, std::int32_t count) {
+            EXPECT_EQ(mode, WorkMode::wmRead);
+            events.emplace_back('w', count);
+        };
+        client.OnWorkEnd = [this](WorkMode mode) {
+            EXPECT_EQ(mode, WorkMode::wmRead);
+            events.emplace_back('e', 0);
+        };
+    }
+};
+
+// Every read: begin(max), running totals rising by at most one block and reaching `length`, end.
+void ExpectReads(const std::vector<std::pair<char, std::int32_t>>& events, const std::vector<std::int32_t>& maxima,
+                 const std::vector<std::int32_t>& lengths) {
+    std::size_t at = 0;
+    for (std::size_t read = 0; read < lengths.size(); ++read) {
+        SCOPED_TRACE("read " + std::to_string(read));
+        ASSERT_LT(at, events.size());
+        EXPECT_EQ(events[at], std::make_pair('b', maxima[read]));
+        ++at;
+        std::int32_t last = 0;
+        while (at < events.size() && events[at].first == 'w') {
+            EXPECT_GT(events[at].second, last);
+            EXPECT_LE(events[at].second - last, 32768);
+            last = events[at].second;
+            ++at;
+        }
+        EXPECT_EQ(last, lengths[read]);
+        ASSERT_LT(at, events.size());
+        EXPECT_EQ(events[at].first, 'e');
+        ++at;
+    }
+    EXPECT_EQ(at, events.size());
+}
+
+TEST(ClientWorkEvents, ThreeMegabytesWithContentLength) {
+    const std::string body(3 * 1024 * 1024, 'p');
+    LoopbackPeer peer({Script().Request().Answer(Ok(body))});
+    Client client;
+    UseProxy(client, peer);
+    EventLog log;
+    log.Attach(client);
+    std::vector<std::uint8_t> into;
+    client.Get("http://" + std::string(kFileHost) + "/upload/vel_client.exe?123", into);
+    EXPECT_EQ(into.size(), body.size());
+    ExpectReads(log.events, {3 * 1024 * 1024}, {3 * 1024 * 1024});
+    EXPECT_GE(log.events.size(), 3u + 96u) << "at least one event per block";
+}
+
+TEST(ClientWorkEvents, ChunkedAndReadToClose) {
+    LoopbackPeer chunked({Script().Request().Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                    "9c40\r\n" + std::string(40000, 'c') + "\r\n3\r\nabc\r\n0\r\n\r\n")});
+    Client client;
+    UseProxy(client, chunked);
+    EventLog log;
+    log.Attach(client);
+    EXPECT_EQ(client.Get(kLoginUrl).size(), 40003u);
+    ExpectReads(log.events, {40000, 3}, {40000, 3});
+
+    LoopbackPeer toClose({Script().Request().Answer("HTTP/1.1 200 OK\r\n\r\n" + std::string(70000, 'r')).Hangup()});
+    UseProxy(client, toClose);
+    log.events.clear();
+    std::vector<std::uint8_t> into;
+    client.Get(kLoginUrl, into);
+    EXPECT_EQ(into.size(), 70000u);
+    ExpectReads(log.events, {0}, {70000});
+}
+
+TEST(ClientWorkEvents, FailedAnswersBodyAndErrorsEndTheRead) {
+    LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"),
+                       });
+    Client client;
+    UseProxy(client, peer);
+    EventLog log;
+    log.Attach(client);
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), "HTTP/1.1 404 Not Found");
+    ExpectReads(log.events, {5}, {5});
+
+    LoopbackPeer broken({Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Hangup()});
+    UseProxy(client, broken);
+    log.events.clear();
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), "Connection Closed Gracefully.");
+    ExpectReads(log.events, {10}, {3});
+}
+
+}  // namespace
+}  // namespace vel::web

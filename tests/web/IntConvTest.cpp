@@ -1,0 +1,62 @@
+// Integer conversion of the proxy port field.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "system/Error.h"
+#include "web/IntConv.h"
+
+namespace vel::web {
+namespace {
+
+std::string ErrorOf(std::int32_t (*convert)(std::string_view), const std::string& text) {
+    try {
+        convert(text);
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+TEST(StrToInt, AcceptedForms) {
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {"0", 0}, {"80", 80}, {"007", 7}, {"   8080", 8080}, {"+80", 80}, {"-80", -80},
+        {"$1F", 31}, {"$1f", 31}, {"x1F", 31}, {"X1f", 31}, {"0x1F", 31}, {"0X1f", 31},
+        {"-$10", -16}, {" +0x10", 16}, {"$0", 0},
+        {"2147483647", std::numeric_limits<std::int32_t>::max()},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"$7FFFFFFF", std::numeric_limits<std::int32_t>::max()},
+        {"-0x80000000", std::numeric_limits<std::int32_t>::min()},
+        {"00000000000000000000012", 12},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(StrToInt(text), value) << "'" << text << "'";
+    }
+}
+
+TEST(StrToInt, RejectedFormsNameTheText) {
+    const std::vector<std::string> cases = {
+        "", " ", "80a", "80 ", " 80 ", "8 0", "+", "-", "$", "x", "0x", "--1", "+-1", "- 1",
+        "\t80", "1e3", "0x-1", "$$1", "0b1", "1.0", "2147483648", "-2147483649", "$80000000",
+        "$FFFFFFFF", "99999999999999999999", "８０",
+    };
+    for (const std::string& text : cases) {
+        EXPECT_EQ(ErrorOf(StrToInt, text), "'" + text + "' is not a valid integer value") << "'" << text << "'";
+    }
+}
+
+TEST(ParseProxyPort, RangeOfATcpPort) {
+    EXPECT_EQ(ParseProxyPort("0"), 0);
+    EXPECT_EQ(ParseProxyPort("65535"), 65535);
+    EXPECT_EQ(ParseProxyPort(" $FFFF"), 65535);
+    EXPECT_EQ(ErrorOf(ParseProxyPort, "65536"), "'65536' is not a valid proxy port (0 to 65535)");
+    EXPECT_EQ(ErrorOf(ParseProxyPort, "-1"), "'-1' is not a valid proxy port (0 to 65535)");
+    EXPECT_EQ(ErrorOf(ParseProxyPort, "80a"), "'80a' is not a valid integer value");
+}
+
+}  // namespace
+}  // namespace vel::web

@@ -24,6 +24,7 @@ constexpr ui::Color kSilver = Rgb(192, 192, 192);
 constexpr Look kPage{.background = ui::kWindowColor};
 constexpr Look kTitle{.font = FontKind::Title, .align = Align::Right, .wrap = true};
 constexpr Look kWarning{.textColor = kMaroon, .wrap = true};
+constexpr Look kWarningGrowing{.textColor = kMaroon, .wrap = true, .autoHeight = true};
 constexpr Look kFound{.textColor = kYellow, .background = kMaroon};
 constexpr Look kNotFound{.textColor = ui::kWindowTextColor, .background = kLime};
 constexpr Look kPictureA{.picture = IDR_PAGE_A};
@@ -40,8 +41,8 @@ const ui::ControlRow kRows[] = {
     {Kind::Panel, "Panel3", "Form1", {0, 0, 500, 313}, L"", kPage, false, true, false, 2},
     {Kind::Panel, "Panel4", "Form1", {0, 0, 500, 313}, L"", kPage, false, true, false, 3},
     {Kind::Panel, "Panel6", "Form1", {0, 0, 500, 313}, L"", kPage, false, true, false, 4},
-    {Kind::Panel, "Panel7", "Form1", {72, 48, 361, 257}, L"", {.background = ui::kFaceColor, .raised = true},
-     false, true, false, 5},
+    {Kind::Panel, "Panel7", "Form1", {72, 48, 361, 257}, L"",
+     {.background = ui::kFaceColor, .raised = true, .floating = true}, false, true, false, 5},
 
     // Welcome page.
     {Kind::Image, "Image1", "Panel1", {0, 0, 500, 313}, L"", kPictureA},
@@ -51,7 +52,7 @@ const ui::ControlRow kRows[] = {
     {Kind::Label, "Label16", "Panel1", {198, 116, 259, 39},
      L"ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите "
      L"программу указав необходимые права",
-     kWarning},
+     kWarningGrowing},
     {Kind::Label, "Label17", "Panel1", {143, 287, 221, 11}, L"ООО «Велмед Софт», г. Тверь, 2026",
      {.font = FontKind::Small}},
     {Kind::Button, "BitBtn1", "Panel1", {376, 280, 115, 25}, L"Начать установку", {}, true, true, false, 0},
@@ -88,7 +89,7 @@ const ui::ControlRow kRows[] = {
      L"заполненными",
      kWarning},
     {Kind::Label, "Label12", "Panel3", {176, 208, 305, 33},
-     L"Код клиента и пароль можно получить в службе техподдержки «Велмед Софт» по телефону 8 (4822) 55-31-70",
+     L"Код клиента и пароль выдает техподдержка «Велмед Софт» по телефону 8 (4822) 55-31-70",
      {.font = FontKind::Bold, .wrap = true}},
     {Kind::Button, "BitBtn5", "Panel3", {352, 280, 67, 25}, L"< Назад", {}, true, true, false, 0},
     {Kind::Button, "BitBtn6", "Panel3", {424, 280, 67, 25}, L"Далее >", {}, true, false, false, 1},
@@ -130,6 +131,8 @@ const ui::ControlRow kRows[] = {
     // Folder chooser.
     {Kind::Label, "Label21", "Panel7", {8, 5, 65, 13}, L"Выбор папки", {.background = ui::kFaceColor}},
     {Kind::Button, "BitBtn13", "Panel7", {330, 1, 22, 21}, L"X", kBold, true, true, false, 0},
+    {Kind::DirectoryListBox, "DirectoryListBox1", "Panel7", {8, 24, 345, 201}, L"", kFlat, true, true, false, 1},
+    {Kind::DriveComboBox, "DriveComboBox1", "Panel7", {8, 232, 129, 19}, L"", {}, true, true, false, 2},
     {Kind::Button, "BitBtn14", "Panel7", {276, 231, 75, 21}, L"Выбрать", {}, true, true, false, 3},
 };
 

@@ -2,10 +2,122 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <type_traits>
+
+#include "system/Error.h"
+#include "system/Text.h"
+
 namespace vel {
+namespace {
+
+// The system's text for an error code, without its line end.
+std::string SystemErrorText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : L"System error " + std::to_wstring(code);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                             text.back() == L'.')) {
+        text.pop_back();
+    }
+    return Narrow(text);
+}
+
+[[noreturn]] void RaiseLastError(const std::wstring& path) {
+    throw Error(SystemErrorText(GetLastError()) + ": " + Narrow(path));
+}
+
+// Drive-not-ready and similar questions come back as errors, never as system boxes.
+struct QuietErrorMode {
+    QuietErrorMode() : previous(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+    ~QuietErrorMode() { SetErrorMode(previous); }
+    UINT previous;
+};
+
+// Remembered per drive the way the command interpreter does it, so that "X:" leads back here.
+void RememberDriveFolder(const std::wstring& folder) {
+    if (folder.size() < 2 || folder[1] != L':') return;
+    const wchar_t variable[] = {L'=', wchar_t(towupper(folder[0])), L':', L'\0'};
+    SetEnvironmentVariableW(variable, folder.c_str());
+}
+
+struct FindCloser {
+    void operator()(HANDLE find) const { FindClose(find); }
+};
+using FindHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
+
+}  // namespace
 
 void DeleteFileQuietly(const std::wstring& path) {
     if (!path.empty()) DeleteFileW(path.c_str());
+}
+
+void CreateFolder(const std::wstring& path) {
+    QuietErrorMode quiet;
+    if (!CreateDirectoryW(path.c_str(), nullptr)) RaiseLastError(path);
+}
+
+std::wstring CurrentFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetCurrentDirectoryW(DWORD(path.size()), path.data());
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);  // too small: length is the size needed, with the terminator
+    }
+}
+
+void ChangeCurrentFolder(const std::wstring& path) {
+    QuietErrorMode quiet;
+    RememberDriveFolder(CurrentFolder());  // the folder being left, for a way back to its drive
+    if (!SetCurrentDirectoryW(path.c_str())) RaiseLastError(path);
+    RememberDriveFolder(CurrentFolder());
+}
+
+std::wstring DriveFolder(wchar_t drive) {
+    const wchar_t relative[] = {drive, L':', L'\0'};
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetFullPathNameW(relative, MAX_PATH + 1, buffer, nullptr);
+    if (length == 0 || length > MAX_PATH) return std::wstring{drive, L':', L'\\'};
+    return buffer;
+}
+
+std::wstring DriveLetters() {
+    std::wstring letters;
+    const DWORD drives = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (drives & (1u << i)) letters += wchar_t(L'a' + i);
+    }
+    return letters;
+}
+
+std::vector<std::wstring> SubFolders(const std::wstring& path) {
+    QuietErrorMode quiet;
+    std::wstring pattern = path;
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories,
+                                     nullptr, 0));
+    std::vector<std::wstring> names;
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        find.release();
+        return names;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        const DWORD attributes = found.dwFileAttributes;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+        if (name == L"." || name == L"..") continue;
+        names.push_back(name);
+    } while (FindNextFileW(find.get(), &found));
+    return names;
 }
 
 }  // namespace vel

@@ -4,6 +4,7 @@
 
 #include "ui/Application.h"
 #include "ui/Panel.h"
+#include "ui/PopupMenu.h"
 
 namespace vel::ui {
 
@@ -67,6 +68,7 @@ WinControl::~WinControl() {
     if (window_ && IsWindow(window_)) {
         // The object is half gone: its window must not reach it any more.
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        if (classProc_) SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
         DestroyWindow(window_);
     }
 }
@@ -85,6 +87,34 @@ void WinControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exS
         }
         SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(look_.font)), FALSE);
     }
+}
+
+WinControl* WinControl::FromHandle(HWND window) {
+    // Every window of this layer keeps its control in GWLP_USERDATA; the system's own
+    // windows leave it empty.
+    if (!window) return nullptr;
+    return reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+PopupMenu& WinControl::SetPopupMenu(std::unique_ptr<PopupMenu> menu) {
+    popupMenu_ = std::move(menu);
+    return *popupMenu_;
+}
+
+void WinControl::Subclass() {
+    classProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinControl::SubclassProc)));
+}
+
+LRESULT CALLBACK WinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT WinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (classProc_) return CallWindowProcW(classProc_, window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 void WinControl::SetBounds(const Box& box) {

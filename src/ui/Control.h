@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ui/Font.h"
+#include "ui/PopupMenu.h"
 
 namespace vel::ui {
 
@@ -48,7 +50,9 @@ struct Look {
     bool wrap = false;            // labels: wrap at the box width
     bool flat = false;            // edit fields: thin single-line border
     bool readOnly = false;        // edit fields
+    bool autoHeight = false;      // wrapped labels: the box height follows the text
     bool raised = false;          // panels: raised outline one pixel wide
+    bool floating = false;        // windowed controls: lies above its siblings whatever its keyboard order
     int picture = 0;              // pictures and picture buttons: resource id
 };
 
@@ -79,6 +83,11 @@ public:
 
     virtual HWND Handle() const { return nullptr; }
     virtual void Paint(HDC) {}
+    // Graphic controls that take clicks: the mouse button went down (true) on the control,
+    // or came up or left it (false).
+    virtual void SetPressed(bool) {}
+    // The control's parent panel has just been shown.
+    virtual void ParentShown() {}
 
     // Runs onClick as the user's click would (through the error box), only when the user
     // could click: shown and enabled. Returns whether it was clickable.
@@ -114,14 +123,33 @@ public:
     void Repaint();
     // Notifications from the window (WM_COMMAND codes), routed here by the parent panel.
     virtual void OnCommand(int /*code*/) {}
+    // Owner-drawn items of the window, routed here by the parent panel.
+    virtual void DrawItem(const DRAWITEMSTRUCT&) {}
+
+    // The context menu that a right click on the control opens; the control owns it.
+    PopupMenu& SetPopupMenu(std::unique_ptr<PopupMenu> menu);
+    PopupMenu* ContextMenu() const { return popupMenu_.get(); }
+
+    // The control of a window made by this layer; null for any other window.
+    static WinControl* FromHandle(HWND window);
 
 protected:
     using Control::Control;
     // Creates the window; parentWindow null only for top-level windows.
     void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND parentWindow,
                       void* createParam = nullptr);
+    // Sends the messages of a system control's window through HandleMessage first.
+    void Subclass();
+    // Messages of the window; the default is the window class's own behaviour.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    WNDPROC classProc_ = nullptr;
+    std::unique_ptr<PopupMenu> popupMenu_;
 };
 
 }  // namespace vel::ui

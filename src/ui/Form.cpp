@@ -57,6 +57,8 @@ void Form::ShowForm() {
     const int top = std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
     SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);
+    // The keyboard starts on the first control in keyboard order, as in a dialog.
+    if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
     UpdateWindow(window_);
 }
 

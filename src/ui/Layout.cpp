@@ -6,6 +6,8 @@
 
 #include "ui/Bevel.h"
 #include "ui/Button.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
 #include "ui/Edit.h"
 #include "ui/Form.h"
 #include "ui/Image.h"
@@ -31,6 +33,8 @@ Control& Create(Panel& parent, const ControlRow& row) {
         return box;
     }
     case Kind::ProgressBar: return parent.Add<ProgressBar>(row.name, parent, row.box, row.look);
+    case Kind::DirectoryListBox: return parent.Add<DirectoryListBox>(row.name, parent, row.box, row.look);
+    case Kind::DriveComboBox: return parent.Add<DriveComboBox>(row.name, parent, row.box, row.look);
     }
     throw std::logic_error("unknown control kind");
 }
@@ -51,6 +55,11 @@ void BuildChildren(Form& form, Panel& parent, std::span<const ControlRow> rows) 
         if (!row->enabled) control.SetEnabled(false);
         form.Register(control);
         if (auto* panel = dynamic_cast<Panel*>(&control)) BuildChildren(form, *panel, rows);
+    }
+    for (const auto& child : parent.Children()) {
+        if (child->Handle() && child->Appearance().floating) {
+            SetWindowPos(child->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A window made from one description: a table of rows, one per control, naming its
 // parent. Graphic controls are painted in the order of the rows; windowed controls lie
-// above them and are created in their keyboard order.
+// above them and are stacked in their keyboard order (which is also the order that Tab
+// walks), except that a floating one lies above all its siblings. Tab goes round, so a
+// floating control that comes last in keyboard order is still reached last.
 
 #include <span>
 #include <string>
@@ -12,7 +14,9 @@ namespace vel::ui {
 
 class Form;
 
-enum class Kind { Panel, Image, Label, Bevel, Button, SpeedButton, Edit, CheckBox, ProgressBar };
+enum class Kind {
+    Panel, Image, Label, Bevel, Button, SpeedButton, Edit, CheckBox, ProgressBar, DirectoryListBox, DriveComboBox
+};
 
 struct ControlRow {
     Kind kind;

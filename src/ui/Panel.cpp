@@ -1,6 +1,7 @@
 #include "ui/Panel.h"
 
 #include "ui/Edit.h"
+#include "ui/PopupMenu.h"
 
 namespace vel::ui {
 
@@ -27,6 +28,18 @@ Panel::Panel(std::string name, Panel* parent, const Box& box, const Look& look)
 
 Panel::Panel(TopLevel, std::string name, const Box& box, const Look& look)
     : WinControl(std::move(name), nullptr, box, L"", look) {}
+
+void Panel::SetVisible(bool visible) {
+    const bool wasVisible = Visible();
+    WinControl::SetVisible(visible);
+    if (visible && !wasVisible) ParentShown();
+}
+
+void Panel::ParentShown() {
+    for (const auto& child : children_) {
+        if (child->Visible()) child->ParentShown();
+    }
+}
 
 LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -62,28 +75,47 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
         if (lParam) {
-            auto* child = reinterpret_cast<WinControl*>(GetWindowLongPtrW(HWND(lParam), GWLP_USERDATA));
-            if (child) child->OnCommand(HIWORD(wParam));
+            if (WinControl* child = FromHandle(HWND(lParam))) child->OnCommand(HIWORD(wParam));
             return 0;
         }
         break;
+    case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (WinControl* child = FromHandle(item.hwndItem)) child->DrawItem(item);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        OnContextMenu(HWND(wParam), lParam);
+        return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
         return OnControlColor(HDC(wParam), HWND(lParam));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        // Graphic controls never take the focus: a press only captures the mouse.
         pressed_ = GraphicAt({short(LOWORD(lParam)), short(HIWORD(lParam))});
-        if (pressed_) SetCapture(window_);
+        if (pressed_) {
+            SetCapture(window_);
+            pressed_->SetPressed(true);
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (pressed_) pressed_->SetPressed(GraphicAt({short(LOWORD(lParam)), short(HIWORD(lParam))}) == pressed_);
         return 0;
     case WM_LBUTTONUP: {
         Control* released = GraphicAt({short(LOWORD(lParam)), short(HIWORD(lParam))});
         Control* pressed = pressed_;
-        pressed_ = nullptr;
-        if (GetCapture() == window_) ReleaseCapture();
+        Release();
         if (pressed && pressed == released) pressed->Click();
         return 0;
     }
+    case WM_CAPTURECHANGED:
+        if (pressed_ && HWND(lParam) != window_) {
+            pressed_->SetPressed(false);
+            pressed_ = nullptr;
+        }
+        return 0;
     default:
         break;
     }
@@ -95,10 +127,32 @@ void Panel::PaintContent(HDC dc) {
     GetClientRect(window_, &client);
     const Color background = look_.background == kNoColor ? kFaceColor : look_.background;
     FillRect(dc, &client, BrushOf(background));
+    if (look_.raised) DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
     for (const auto& child : children_) {
         if (!child->Handle() && child->Visible()) child->Paint(dc);
     }
-    if (look_.raised) DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
+}
+
+void Panel::Release() {
+    Control* pressed = pressed_;
+    pressed_ = nullptr;
+    if (pressed) pressed->SetPressed(false);
+    if (GetCapture() == window_) ReleaseCapture();
+}
+
+void Panel::OnContextMenu(HWND childWindow, LPARAM where) {
+    WinControl* child = FromHandle(childWindow);
+    if (!child || !child->ContextMenu()) {
+        // Not ours to answer: the panel's own parent may have a menu for it.
+        if (parent_) SendMessageW(parent_->Handle(), WM_CONTEXTMENU, WPARAM(childWindow), where);
+        return;
+    }
+    POINT point{short(LOWORD(where)), short(HIWORD(where))};
+    if (where == -1) {  // from the keyboard: at the control's top-left corner
+        point = {0, 0};
+        ClientToScreen(childWindow, &point);
+    }
+    child->ContextMenu()->Popup(childWindow, point);
 }
 
 Control* Panel::GraphicAt(POINT point) const {
@@ -112,7 +166,7 @@ Control* Panel::GraphicAt(POINT point) const {
 }
 
 LRESULT Panel::OnControlColor(HDC dc, HWND childWindow) {
-    auto* child = reinterpret_cast<WinControl*>(GetWindowLongPtrW(childWindow, GWLP_USERDATA));
+    WinControl* child = FromHandle(childWindow);
     if (!child) return 0;
     const Look& look = child->Appearance();
     Color background = look.background;

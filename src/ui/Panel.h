@@ -1,7 +1,8 @@
 #pragma once
 // A panel: a window that holds controls. It paints its background and its graphic
-// controls in the order they were added, routes its child windows' notifications to
-// their controls, and gives clicks on its picture buttons to them.
+// controls in the order they were added, routes its child windows' notifications
+// (commands, colours, owner-drawn items, context menus) to their controls, and gives
+// mouse presses and clicks on its picture buttons to them.
 
 #include <memory>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     }
     const std::vector<std::unique_ptr<Control>>& Children() const { return children_; }
 
+    void SetVisible(bool visible) override;
+    void ParentShown() override;
+
     // Draws the panel's background and graphic controls into dc (client coordinates).
     void PaintContent(HDC dc);
 
@@ -32,12 +36,14 @@ protected:
     Panel(TopLevel, std::string name, const Box& box, const Look& look);
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     static const wchar_t* WindowClass();
 
 private:
     Control* GraphicAt(POINT point) const;
     LRESULT OnControlColor(HDC dc, HWND child);
+    void OnContextMenu(HWND child, LPARAM where);
+    void Release();
 
     std::vector<std::unique_ptr<Control>> children_;
     Control* pressed_ = nullptr;

@@ -8,18 +8,26 @@ namespace vel::ui {
 SpeedButton::SpeedButton(std::string name, Panel& parent, const Box& box, const Look& look)
     : Control(std::move(name), &parent, box, L"", look) {}
 
+void SpeedButton::SetPressed(bool pressed) {
+    if (pressed_ == pressed) return;
+    pressed_ = pressed;
+    InvalidateArea();
+}
+
 void SpeedButton::Paint(HDC dc) {
     RECT area = box_.Rect();
     FillRect(dc, &area, BrushOf(kFaceColor));
-    DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
+    DrawEdge(dc, &area, pressed_ ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     HBITMAP picture = BitmapResource(look_.picture);
     if (!picture) return;
-    // The lower-left pixel's colour (white) is drawn transparent.
+    // The lower-left pixel's colour (white) is drawn transparent; pressed, the picture
+    // moves one pixel down and right, as a pushed face does.
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, picture);
     const COLORREF transparent = GetPixel(source, 0, 15);
-    const int left = box_.left + (box_.width - 16) / 2;
-    const int top = box_.top + (box_.height - 16) / 2;
+    const int shift = pressed_ ? 1 : 0;
+    const int left = box_.left + (box_.width - 16) / 2 + shift;
+    const int top = box_.top + (box_.height - 16) / 2 + shift;
     TransparentBlt(dc, left, top, 16, 16, source, 0, 0, 16, 16, transparent);
     SelectObject(source, old);
     DeleteDC(source);

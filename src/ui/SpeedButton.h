@@ -1,6 +1,7 @@
 #pragma once
 // A small raised button showing a 16 x 16 picture, painted by its parent. It never takes
-// the keyboard focus; the parent panel gives it mouse clicks.
+// the keyboard focus; the parent panel gives it mouse presses and clicks. While the mouse
+// button is held down on it, it looks pressed in.
 
 #include "ui/Control.h"
 
@@ -10,6 +11,11 @@ class SpeedButton : public Control {
 public:
     SpeedButton(std::string name, Panel& parent, const Box& box, const Look& look);
     void Paint(HDC dc) override;
+    void SetPressed(bool pressed) override;
+    bool Pressed() const { return pressed_; }
+
+private:
+    bool pressed_ = false;
 };
 
 }  // namespace vel::ui

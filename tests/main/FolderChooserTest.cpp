@@ -1,0 +1,357 @@
+// The folder chooser over the install page: its open/close/choose states with the field
+// that it fills, the folder list's items and its link to the process's current directory,
+// the drive list, and new folders made from the context menu.
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/WizardFixture.h"
+#include "system/Text.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/PopupMenu.h"
+
+namespace vel {
+namespace {
+
+const std::wstring kCannotCreate = L"Не удается создать папку";
+
+std::wstring ProcessDirectory() {
+    wchar_t buffer[MAX_PATH * 2] = {};
+    GetCurrentDirectoryW(MAX_PATH * 2, buffer);
+    return buffer;
+}
+
+bool FolderExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring inner = path + L"\\" + name;
+            SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(inner);
+            } else {
+                DeleteFileW(inner.c_str());
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+// A wizard started in a folder of its own with sub-folders of every sort, on the install page.
+class FolderChooserTest : public test::WizardFixture {
+protected:
+    FolderChooserTest() : previous_(ProcessDirectory()) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        top_ = std::wstring(temp) + L"velsetup-chooser-" + std::to_wstring(GetCurrentProcessId());
+        RemoveTree(top_);
+        CreateDirectoryW(top_.c_str(), nullptr);
+        folder = top_ + L"\\Программы";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const wchar_t* name : {L"Вел сервер", L"base", L"Drivers", L"ёлка", L"Архив", L"Scripts", L"Hidden", L"Sys"}) {
+            CreateDirectoryW((folder + L"\\" + name).c_str(), nullptr);
+        }
+        SetFileAttributesW((folder + L"\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+        SetFileAttributesW((folder + L"\\Sys").c_str(), FILE_ATTRIBUTE_SYSTEM);
+        CloseHandle(CreateFileW((folder + L"\\readme.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~FolderChooserTest() override {
+        form.reset();
+        SetCurrentDirectoryW(previous_.c_str());
+        RemoveTree(top_);
+    }
+
+    TForm1& StartOnInstallPage() {
+        TForm1& wizard = Start();
+        Click("BitBtn1");
+        Click("BitBtn2");
+        wizard.BitBtn6->SetEnabled(true);  // as after a successful login check
+        Click("BitBtn6");
+        return wizard;
+    }
+
+    ui::DirectoryListBox& List() { return *form->DirectoryListBox1; }
+
+    std::vector<std::wstring> ItemTexts() {
+        std::vector<std::wstring> texts;
+        for (const auto& item : List().Items()) texts.push_back(item.text);
+        return texts;
+    }
+    int IndexOf(const std::wstring& text) {
+        const auto texts = ItemTexts();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i] == text) return int(i);
+        }
+        ADD_FAILURE() << "no item " << Narrow(text);
+        return -1;
+    }
+    // The user's ways of entering an item's folder.
+    void DoubleClick(const std::wstring& text) {
+        const int index = IndexOf(text);
+        List().SetItemIndex(index);
+        SendMessageW(List().Handle(), LB_SETTOPINDEX, WPARAM(index), 0);
+        RECT item{};
+        SendMessageW(List().Handle(), LB_GETITEMRECT, WPARAM(index), LPARAM(&item));
+        const LPARAM at = MAKELPARAM(item.left + 30, item.top + 4);
+        SendMessageW(List().Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(List().Handle(), WM_LBUTTONUP, 0, at);
+        SendMessageW(List().Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        SendMessageW(List().Handle(), WM_LBUTTONUP, 0, at);
+    }
+    void PressEnterOn(const std::wstring& text) {
+        List().SetItemIndex(IndexOf(text));
+        SetFocus(List().Handle());
+        // Through the dialog manager, as the event loop hands it keys: Enter must reach the list.
+        MSG key{List().Handle(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+        if (!IsDialogMessageW(form->Handle(), &key)) DispatchMessageW(&key);
+    }
+    void ChooseDrive(wchar_t letter) {
+        HWND combo = form->DriveComboBox1->Handle();
+        const std::wstring text{letter, L':'};
+        SendMessageW(combo, CB_SELECTSTRING, WPARAM(-1), LPARAM(text.c_str()));
+        SendMessageW(form->Panel7->Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(combo));
+    }
+
+    std::wstring folder;  // the directory at start: ...\Программы
+
+private:
+    std::wstring previous_;
+    std::wstring top_;
+};
+
+TEST_F(FolderChooserTest, OpenCloseChooseAndTheTargetField) {
+    struct Step {
+        const char* note;
+        std::function<void()> act;
+        bool shown;
+        int target;
+        std::wstring edit3;
+        std::wstring edit4;
+    };
+    TForm1& wizard = StartOnInstallPage();
+    const std::wstring server = folder + L"\\Вел сервер";
+    const Step steps[] = {
+        {"entering the page fills the fields, target none", [] {}, false, 0, L"c:\\velserver\\", L""},
+        {"picture button of Edit3 opens", [&] { Click("SpeedButton2"); }, true, 1, L"c:\\velserver\\", L""},
+        {"X closes and leaves the fields", [&] { Click("BitBtn13"); }, false, 1, L"c:\\velserver\\", L""},
+        {"open for Edit3 again", [&] { Click("SpeedButton2"); }, true, 1, L"c:\\velserver\\", L""},
+        {"the other picture button switches the target", [&] { Click("SpeedButton3"); }, true, 2, L"c:\\velserver\\",
+         L""},
+        {"Выбрать fills Edit4 with the list's directory", [&] { Click("BitBtn14"); }, false, 2, L"c:\\velserver\\",
+         folder},
+        {"open for Edit3", [&] { Click("SpeedButton2"); }, true, 1, L"c:\\velserver\\", folder},
+        {"enter a Cyrillic folder", [&] { PressEnterOn(L"Вел сервер"); }, true, 1, L"c:\\velserver\\", folder},
+        {"Выбрать fills Edit3", [&] { Click("BitBtn14"); }, false, 1, server, folder},
+        {"open for Edit4: the list stays where it was left", [&] { Click("SpeedButton3"); }, true, 2, server, folder},
+        {"a page move leaves the chooser open", [&] { Click("BitBtn4"); }, true, 2, server, folder},
+        {"entering the install page again: target none, fields reloaded", [&] { Click("BitBtn6"); }, true, 0,
+         L"c:\\velserver\\", L""},
+        {"Выбрать with target none only closes", [&] { Click("BitBtn14"); }, false, 0, L"c:\\velserver\\", L""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.note);
+        step.act();
+        EXPECT_EQ(wizard.Panel7->Visible(), step.shown);
+        EXPECT_EQ(wizard.FolderTarget, step.target);
+        EXPECT_EQ(Narrow(wizard.Edit3->Text()), Narrow(step.edit3));
+        EXPECT_EQ(Narrow(wizard.Edit4->Text()), Narrow(step.edit4));
+    }
+    EXPECT_EQ(List().Directory(), server);
+    EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(FolderChooserTest, ChosenTextIsTheDirectoryAsTheSystemGivesIt) {
+    struct Case {
+        std::wstring enter;
+        std::wstring chosen;
+    };
+    TForm1& wizard = StartOnInstallPage();
+    const Case cases[] = {
+        {L"C:\\", L"C:\\"},  // a drive root keeps its backslash
+        {folder, folder},
+        {folder + L"\\", folder},  // no trailing backslash anywhere else
+        {folder + L"\\ёлка", folder + L"\\ёлка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.enter));
+        Click("SpeedButton2");
+        List().SetDirectory(c.enter);
+        Click("BitBtn14");
+        EXPECT_EQ(Narrow(wizard.Edit3->Text()), Narrow(c.chosen));
+    }
+}
+
+TEST_F(FolderChooserTest, ItemsShowThePathDownAndTheVisibleSubFoldersSorted) {
+    StartOnInstallPage();
+    std::vector<std::wstring> expected{L"C:\\"};
+    size_t start = 3;
+    while (start < folder.size()) {
+        const size_t end = std::min(folder.find(L'\\', start), folder.size());
+        expected.push_back(folder.substr(start, end - start));
+        start = end + 1;
+    }
+    const int current = int(expected.size()) - 1;
+    for (const wchar_t* name : {L"base", L"Drivers", L"Scripts", L"Архив", L"Вел сервер", L"ёлка"}) expected.push_back(name);
+    EXPECT_EQ(ItemTexts(), expected) << "no hidden, system, file, \".\" or \"..\" items; sorted without case";
+    EXPECT_EQ(List().ItemIndex(), current) << "the current directory is the selected item";
+    EXPECT_EQ(List().Items()[size_t(current)].path, folder);
+    EXPECT_EQ(List().Items()[0].path, L"C:\\");
+    EXPECT_EQ(List().Items().back().path, folder + L"\\ёлка");
+
+    PressEnterOn(L"C:\\");
+    EXPECT_EQ(List().Directory(), L"C:\\");
+    EXPECT_EQ(List().Items()[0].text, L"C:\\");
+    EXPECT_EQ(List().ItemIndex(), 0);
+}
+
+TEST_F(FolderChooserTest, ListAndProcessShareTheCurrentDirectory) {
+    TForm1& wizard = StartOnInstallPage();
+    EXPECT_EQ(List().Directory(), folder) << "starts where the process was when the window was made";
+    Click("SpeedButton2");
+
+    DoubleClick(L"ёлка");
+    EXPECT_EQ(Narrow(ProcessDirectory()), Narrow(folder + L"\\ёлка")) << "the list moves the process";
+
+    Click("BitBtn13");
+    SetCurrentDirectoryW((folder + L"\\Архив").c_str());
+    Click("SpeedButton2");
+    EXPECT_EQ(Narrow(List().Directory()), Narrow(folder + L"\\Архив")) << "and shows where the process moved";
+    EXPECT_EQ(List().Items()[size_t(List().ItemIndex())].text, L"Архив");
+    Click("BitBtn14");
+    EXPECT_EQ(Narrow(wizard.Edit3->Text()), Narrow(folder + L"\\Архив"));
+    EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(FolderChooserTest, EnteringARemovedFolderGoesToTheErrorBoxAndTheListStaysUsable) {
+    StartOnInstallPage();
+    Click("SpeedButton2");
+    const auto before = ItemTexts();
+    RemoveDirectoryW((folder + L"\\Drivers").c_str());
+
+    DoubleClick(L"Drivers");
+    ASSERT_EQ(boxes->Errors().size(), 1u);
+    EXPECT_NE(boxes->Errors()[0].find(L"Drivers"), std::wstring::npos) << Narrow(boxes->Errors()[0]);
+    EXPECT_EQ(List().Directory(), folder);
+    EXPECT_EQ(ProcessDirectory(), folder);
+    EXPECT_EQ(ItemTexts(), before);
+
+    PressEnterOn(L"Scripts");
+    EXPECT_EQ(List().Directory(), folder + L"\\Scripts");
+    EXPECT_EQ(boxes->Errors().size(), 1u);
+}
+
+TEST_F(FolderChooserTest, DriveListMovesTheFolderListAndFollowsIt) {
+    TForm1& wizard = StartOnInstallPage();
+    Click("SpeedButton2");
+    ui::DriveComboBox& drives = *wizard.DriveComboBox1;
+    EXPECT_EQ(drives.Drive(), L'c');
+
+    ChooseDrive(L'z');
+    EXPECT_EQ(drives.Drive(), L'z');
+    EXPECT_EQ(List().Directory().substr(0, 2), L"Z:");
+    EXPECT_EQ(List().Items()[0].text, L"Z:\\");
+
+    ChooseDrive(L'c');
+    EXPECT_EQ(List().Directory(), folder) << "back to the folder last entered on that drive";
+
+    List().SetDirectory(L"Z:\\");
+    EXPECT_EQ(drives.Drive(), L'z') << "the drive shown follows the folder list";
+    EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(FolderChooserTest, NewFolderFromTheContextMenu) {
+    struct Case {
+        const char* note;
+        std::optional<std::wstring> answer;  // nullopt: Cancel
+        const wchar_t* created;               // folder expected afterwards, or null
+        bool message;
+    };
+    const Case cases[] = {
+        {"a new name is made and listed", L"Новая папка", L"Новая папка", false},
+        {"Cancel makes nothing and says nothing", std::nullopt, nullptr, false},
+        {"an empty name makes nothing and says nothing", L"", nullptr, false},
+        {"an existing name", L"base", nullptr, true},
+        {"a path through folders that do not exist", L"нет\\такой", nullptr, true},
+        {"characters the file system refuses", L"a<b>?", nullptr, true},
+    };
+    TForm1& wizard = StartOnInstallPage();
+    Click("SpeedButton2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        boxes->shown.clear();
+        boxes->inputAnswers = {c.answer};
+        const int selected = List().ItemIndex();
+        wizard.N1->Click();
+
+        ASSERT_FALSE(boxes->shown.empty());
+        EXPECT_EQ(boxes->shown[0].kind, test::ScriptedDialogs::Shown::Input);
+        EXPECT_EQ(boxes->shown[0].text, L"Название папки");
+        EXPECT_EQ(boxes->Messages(), c.message ? std::vector<std::wstring>{kCannotCreate} : std::vector<std::wstring>{});
+        EXPECT_TRUE(boxes->Errors().empty());
+        EXPECT_EQ(List().Directory(), folder) << "the current directory does not change";
+        EXPECT_EQ(List().ItemIndex(), selected) << "the new folder is not selected";
+        if (c.created) {
+            EXPECT_TRUE(FolderExists(folder + L"\\" + c.created));
+            IndexOf(c.created);
+        }
+    }
+    // Cancel still reads the list again: a folder made meanwhile shows up.
+    CreateDirectoryW((folder + L"\\Позже").c_str(), nullptr);
+    boxes->inputAnswers = {std::nullopt};
+    wizard.N1->Click();
+    IndexOf(L"Позже");
+}
+
+TEST_F(FolderChooserTest, NewFolderAtADriveRoot) {
+    TForm1& wizard = StartOnInstallPage();
+    const std::wstring name = L"velsetup-root-" + std::to_wstring(GetCurrentProcessId());
+    List().SetDirectory(L"C:\\");
+    boxes->inputAnswers = {name};
+    wizard.N1->Click();
+    EXPECT_TRUE(boxes->Messages().empty());
+    EXPECT_TRUE(FolderExists(L"C:\\" + name)) << "\"C:\\\" + \"/\" + name is one separator";
+    IndexOf(name);
+    RemoveDirectoryW((L"C:\\" + name).c_str());
+}
+
+// A right click on the folder list opens its menu; its one item makes a folder.
+TEST_F(FolderChooserTest, RightClickOpensTheMenuOfTheFolderList) {
+    TForm1& wizard = StartOnInstallPage();
+    Click("SpeedButton2");
+    ASSERT_EQ(wizard.PopupMenu1, wizard.DirectoryListBox1->ContextMenu());
+    ASSERT_EQ(wizard.PopupMenu1->Items().size(), 1u);
+    EXPECT_EQ(wizard.N1->Text(), L"Добавить папку");
+
+    // Once the menu runs its loop, the "user" picks the first item with the keyboard.
+    static HWND list;
+    list = List().Handle();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    boxes->inputAnswers = {L"Из меню"};
+    RECT area;
+    GetWindowRect(list, &area);
+    SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), MAKELPARAM(area.left + 20, area.top + 20));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(FolderExists(folder + L"\\Из меню"));
+}
+
+}  // namespace
+}  // namespace vel

@@ -1,0 +1,370 @@
+// The wizard window as made from its layout: every control's kind, parent, box, text, font,
+// colours and first state, the keyboard order of each page, the edit fields' behaviour and
+// the window's own frame, caption and icons.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/WizardFixture.h"
+#include "system/Text.h"
+#include "ui/Bevel.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/Image.h"
+#include "ui/SpeedButton.h"
+
+namespace vel {
+namespace {
+
+using ui::Box;
+using ui::Color;
+using ui::FontKind;
+
+constexpr Box kFill{-1, -1, -1, -1};  // a page: the window's client area
+constexpr int kTextHeight = -1;       // the box height follows the text
+constexpr int kSystemHeight = -2;     // a closed drop-down list: as high as the system makes it
+constexpr Color kNone = ui::kNoColor;
+constexpr Color kFace = ui::kFaceColor;
+constexpr Color kWhite = ui::kWindowColor;
+constexpr Color kText = ui::kWindowTextColor;
+constexpr Color kMaroon = ui::Rgb(128, 0, 0);
+constexpr Color kYellow = ui::Rgb(255, 255, 0);
+constexpr Color kLime = ui::Rgb(0, 255, 0);
+constexpr Color kMoneyGreen = ui::Rgb(192, 220, 192);
+constexpr Color kSilver = ui::Rgb(192, 192, 192);
+
+struct Row {
+    const char* name;
+    const char* kind;
+    const char* parent;
+    Box box;
+    const wchar_t* text;  // null: filled at run time, not part of the layout
+    FontKind font;
+    Color ink;         // labels: text colour; none: the font's own
+    Color background;  // labels, panels, check box; none: no background of its own
+    bool visible;
+    bool enabled;
+};
+
+constexpr FontKind W = FontKind::Window;
+constexpr FontKind T = FontKind::Title;
+constexpr FontKind B = FontKind::Bold;
+constexpr FontKind S = FontKind::Small;
+
+const Row kExpected[] = {
+    {"Panel1", "panel", "Form1", kFill, L"", W, kNone, kWhite, true, true},
+    {"Panel2", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
+    {"Panel3", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
+    {"Panel4", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
+    {"Panel6", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
+    {"Panel7", "panel", "Form1", {72, 48, 361, 257}, L"", W, kNone, kFace, false, true},
+
+    {"Image1", "picture", "Panel1", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"Label1", "label", "Panel1", {120, 16, 361, 41},
+     L"Добро пожаловать  в мастер подключения электронной записи к врачу", T, kNone, kNone, true, true},
+    {"Bevel3", "frame", "Panel1", {192, 112, 273, 49}, L"", W, kNone, kNone, true, true},
+    {"Label16", "label", "Panel1", {198, 116, 259, kTextHeight},
+     L"ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите программу "
+     L"указав необходимые права",
+     W, kMaroon, kNone, true, true},
+    {"Label17", "label", "Panel1", {143, 287, 221, 11}, L"ООО «Велмед Софт», г. Тверь, 2026", S, kNone, kNone, true,
+     true},
+    {"BitBtn1", "button", "Panel1", {376, 280, 115, 25}, L"Начать установку", W, kNone, kNone, true, true},
+
+    {"Image2", "picture", "Panel2", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"Label2", "label", "Panel2", {160, 16, 321, 41}, L"Проверка и подготовка системы к установке программы", T,
+     kNone, kNone, true, true},
+    {"Label3", "label", "Panel2", {184, 72, 164, 13}, L"Поиск старой версии программы", W, kNone, kNone, true, true},
+    {"Label5", "label", "Panel2", {184, 120, 208, 13}, L"Поиск запущенной программы VelServer", W, kNone, kNone, true,
+     true},
+    {"Label4", "label", "Panel2", {288, 96, 120, 13}, L"Найдена старая версия", W, kYellow, kMaroon, false, true},
+    {"Label6", "label", "Panel2", {240, 144, 164, 13}, L"Найдена установленная служба", W, kYellow, kMaroon, false,
+     true},
+    {"Label18", "label", "Panel2", {416, 72, 74, 13}, L"   Не найдено  ", W, kText, kLime, false, true},
+    {"Label19", "label", "Panel2", {416, 120, 71, 13}, L"  Не найдено  ", W, kText, kLime, false, true},
+    {"BitBtn2", "button", "Panel2", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
+    {"BitBtn3", "button", "Panel2", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
+    {"BitBtn9", "button", "Panel2", {416, 91, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
+    {"BitBtn11", "button", "Panel2", {416, 138, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
+    {"BitBtn12", "button", "Panel2", {392, 200, 99, 25}, L"Перепроверить", W, kNone, kNone, true, true},
+
+    {"Image3", "picture", "Panel3", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"Label7", "label", "Panel3", {184, 12, 297, 41}, L"Настройка и проверка подключения к сети интернет", T, kNone,
+     kNone, true, true},
+    {"Bevel2", "frame", "Panel3", {184, 60, 113, 101}, L"", W, kNone, kNone, true, true},
+    {"Label9", "label", "Panel3", {206, 71, 65, 13}, L"Код клиента", W, kNone, kNone, true, true},
+    {"Label10", "label", "Panel3", {220, 117, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
+    {"Label42", "label", "Panel3", {311, 67, 48, 13}, L"IP прокси", W, kNone, kNone, true, true},
+    {"Label43", "label", "Panel3", {327, 91, 30, 13}, L"Логин", W, kNone, kNone, true, true},
+    {"Label44", "label", "Panel3", {321, 115, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
+    {"Label45", "label", "Panel3", {334, 139, 25, 13}, L"Порт", W, kNone, kNone, true, true},
+    {"Bevel1", "frame", "Panel3", {304, 60, 177, 101}, L"", W, kNone, kNone, true, true},
+    {"Label11", "label", "Panel3", {176, 240, 305, 39},
+     L"Если вы не знаете настройки Proxy - спросите вашего администратора или попробуйте оставить поля не "
+     L"заполненными",
+     W, kMaroon, kNone, true, true},
+    {"Label12", "label", "Panel3", {176, 208, 305, 33}, nullptr, B, kNone, kNone, true, true},
+    {"BitBtn5", "button", "Panel3", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
+    {"BitBtn6", "button", "Panel3", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
+    {"BitBtn8", "button", "Panel3", {344, 176, 139, 25}, L"Проверить подключение", W, kNone, kNone, true, true},
+    {"Edit1", "edit", "Panel3", {196, 91, 87, 17}, nullptr, W, kNone, kNone, true, true},
+    {"Edit2", "edit", "Panel3", {196, 136, 87, 17}, nullptr, W, kNone, kNone, true, true},
+    {"Edit12", "edit", "Panel3", {362, 64, 111, 19}, L"", W, kNone, kNone, true, true},
+    {"Edit13", "edit", "Panel3", {362, 88, 111, 19}, L"", W, kNone, kNone, true, true},
+    {"Edit14", "edit", "Panel3", {362, 112, 111, 19}, L"", W, kNone, kNone, true, true},
+    {"Edit15", "edit", "Panel3", {362, 136, 51, 19}, L"", W, kNone, kNone, true, true},
+
+    {"Image4", "picture", "Panel4", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"Label8", "label", "Panel4", {184, 16, 297, 41}, L"Загрузка и установка программ для электронной записи", T,
+     kNone, kNone, true, true},
+    {"SpeedButton2", "picture button", "Panel4", {459, 76, 23, 20}, L"", W, kNone, kNone, true, true},
+    {"Label14", "label", "Panel4", {181, 60, 161, 13}, L"Путь для установки программы", W, kNone, kNone, true, true},
+    {"SpeedButton3", "picture button", "Panel4", {459, 120, 23, 20}, L"", W, kNone, kNone, true, true},
+    {"Label15", "label", "Panel4", {181, 102, 227, 13}, L"Путь к каталогу с программой регистратура", W, kNone, kNone,
+     true, true},
+    {"Label22", "label", "Panel4", {205, 149, 179, 13}, L"Установить FoxPRO ODBC драйвер", W, kNone, kNone, true, true},
+    {"BitBtn4", "button", "Panel4", {336, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
+    {"BitBtn7", "button", "Panel4", {408, 280, 83, 25}, L"Установить", B, kNone, kNone, true, true},
+    {"Edit3", "edit", "Panel4", {181, 77, 273, 19}, L"", W, kNone, kNone, true, true},
+    {"Edit4", "edit", "Panel4", {181, 119, 273, 19}, L"", W, kNone, kNone, true, true},
+    {"Panel5", "panel", "Panel4", {184, 228, 305, 41}, L"", W, kNone, kMoneyGreen, false, true},
+    {"CheckBox1", "check box", "Panel4", {183, 147, 18, 17}, L"Установить FoxPRO ODBC драйвер", W, kNone, kSilver, true,
+     true},
+
+    {"Label13", "label", "Panel5", {3, 6, 75, 13}, L"Ход установки", W, kNone, kNone, true, true},
+    {"Label20", "label", "Panel5", {82, 7, 215, 13}, L"-", W, kNone, kMoneyGreen, true, true},
+    {"ProgressBar1", "progress bar", "Panel5", {1, 25, 303, 15}, L"", W, kNone, kNone, true, true},
+
+    {"Image5", "picture", "Panel6", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"BitBtn10", "button", "Panel6", {328, 280, 161, 25}, L"Открыть панель управления", W, kNone, kNone, true, true},
+
+    {"Label21", "label", "Panel7", {8, 5, 65, 13}, L"Выбор папки", W, kNone, kFace, true, true},
+    {"BitBtn13", "button", "Panel7", {330, 1, 22, 21}, L"X", B, kNone, kNone, true, true},
+    {"DirectoryListBox1", "folder list", "Panel7", {8, 24, 345, 201}, L"", W, kNone, kNone, true, true},
+    {"DriveComboBox1", "drive list", "Panel7", {8, 232, 129, kSystemHeight}, nullptr, W, kNone, kNone, true, true},
+    {"BitBtn14", "button", "Panel7", {276, 231, 75, 21}, L"Выбрать", W, kNone, kNone, true, true},
+};
+
+std::string KindOf(const ui::Control& control) {
+    if (dynamic_cast<const ui::DirectoryListBox*>(&control)) return "folder list";
+    if (dynamic_cast<const ui::DriveComboBox*>(&control)) return "drive list";
+    if (dynamic_cast<const ui::Panel*>(&control)) return "panel";
+    if (dynamic_cast<const ui::Image*>(&control)) return "picture";
+    if (dynamic_cast<const ui::Label*>(&control)) return "label";
+    if (dynamic_cast<const ui::Bevel*>(&control)) return "frame";
+    if (dynamic_cast<const ui::SpeedButton*>(&control)) return "picture button";
+    if (dynamic_cast<const ui::Button*>(&control)) return "button";
+    if (dynamic_cast<const ui::CheckBox*>(&control)) return "check box";
+    if (dynamic_cast<const ui::Edit*>(&control)) return "edit";
+    if (dynamic_cast<const ui::ProgressBar*>(&control)) return "progress bar";
+    return "?";
+}
+
+// Where the control really is: a window's own rectangle in its parent's client area.
+Box PlacedBox(const ui::Control& control) {
+    if (!control.Handle()) return control.Bounds();
+    RECT area;
+    GetWindowRect(control.Handle(), &area);
+    MapWindowPoints(nullptr, GetParent(control.Handle()), reinterpret_cast<POINT*>(&area), 2);
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
+int TextHeight(const ui::Control& control, int width) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, ui::GetFont(control.Appearance().font));
+    RECT area{0, 0, width, 0};
+    const std::wstring text = control.Text();
+    DrawTextW(dc, text.c_str(), int(text.size()), &area, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return area.bottom;
+}
+
+std::string Describe(const Box& box) {
+    return std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.width) + "," +
+           std::to_string(box.height);
+}
+
+class LayoutTest : public test::WizardFixture {};
+
+TEST_F(LayoutTest, EveryControlAsLaidOut) {
+    TForm1& wizard = Start();
+    std::vector<std::string> expectedNames{"Form1"};
+    for (const Row& row : kExpected) {
+        SCOPED_TRACE(row.name);
+        expectedNames.push_back(row.name);
+        ui::Control* control = wizard.Find<ui::Control>(row.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(KindOf(*control), row.kind);
+        ASSERT_NE(control->Parent(), nullptr);
+        EXPECT_EQ(control->Parent()->Name(), row.parent);
+        if (control->Handle()) {
+            EXPECT_EQ(GetParent(control->Handle()), control->Parent()->Handle()) << "the window's parent";
+        }
+        if (control->Handle() && KindOf(*control) != "panel") {  // panels show no text
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
+            EXPECT_EQ(font, ui::GetFont(row.font)) << "font of the window";
+        }
+        EXPECT_EQ(control->Appearance().font, row.font);
+
+        Box expected = row.box == kFill ? wizard.ClientBox() : row.box;
+        if (expected.height == kTextHeight) expected.height = TextHeight(*control, expected.width);
+        if (expected.height == kSystemHeight) {
+            expected.height = PlacedBox(*control).height;
+            EXPECT_NEAR(expected.height, 19, 3) << "closed, not dropped down";
+        }
+        EXPECT_EQ(Describe(PlacedBox(*control)), Describe(expected));
+
+        if (row.text) EXPECT_EQ(Narrow(control->Text()), Narrow(row.text));
+        EXPECT_EQ(control->Appearance().textColor, row.ink);
+        EXPECT_EQ(control->Appearance().background, row.background);
+        EXPECT_EQ(control->Visible(), row.visible);
+        EXPECT_EQ(control->Enabled(), row.enabled);
+    }
+    std::vector<std::string> made;
+    for (const auto& [name, control] : wizard.Controls()) made.push_back(name);
+    std::sort(expectedNames.begin(), expectedNames.end());
+    EXPECT_EQ(made, expectedNames) << "no control more or less than the layout has";
+
+    EXPECT_TRUE(wizard.CheckBox1->Checked());
+    EXPECT_EQ(wizard.ProgressBar1->Max(), 100);
+    EXPECT_EQ(wizard.ProgressBar1->Position(), 0);
+    EXPECT_TRUE(Control("Panel5").Appearance().raised);
+    EXPECT_TRUE(Control("Panel7").Appearance().raised);
+}
+
+TEST_F(LayoutTest, Label16GrowsWithItsTextAndKeepsItsWidth) {
+    TForm1& wizard = Start();
+    auto& label = Control<ui::Label>("Label16");
+    const int oneLine = TextHeight(label, 10000);
+    label.SetText(L"ВНИМАНИЕ!");
+    EXPECT_EQ(label.Bounds(), (Box{198, 116, 259, oneLine}));
+    label.SetText(std::wstring(40, L'Ж') + L" " + std::wstring(40, L'Ж'));
+    EXPECT_EQ(label.Bounds().width, 259);
+    EXPECT_GE(label.Bounds().height, 2 * oneLine);
+    (void)wizard;
+}
+
+// The Tab key's round on each page: only shown, enabled windows of the current page (and
+// of the chooser when it is open) in their keyboard order; picture buttons never.
+TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
+    struct Case {
+        const char* page;
+        bool chooserOpen;
+        std::vector<std::string> round;
+    };
+    const Case cases[] = {
+        {"Panel1", false, {"BitBtn1"}},
+        {"Panel2", false, {"BitBtn3", "BitBtn12"}},  // "Далее >" disabled, "Удалить" hidden
+        {"Panel3", false, {"BitBtn5", "BitBtn8", "Edit1", "Edit2", "Edit12", "Edit13", "Edit14", "Edit15"}},
+        {"Panel4", false, {"BitBtn4", "BitBtn7", "Edit3", "Edit4", "CheckBox1"}},
+        {"Panel4", true,
+         {"BitBtn4", "BitBtn7", "Edit3", "Edit4", "CheckBox1", "BitBtn13", "DirectoryListBox1", "DriveComboBox1",
+          "BitBtn14"}},
+        {"Panel6", false, {"BitBtn10"}},
+    };
+    TForm1& wizard = Start();
+    EXPECT_EQ(GetFocus(), Control("BitBtn1").Handle()) << "the keyboard starts on the welcome page's button";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + (c.chooserOpen ? " with the chooser" : ""));
+        for (const char* page : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel6"}) Control(page).Hide();
+        Control(c.page).Show();
+        Control("Panel7").SetVisible(c.chooserOpen);
+
+        HWND first = Control(c.round.front()).Handle();
+        std::vector<std::string> round;
+        HWND at = first;
+        do {
+            auto* control = ui::WinControl::FromHandle(at);
+            round.push_back(control ? control->Name() : "?");
+            at = GetNextDlgTabItem(wizard.Handle(), at, FALSE);
+        } while (at && at != first && round.size() < 30);
+        EXPECT_EQ(round, c.round);
+    }
+}
+
+TEST_F(LayoutTest, EditFieldsShowTheirTextAndTwoAreReadOnly) {
+    Start();
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit12", "Edit13", "Edit14", "Edit15"}) {
+        SCOPED_TRACE(name);
+        HWND edit = Control(name).Handle();
+        const LONG style = GetWindowLongW(edit, GWL_STYLE);
+        EXPECT_FALSE(GetWindowLongW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "not sunken (RenderTest sees the thin line)";
+        EXPECT_FALSE(style & ES_PASSWORD) << "typed characters are shown";
+        EXPECT_TRUE(style & WS_TABSTOP);
+        const bool readOnly = std::string(name) == "Edit3" || std::string(name) == "Edit4";
+        EXPECT_EQ((style & ES_READONLY) != 0, readOnly);
+        EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "no length limit but the system's";
+    }
+}
+
+TEST_F(LayoutTest, ReadOnlyFolderFieldsRejectTypingButKeepFocusAndSelection) {
+    TForm1& wizard = Start();
+    wizard.Panel1->Hide();
+    wizard.Panel4->Show();
+    wizard.Edit3->SetText(L"c:\\velserver\\");
+    HWND edit = wizard.Edit3->Handle();
+    SetFocus(edit);
+    EXPECT_EQ(GetFocus(), edit);
+    SendMessageW(edit, WM_CHAR, L'x', 0);
+    EXPECT_EQ(wizard.Edit3->Text(), L"c:\\velserver\\");
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(end - start, 13u);
+    // Shown white like an editable field, not greyed.
+    HDC dc = GetDC(edit);
+    const HBRUSH brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(wizard.Panel4->Handle(), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(edit)));
+    ReleaseDC(edit, dc);
+    EXPECT_EQ(brush, GetSysColorBrush(COLOR_WINDOW));
+}
+
+TEST_F(LayoutTest, WindowFrameCaptionAndIcons) {
+    TForm1& wizard = Start();
+    const LONG style = GetWindowLongW(wizard.Handle(), GWL_STYLE);
+    EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "cannot be resized";
+    EXPECT_FALSE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    wchar_t caption[128] = {};
+    GetWindowTextW(wizard.Handle(), caption, 128);
+    EXPECT_EQ(std::wstring(caption), L"Мастер подключения к медицинскому серверу ZEMTA ");
+    EXPECT_EQ(wizard.Appearance().font, FontKind::Window);
+    EXPECT_NE(SendMessageW(wizard.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_NE(SendMessageW(wizard.Handle(), WM_GETICON, ICON_BIG, 0), 0);
+}
+
+TEST_F(LayoutTest, PictureButtonsNeverTakeTheFocusAndLookPressedWhileHeld) {
+    TForm1& wizard = Start();
+    wizard.Panel1->Hide();
+    wizard.Panel4->Show();
+    SetFocus(wizard.Edit4->Handle());
+    auto& button = Control<ui::SpeedButton>("SpeedButton3");
+    const LPARAM at = MAKELPARAM(button.Bounds().left + 5, button.Bounds().top + 5);
+    const LPARAM away = MAKELPARAM(5, 5);
+    HWND page = wizard.Panel4->Handle();
+
+    SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(button.Pressed());
+    SendMessageW(page, WM_MOUSEMOVE, MK_LBUTTON, away);
+    EXPECT_FALSE(button.Pressed()) << "the mouse left it";
+    SendMessageW(page, WM_MOUSEMOVE, MK_LBUTTON, at);
+    EXPECT_TRUE(button.Pressed());
+    SendMessageW(page, WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(button.Pressed());
+    EXPECT_EQ(wizard.FolderTarget, 2) << "the click went through";
+    EXPECT_EQ(GetFocus(), wizard.Edit4->Handle()) << "focus stays where it was";
+
+    wizard.FolderTarget = 0;
+    SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(page, WM_LBUTTONUP, 0, away);
+    EXPECT_EQ(wizard.FolderTarget, 0) << "released elsewhere: no click";
+}
+
+}  // namespace
+}  // namespace vel

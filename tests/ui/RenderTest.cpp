@@ -1,0 +1,135 @@
+// Every scene of the wizard drawn on the screen: nothing goes to a box, the window has its
+// size, and probes at chosen points show that each layer lies where it should (pictures
+// under labels and frames, backgrounds and outlines, the chooser over the page).
+
+#include <windows.h>
+
+#include <string>
+
+#include "main/Resources.h"
+#include "support/WizardFixture.h"
+#include "ui/Picture.h"
+#include "ui/PageScenes.h"
+#include "ui/WindowShot.h"
+
+namespace vel {
+namespace {
+
+// Color: exactly that colour; Line: a grey or black line (the system picks its shade);
+// PictureA/B: the page picture's own pixel at that place.
+enum class Expect { Color, Line, PictureA, PictureB };
+
+struct Probe {
+    const char* scene;
+    const char* control;
+    int x, y;  // inside the control's box
+    Expect expect;
+    COLORREF color = 0;
+    const char* note = "";
+};
+
+COLORREF Sys(int index) { return GetSysColor(index); }
+
+COLORREF PicturePixel(int resource, int x, int y) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, ui::JpegResource(resource));
+    const COLORREF color = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return color;
+}
+
+// One scene a case, each on a fresh registry sandbox.
+class RenderTest : public test::WizardFixture, public testing::WithParamInterface<size_t> {
+protected:
+    // Where a point of a control's box lies in the shot of the window.
+    POINT InShot(const std::string& name, int x, int y) {
+        ui::Control& control = Control(name);
+        POINT point;
+        if (control.Handle()) {
+            RECT outer;
+            GetWindowRect(control.Handle(), &outer);
+            point = {outer.left + x, outer.top + y};  // the window's own box, frame included
+        } else {
+            point = {control.Bounds().left + x, control.Bounds().top + y};
+            ClientToScreen(control.Parent()->Handle(), &point);
+        }
+        RECT window;
+        GetWindowRect(form->Handle(), &window);
+        return {point.x - window.left, point.y - window.top};
+    }
+};
+
+TEST_P(RenderTest, DrawsEachLayerInItsPlace) {
+    const COLORREF maroon = RGB(128, 0, 0), lime = RGB(0, 255, 0), silver = RGB(192, 192, 192);
+    const COLORREF moneyGreen = RGB(192, 220, 192);
+    const Probe probes[] = {
+        {"1-welcome", "Image1", 2, 2, Expect::PictureA},
+        {"1-welcome", "Bevel3", 0, 20, Expect::Color, Sys(COLOR_BTNSHADOW), "etched: shadow outside"},
+        {"1-welcome", "Bevel3", 1, 20, Expect::Color, Sys(COLOR_BTNHIGHLIGHT), "then light inside"},
+        {"1-welcome", "Bevel3", 5, 5, Expect::PictureA, 0, "nothing inside the frame"},
+        {"2-check-found", "Label4", 0, 0, Expect::Color, maroon},
+        {"2-check-found", "Label6", 163, 12, Expect::Color, maroon},
+        {"2-check-clear", "Label18", 1, 6, Expect::Color, lime, "leading spaces on lime"},
+        {"2-check-clear", "Label19", 70, 6, Expect::Color, lime, "trailing spaces on lime"},
+        {"3-connection", "Edit1", 0, 8, Expect::Line, 0, "thin single-line border"},
+        {"3-connection", "Edit1", 1, 8, Expect::Color, Sys(COLOR_WINDOW), "and nothing sunken inside it"},
+        {"3-connection", "Bevel2", 20, 0, Expect::Color, Sys(COLOR_BTNSHADOW)},
+        {"4-install", "SpeedButton2", 0, 0, Expect::Color, Sys(COLOR_BTNHIGHLIGHT), "raised"},
+        {"4-install", "SpeedButton2", 22, 19, Expect::Color, Sys(COLOR_BTNSHADOW)},
+        {"4-install", "SpeedButton2", 2, 10, Expect::Color, Sys(COLOR_BTNFACE)},
+        {"4-install", "Edit3", 1, 9, Expect::Color, Sys(COLOR_WINDOW), "read-only but white"},
+        {"4-install", "CheckBox1", 17, 16, Expect::Color, silver},
+        {"4-install-progress", "Panel5", 0, 0, Expect::Color, Sys(COLOR_BTNHIGHLIGHT), "raised outline"},
+        {"4-install-progress", "Panel5", 304, 40, Expect::Color, Sys(COLOR_BTNSHADOW)},
+        {"4-install-progress", "Panel5", 301, 10, Expect::Color, moneyGreen},
+        {"4-install-progress", "Label20", 214, 1, Expect::Color, moneyGreen},
+        {"4-install-chooser", "Panel7", 0, 0, Expect::Color, Sys(COLOR_BTNHIGHLIGHT), "over the page"},
+        {"4-install-chooser", "Panel7", 200, 12, Expect::Color, Sys(COLOR_BTNFACE)},
+        {"4-install-chooser", "Panel7", 200, 250, Expect::Color, Sys(COLOR_BTNFACE)},
+        {"4-install-chooser", "DirectoryListBox1", 0, 100, Expect::Line, 0, "flat border"},
+        {"4-install-chooser", "DirectoryListBox1", 300, 190, Expect::Color, Sys(COLOR_WINDOW)},
+        {"6-finish", "Image5", 2, 2, Expect::PictureB},
+        {"6-finish", "Image5", 200, 200, Expect::PictureB},
+    };
+    const test::Scene& scene = test::Scenes()[GetParam()];
+    form = std::make_unique<TForm1>();
+    form->ShowForm();
+    scene.prepare(*form, registry);
+    const test::Shot shot = test::TakeShot(form->Handle());
+    ASSERT_EQ(shot.width, 500);
+    ASSERT_EQ(shot.height, 340);
+    EXPECT_TRUE(boxes->shown.empty()) << "a box came up while the scene was made";
+    for (const Probe& probe : probes) {
+        if (std::string(probe.scene) != scene.name) continue;
+        SCOPED_TRACE(std::string(probe.control) + " at " + std::to_string(probe.x) + "," + std::to_string(probe.y) +
+                     " " + probe.note);
+        const POINT at = InShot(probe.control, probe.x, probe.y);
+        const COLORREF seen = shot.Pixel(at.x, at.y);
+        switch (probe.expect) {
+        case Expect::Color: EXPECT_EQ(seen, probe.color) << std::hex << seen << " " << probe.color; break;
+        case Expect::Line:
+            EXPECT_TRUE(GetRValue(seen) == GetGValue(seen) && GetGValue(seen) == GetBValue(seen) &&
+                        GetRValue(seen) < 200)
+                << std::hex << seen;
+            break;
+        case Expect::PictureA:
+        case Expect::PictureB: {
+            const ui::Box box = Control(probe.control).Bounds();
+            const int picture = probe.expect == Expect::PictureA ? IDR_PAGE_A : IDR_PAGE_B;
+            EXPECT_EQ(seen, PicturePixel(picture, box.left + probe.x, box.top + probe.y));
+            break;
+        }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderTest, testing::Range<size_t>(0, test::Scenes().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             std::string name = test::Scenes()[info.param].name;
+                             for (char& c : name) c = c == '-' ? '_' : c;
+                             return "Scene" + name;
+                         });
+
+}  // namespace
+}  // namespace vel

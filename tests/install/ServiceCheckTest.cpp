@@ -1,0 +1,88 @@
+// The system check page's removal buttons: each removes only its own service's program
+// file, exactly as registered, and checks again.
+
+#include <windows.h>
+
+#include <fstream>
+
+#include "support/WizardFixture.h"
+
+namespace vel {
+namespace {
+
+const std::wstring kKorService = L"SYSTEM\\CurrentControlSet\\services\\KorService";
+const std::wstring kVelService = L"SYSTEM\\CurrentControlSet\\services\\VelService";
+
+std::wstring MakeFile(const std::wstring& name) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = folder + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+    std::ofstream(path.c_str()) << "program";
+    return path;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class ServiceCheckTest : public test::WizardFixture {
+protected:
+    void Register(const std::wstring& key, const std::wstring& imagePath) {
+        registry.SetString(key, L"DisplayName", L"Служба", 0);
+        registry.SetString(key, L"ImagePath", imagePath, 0);
+    }
+    void Unregister(const std::wstring& key) { registry.SetString(key, L"DisplayName", L"", 0); }
+};
+
+TEST_F(ServiceCheckTest, EachRemovalDeletesOnlyItsOwnProgramAndChecksAgain) {
+    const std::wstring korProgram = MakeFile(L"kor_service.exe");
+    const std::wstring velProgram = MakeFile(L"vel service.exe");
+    Register(kKorService, korProgram);
+    Register(kVelService, velProgram);
+    Start();
+    Click("BitBtn1");
+    EXPECT_TRUE(Control("BitBtn9").Visible());
+    EXPECT_TRUE(Control("BitBtn11").Visible());
+    EXPECT_FALSE(Control("BitBtn2").Enabled());
+
+    Click("BitBtn9");  // the service is still registered when the check runs again
+    EXPECT_FALSE(Exists(korProgram));
+    EXPECT_TRUE(Exists(velProgram));
+    EXPECT_TRUE(Control("Label4").Visible());
+    EXPECT_FALSE(Control("BitBtn2").Enabled());
+
+    Unregister(kKorService);
+    Unregister(kVelService);  // gone by the time the removal's own check runs
+    Click("BitBtn11");
+    EXPECT_FALSE(Exists(velProgram));
+    EXPECT_TRUE(Control("Label18").Visible());
+    EXPECT_TRUE(Control("Label19").Visible());
+    EXPECT_FALSE(Control("BitBtn11").Visible());
+    EXPECT_TRUE(Control("BitBtn2").Enabled());
+    EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ServiceCheckTest, ImagePathIsTakenExactlyAsRegistered) {
+    const std::wstring program = MakeFile(L"velservice.exe");
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring relative = program.substr(std::wstring(temp).size());
+    SetEnvironmentVariableW(L"VEL_TEST_TEMP", temp);
+    const std::wstring untouched[] = {
+        L"\"" + program + L"\"",          // in quotes
+        program + L" -service",            // with arguments
+        L"%VEL_TEST_TEMP%" + relative,     // with an environment reference
+        L"",                               // nothing registered: nothing to delete
+    };
+    Start();
+    for (const auto& imagePath : untouched) {
+        SCOPED_TRACE(testing::PrintToString(imagePath));
+        Register(kVelService, imagePath);
+        Click("BitBtn1");
+        Click("BitBtn11");
+        EXPECT_TRUE(Exists(program));
+        Click("BitBtn3");
+    }
+    DeleteFileW(program.c_str());
+}
+
+}  // namespace
+}  // namespace vel

@@ -1,0 +1,78 @@
+// The install page's progress bar follows the bodies that the window's HTTP client reads.
+
+#include <gtest/gtest.h>
+
+#include "support/WizardFixture.h"
+#include "web/LoopbackPeer.h"
+
+namespace vel {
+namespace {
+
+using web::test::LoopbackPeer;
+
+struct BarState {
+    int max;
+    int position;
+    bool operator==(const BarState&) const = default;
+};
+
+class ProgressTest : public test::WizardFixture {
+protected:
+    void SetUp() override { Start(); }
+
+    // Fetches one answer through the window's client and records the bar after each event.
+    std::vector<BarState> Fetch(const std::string& answer) {
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
+        form->Client.proxy.host = "127.0.0.1";
+        form->Client.proxy.port = peer.Port();
+        std::vector<BarState> states;
+        auto record = [&] { states.push_back({form->ProgressBar1->Max(), form->ProgressBar1->Position()}); };
+        auto begin = form->Client.OnWorkBegin;
+        auto work = form->Client.OnWork;
+        auto end = form->Client.OnWorkEnd;
+        form->Client.OnWorkBegin = [&](web::WorkMode mode, std::int32_t max) { begin(mode, max); record(); };
+        form->Client.OnWork = [&](web::WorkMode mode, std::int32_t count) { work(mode, count); record(); };
+        form->Client.OnWorkEnd = [&](web::WorkMode mode) { end(mode); record(); };
+        std::vector<std::uint8_t> body;
+        form->Client.Get("http://files.vel-zapis.ru/upload/vel_client.exe?42", body);
+        form->Client.OnWorkBegin = begin;
+        form->Client.OnWork = work;
+        form->Client.OnWorkEnd = end;
+        return states;
+    }
+};
+
+TEST_F(ProgressTest, BarFillsWithAnAnnouncedBodyAndEmptiesAtItsEnd) {
+    const int size = 3 * 1024 * 1024;
+    const auto states =
+        Fetch("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + std::string(size, 'x'));
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states.front(), (BarState{size, 0})) << "begin sets the maximum to the length";
+    for (size_t i = 1; i + 1 < states.size(); ++i) {
+        EXPECT_EQ(states[i].max, size);
+        EXPECT_GT(states[i].position, states[i - 1].position) << "position is a running total";
+        EXPECT_LE(states[i].position - states[i - 1].position, 32768) << "one block at a time";
+    }
+    EXPECT_EQ(states[states.size() - 2].position, size) << "full with the last block";
+    EXPECT_EQ(states.back(), (BarState{size, 0})) << "empty again, maximum kept";
+}
+
+TEST_F(ProgressTest, ChunkedBodyFillsTheBarOncePerChunk) {
+    const auto states =
+        Fetch("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+              "a\r\n0123456789\r\n4\r\nabcd\r\n0\r\n\r\n");
+    const std::vector<BarState> expected = {
+        {10, 0}, {10, 10}, {10, 0},  // first chunk
+        {4, 0},  {4, 4},   {4, 0},   // second chunk
+    };
+    EXPECT_EQ(states, expected);
+}
+
+TEST_F(ProgressTest, BodyReadToCloseLeavesTheBarEmpty) {
+    const auto states = Fetch("HTTP/1.1 200 OK\r\n\r\n" + std::string(100000, 'y'));
+    ASSERT_FALSE(states.empty());
+    for (const auto& state : states) EXPECT_EQ(state, (BarState{0, 0}));
+}
+
+}  // namespace
+}  // namespace vel

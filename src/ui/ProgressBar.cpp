@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "ui/Panel.h"
 
 namespace vel::ui {
@@ -9,16 +11,29 @@ namespace vel::ui {
 ProgressBar::ProgressBar(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {
     CreateHandle(PROGRESS_CLASSW, WS_TABSTOP, 0, parent.Handle());
-    SendMessageW(window_, PBM_SETRANGE32, 0, 100);
+    SendMessageW(window_, PBM_SETRANGE32, 0, max_);
     SendMessageW(window_, PBM_SETPOS, 0, 0);
 }
 
-int ProgressBar::Max() const { return int(SendMessageW(window_, PBM_GETRANGE, FALSE, 0)); }
+void ProgressBar::SetMax(int max) {
+    max_ = max;
+    SendMessageW(window_, PBM_SETRANGE32, 0, max_);
+    SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
+}
 
-void ProgressBar::SetMax(int max) { SendMessageW(window_, PBM_SETRANGE32, 0, max); }
+int ProgressBar::Position() const { return std::clamp(position_, 0, std::max(0, max_)); }
 
-int ProgressBar::Position() const { return int(SendMessageW(window_, PBM_GETPOS, 0, 0)); }
+int ProgressBar::FillPixels(int position) const {
+    if (max_ <= 0) return 0;
+    return int(static_cast<long long>(std::clamp(position, 0, max_)) * std::max(1, box_.width) / max_);
+}
 
-void ProgressBar::SetPosition(int position) { SendMessageW(window_, PBM_SETPOS, WPARAM(position), 0); }
+bool ProgressBar::SetPosition(int position) {
+    const bool changed = FillPixels(position) != FillPixels(position_) ||
+                         (position >= max_) != (position_ >= max_);
+    position_ = position;
+    if (changed) SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
+    return changed;
+}
 
 }  // namespace vel::ui

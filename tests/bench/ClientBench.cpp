@@ -1,0 +1,158 @@
+// Figures of the HTTP client: how fast answers are taken apart in memory, how fast a package
+// comes over a loopback socket, what it costs in memory, and what the progress bar's repaint
+// per block costs inside the wizard window. Prints figures; asserts nothing.
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/RegistrySandbox.h"
+#include "support/ScriptedDialogs.h"
+#include "main/Form1.h"
+#include "ui/Application.h"
+#include "web/Answer.h"
+#include "web/Client.h"
+#include "web/LoopbackPeer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vel::web::test::LoopbackPeer;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Whole answers handed out from memory in pieces of up to 64 KiB, as a socket would.
+class MemorySource : public vel::web::ByteSource {
+public:
+    explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+    std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int) override {
+        const std::size_t n = std::min({into.size(), bytes_.size() - offset_, std::size_t(65536)});
+        std::memcpy(into.data(), bytes_.data() + offset_, n);
+        offset_ += n;
+        return n;
+    }
+
+private:
+    const std::string& bytes_;
+    std::size_t offset_ = 0;
+};
+
+std::string Chunked(std::size_t size, std::size_t chunk) {
+    std::string answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    char line[32];
+    for (std::size_t done = 0; done < size; done += chunk) {
+        const std::size_t n = std::min(chunk, size - done);
+        std::snprintf(line, sizeof(line), "%zx\r\n", n);
+        answer += line;
+        answer.append(n, 'c');
+        answer += "\r\n";
+    }
+    return answer + "0\r\n\r\n";
+}
+
+std::string WithLength(std::size_t size) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" + std::string(size, 'p');
+}
+
+std::string ManyHeaders(int count) {
+    std::string answer = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < count; ++i) answer += "X-Header-" + std::to_string(i) + ": value number " + std::to_string(i) + "\r\n";
+    return answer + "Content-Length: 1\r\n\r\n1";
+}
+
+void ParseInMemory(const char* what, const std::string& answer, int repeat) {
+    vel::web::WorkEvents events;
+    long workEvents = 0;
+    events.OnWork = [&](vel::web::WorkMode, std::int32_t) { ++workEvents; };
+    vel::web::CookieJar cookies;
+    std::vector<std::uint8_t> body;
+    const auto start = Clock::now();
+    for (int i = 0; i < repeat; ++i) {
+        MemorySource source(answer);
+        bool reusable = false;
+        vel::web::ReceiveAnswer(source, {}, events, cookies, {"files.vel-zapis.ru", "/upload/"}, body, reusable);
+    }
+    const double seconds = Seconds(start);
+    std::printf("parse  %-34s %8.1f MB/s  %9.0f answers/s  %ld work events\n", what,
+                double(answer.size()) * repeat / seconds / 1e6, repeat / seconds, workEvents / repeat);
+}
+
+std::size_t PrivateBytes(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
+}
+
+void Download(const char* what, vel::web::Client& client, const std::string& answer, int repeat) {
+    double best = 0;
+    std::size_t extraPeak = 0;
+    for (int i = 0; i < repeat; ++i) {
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
+        client.proxy.host = "127.0.0.1";
+        client.proxy.port = peer.Port();
+        std::vector<std::uint8_t> body;
+        const std::size_t before = PrivateBytes(false);
+        const auto start = Clock::now();
+        client.Get("http://files.vel-zapis.ru/upload/vel_client.exe?1", body);
+        const double seconds = Seconds(start);
+        best = std::max(best, double(body.size()) / seconds / 1e6);
+        extraPeak = std::max(extraPeak, PrivateBytes(true) > before ? PrivateBytes(true) - before : 0);
+    }
+    std::printf("fetch  %-34s %8.1f MB/s (best of %d)  peak memory above start %.1f MB\n", what, best, repeat,
+                double(extraPeak) / 1e6);
+}
+
+}  // namespace
+
+int main() {
+    std::printf("HTTP client figures (Wine, loopback)\n");
+    ParseInMemory("32 MB body by Content-Length", WithLength(32u << 20), 5);
+    ParseInMemory("32 MB body in 32 KiB chunks", Chunked(32u << 20, 32768), 5);
+    ParseInMemory("32 MB body in 100-byte chunks", Chunked(32u << 20, 100), 2);
+    ParseInMemory("login answer, 1000 header lines", ManyHeaders(1000), 200);
+    ParseInMemory("login answer, 3 header lines", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1", 100000);
+
+    const std::string package = WithLength(64u << 20);
+    {
+        vel::web::Client client;
+        Download("64 MB package, bare client", client, package, 3);
+    }
+    {
+        // The same through the wizard window, whose progress bar repaints once per block.
+        vel::test::RegistrySandbox registry;
+        vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
+        vel::TForm1 form;
+        form.ShowForm();
+        form.Panel1->Hide();
+        form.Panel4->Show();
+        form.Panel5->Show();
+        auto handler = form.Client.OnWork;
+        double handlerSeconds = 0;
+        long events = 0;
+        form.Client.OnWork = [&](vel::web::WorkMode mode, std::int32_t count) {
+            const auto start = Clock::now();
+            handler(mode, count);
+            handlerSeconds += Seconds(start);
+            ++events;
+        };
+        Download("64 MB package, wizard progress bar", form.Client, package, 3);
+        std::printf("       progress handler: %ld events, %.3f ms each on average\n", events,
+                    handlerSeconds * 1000 / double(std::max(1L, events)));
+        form.ProgressBar1->SetMax(1000);
+        auto start = Clock::now();
+        for (int i = 0; i < 1000; ++i) form.ProgressBar1->SetPosition(i);
+        const double setSeconds = Seconds(start);
+        start = Clock::now();
+        for (int i = 0; i < 100; ++i) form.Panel5->Repaint();
+        std::printf("       1000 bar positions over a 303-pixel bar: %.3f ms each; progress panel repaint %.3f ms\n",
+                    setSeconds, Seconds(start) * 10);
+    }
+    return 0;
+}

@@ -14,7 +14,25 @@ namespace {
 Application* current = nullptr;
 constexpr wchar_t kWindowClass[] = L"VelSetupApplication";
 
+// The application window stands for the program on the taskbar; what the user does to that
+// entry goes to the window the user works in.
 LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            HWND popup = GetLastActivePopup(window);
+            if (popup && popup != window) SetActiveWindow(popup);
+            return 0;
+        }
+        break;
+    case WM_CLOSE: {
+        HWND popup = GetLastActivePopup(window);
+        if (popup && popup != window) PostMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;  // the application window itself goes with the program
+    }
+    default:
+        break;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -31,7 +49,8 @@ Application::Application(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(
     windowClass.lpszClassName = kWindowClass;
     windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     RegisterClassExW(&windowClass);
-    // Never shown with a size: it carries the title for the taskbar and owns the wizard window.
+    // Shown without a size once the event loop runs: it carries the title on the taskbar and
+    // owns the wizard window, which therefore has no taskbar entry of its own.
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                               0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     current = this;
@@ -54,6 +73,7 @@ void Application::SetTitle(const std::wstring& title) {
 
 void Application::Run() {
     running_ = true;
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
     MSG message;
     while (running_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);

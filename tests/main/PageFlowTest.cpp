@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -36,6 +37,11 @@ TEST_F(PageFlowTest, StartShowsOnlyTheWelcomePage) {
     EXPECT_EQ(outer.right - outer.left, 500);
     EXPECT_EQ(outer.bottom - outer.top, 340);
     EXPECT_TRUE(IsWindowVisible(wizard.Handle()));
+    HWND owner = GetWindow(wizard.Handle(), GW_OWNER);
+    EXPECT_EQ(owner, application->Handle()) << "the application window stands for the program on the taskbar";
+    wchar_t title[128] = {};
+    GetWindowTextW(owner, title, 128);
+    EXPECT_STREQ(title, kApplicationTitle.c_str());
     EXPECT_EQ(CurrentPage(), "Panel1");
     EXPECT_FALSE(Control("Panel5").Visible());
     EXPECT_FALSE(Control("Panel7").Visible());
@@ -87,6 +93,14 @@ TEST_F(PageFlowTest, PageMovesAndGates) {
         bool nextOnCheckPage;
         const char* note;
     };
+    auto walk = [this](std::span<const Step> steps) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.note);
+            Click(step.click);
+            EXPECT_EQ(CurrentPage(), step.page);
+            EXPECT_EQ(Control("BitBtn2").Enabled(), step.nextOnCheckPage);
+        }
+    };
     Start();
     RegisterService(kVelService);
     const Step withService[] = {
@@ -94,12 +108,7 @@ TEST_F(PageFlowTest, PageMovesAndGates) {
         {"BitBtn3", "Panel1", false, "back to the welcome page"},
         {"BitBtn1", "Panel2", false, "checked again: still found"},
     };
-    for (const auto& step : withService) {
-        SCOPED_TRACE(step.note);
-        Click(step.click);
-        EXPECT_EQ(CurrentPage(), step.page);
-        EXPECT_EQ(Control("BitBtn2").Enabled(), step.nextOnCheckPage);
-    }
+    walk(withService);
     EXPECT_FALSE(Control("BitBtn2").Click()) << "a closed gate cannot be passed";
     EXPECT_TRUE(Control("Label6").Visible());
     EXPECT_TRUE(Control("BitBtn11").Visible());
@@ -112,12 +121,7 @@ TEST_F(PageFlowTest, PageMovesAndGates) {
         {"BitBtn5", "Panel2", true, "back shows the last results without a check"},
         {"BitBtn2", "Panel3", true, "forward again"},
     };
-    for (const auto& step : withoutService) {
-        SCOPED_TRACE(step.note);
-        Click(step.click);
-        EXPECT_EQ(CurrentPage(), step.page);
-        EXPECT_EQ(Control("BitBtn2").Enabled(), step.nextOnCheckPage);
-    }
+    walk(withoutService);
     EXPECT_FALSE(Control("BitBtn6").Click()) << "the connection gate is closed until a login check succeeds";
     EXPECT_EQ(CurrentPage(), "Panel3");
 
@@ -255,6 +259,14 @@ TEST_F(PageFlowTest, CloseBoxEndsTheProgramOnAnyPage) {
         EXPECT_TRUE(boxes->shown.empty());
         form.reset();
     }
+}
+
+TEST_F(PageFlowTest, ClosingTheTaskbarEntryClosesTheWizard) {
+    TForm1& wizard = Start();
+    PostMessageW(application->Handle(), WM_CLOSE, 0, 0);
+    application->Run();
+    EXPECT_TRUE(wizard.Closed());
+    EXPECT_TRUE(IsWindow(application->Handle())) << "the application window goes with the program";
 }
 
 }  // namespace

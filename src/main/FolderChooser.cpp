@@ -3,7 +3,7 @@
 
 #include "main/Form1.h"
 
-#include <stdexcept>
+#include <exception>
 
 #include "system/Files.h"
 #include "ui/Application.h"
@@ -17,17 +17,11 @@ namespace {
 const std::wstring kNewFolderTitle = L"Название папки";
 const std::wstring kCannotCreateFolder = L"Не удается создать папку";
 
-template <typename T>
-T* Required(T* control, const char* name) {
-    if (!control) throw std::logic_error(std::string("layout has no control ") + name);
-    return control;
-}
-
 }  // namespace
 
 void TForm1::SetUpFolderChooser() {
-    DirectoryListBox1 = Required(Find<ui::DirectoryListBox>("DirectoryListBox1"), "DirectoryListBox1");
-    DriveComboBox1 = Required(Find<ui::DriveComboBox>("DriveComboBox1"), "DriveComboBox1");
+    DirectoryListBox1 = &Get<ui::DirectoryListBox>("DirectoryListBox1");
+    DriveComboBox1 = &Get<ui::DriveComboBox>("DriveComboBox1");
     DriveComboBox1->SetDirList(*DirectoryListBox1);
     PopupMenu1 = &DirectoryListBox1->SetPopupMenu(std::make_unique<ui::PopupMenu>("PopupMenu1"));
     N1 = &PopupMenu1->Add("N1", L"Добавить папку");

@@ -2,8 +2,6 @@
 
 #include "main/Form1.h"
 
-#include <stdexcept>
-
 #include "main/Layout.h"
 #include "main/Resources.h"
 #include "system/Launch.h"
@@ -50,8 +48,7 @@ TForm1::TForm1() : ui::Form("Form1", kWindowCaption, IDI_FLOPPY) {
 
 template <typename T>
 void TForm1::Bind(T*& member, const char* name) {
-    member = Find<T>(name);
-    if (!member) throw std::logic_error(std::string("layout has no control ") + name);
+    member = &Get<T>(name);
 }
 
 void TForm1::BindHandlers() {
@@ -69,7 +66,7 @@ void TForm1::BindHandlers() {
         {"BitBtn13", &TForm1::BitBtn13Click}, {"BitBtn14", &TForm1::BitBtn14Click},
     };
     for (const auto& [control, handler] : handlers) {
-        Find<ui::Control>(control)->onClick = [this, handler = handler] { (this->*handler)(); };
+        Get<ui::Control>(control).onClick = [this, handler = handler] { (this->*handler)(); };
     }
 }
 

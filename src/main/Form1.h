@@ -3,7 +3,6 @@
 // connection, install, finish), the folder chooser over them, and the handlers of
 // every button. The controls are made from the layout table (Layout.cpp).
 
-#include <memory>
 #include <string>
 
 #include "settings/Settings.h"

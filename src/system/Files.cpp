@@ -11,23 +11,11 @@
 namespace vel {
 namespace {
 
-// The system's text for an error code, without its line end.
-std::string SystemErrorText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : L"System error " + std::to_wstring(code);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                             text.back() == L'.')) {
-        text.pop_back();
-    }
-    return Narrow(text);
-}
-
 [[noreturn]] void RaiseLastError(const std::wstring& path) {
-    throw Error(SystemErrorText(GetLastError()) + ": " + Narrow(path));
+    std::string text = SystemErrorText(GetLastError(), false);
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    if (text.empty()) text = "System error";
+    throw Error(text + ": " + Narrow(path));
 }
 
 // Drive-not-ready and similar questions come back as errors, never as system boxes.

@@ -4,14 +4,12 @@
 
 #include <stdexcept>
 
-#include "system/Error.h"
 #include "system/Text.h"
 #include "ui/ErrorText.h"
 
 namespace vel::ui {
 namespace {
 
-Application* current = nullptr;
 constexpr wchar_t kWindowClass[] = L"VelSetupApplication";
 
 // The application window stands for the program on the taskbar; what the user does to that
@@ -53,17 +51,17 @@ Application::Application(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(
     // owns the wizard window, which therefore has no taskbar entry of its own.
     window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                               0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    current = this;
+    current_ = this;
 }
 
 Application::~Application() {
     if (window_) DestroyWindow(window_);
-    if (current == this) current = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
 
 Application& Application::Current() {
-    if (!current) throw std::logic_error("no application object");
-    return *current;
+    if (!current_) throw std::logic_error("no application object");
+    return *current_;
 }
 
 void Application::SetTitle(const std::wstring& title) {
@@ -75,7 +73,7 @@ void Application::Run() {
     running_ = true;
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     MSG message;
-    while (running_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND root = GetAncestor(message.hwnd, GA_ROOT);
         if (root && IsDialogMessageW(root, &message)) continue;
         TranslateMessage(&message);

@@ -35,7 +35,20 @@ public:
     void Guard(const std::function<void()>& handler);
     void ShowException(const std::exception& error);
 
+    // Runs a window procedure's work. An error must never unwind through the system's code
+    // that called the procedure: it goes to the error box, and the message counts as handled.
+    template <typename Work>
+    static LRESULT Dispatch(Work&& work) noexcept {
+        try {
+            return work();
+        } catch (const std::exception& error) {
+            if (current_) current_->ShowException(error);
+            return 0;
+        }
+    }
+
 private:
+    static inline Application* current_ = nullptr;
     std::unique_ptr<Dialogs> dialogs_;
     std::wstring title_;
     HWND window_ = nullptr;

@@ -65,7 +65,7 @@ void Control::InvalidateArea() const {
 }
 
 WinControl::~WinControl() {
-    if (window_ && IsWindow(window_)) {
+    if (window_) {
         // The object is half gone: its window must not reach it any more.
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         if (classProc_) SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
@@ -109,7 +109,7 @@ void WinControl::Subclass() {
 LRESULT CALLBACK WinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return self->HandleMessage(message, wParam, lParam);
+    return Application::Dispatch([&] { return self->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT WinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

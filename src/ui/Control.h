@@ -121,6 +121,9 @@ public:
     void SetText(const std::wstring& text) override;
     // Draws the window and everything in it now, without waiting for the event loop.
     void Repaint();
+    // The window is gone (destroyed with its form): the handle must never be used again,
+    // since the system may give the same value to another window.
+    void ForgetHandle() { window_ = nullptr; }
     // Notifications from the window (WM_COMMAND codes), routed here by the parent panel.
     virtual void OnCommand(int /*code*/) {}
     // Owner-drawn items of the window, routed here by the parent panel.

@@ -14,6 +14,5 @@ Edit::Edit(std::string name, Panel& parent, const Box& box, const Look& look)
     SendMessageW(window_, EM_LIMITTEXT, 0, 0);  // no limit but the system's own
 }
 
-bool Edit::ReadOnly() const { return (GetWindowLongW(window_, GWL_STYLE) & ES_READONLY) != 0; }
 
 }  // namespace vel::ui

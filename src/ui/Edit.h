@@ -8,7 +8,6 @@ namespace vel::ui {
 class Edit : public WinControl {
 public:
     Edit(std::string name, Panel& parent, const Box& box, const Look& look = {});
-    bool ReadOnly() const;
 };
 
 }  // namespace vel::ui

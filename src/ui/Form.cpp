@@ -25,12 +25,18 @@ Form::Form(std::string name, const std::wstring& caption, int iconResource)
 }
 
 Form::~Form() {
-    // Children go first, while the form's window still exists.
-    if (window_ && IsWindow(window_)) {
+    if (window_) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
+        ForgetHandles();
     }
-    window_ = nullptr;
+}
+
+void Form::ForgetHandles() {
+    for (const auto& [name, control] : byName_) {
+        if (auto* windowed = dynamic_cast<WinControl*>(control)) windowed->ForgetHandle();
+    }
+    ForgetHandle();
 }
 
 void Form::SetOuterSize(int width, int height) {
@@ -72,6 +78,12 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         closed_ = true;
         Application::Current().MainWindowClosed();
         return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        // The last message of the form's window; every child window went before it.
+        const LRESULT result = Panel::HandleMessage(message, wParam, lParam);
+        ForgetHandles();
+        return result;
     }
     return Panel::HandleMessage(message, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 // it is the main window.
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "ui/Panel.h"
@@ -29,6 +30,13 @@ public:
         auto it = byName_.find(name);
         return it == byName_.end() ? nullptr : dynamic_cast<T*>(it->second);
     }
+    // The control of that name and kind; a missing one is a fault of the layout.
+    template <typename T>
+    T& Get(const std::string& name) const {
+        T* control = Find<T>(name);
+        if (!control) throw std::logic_error("the layout has no " + name + " of that kind");
+        return *control;
+    }
     const std::map<std::string, Control*>& Controls() const { return byName_; }
 
     std::function<void()> onShow;
@@ -37,6 +45,8 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void ForgetHandles();
+
     std::map<std::string, Control*> byName_;
     bool closed_ = false;
 };

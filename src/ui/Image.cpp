@@ -1,5 +1,6 @@
 #include "ui/Image.h"
 
+#include "ui/Gdi.h"
 #include "ui/Panel.h"
 #include "ui/Picture.h"
 
@@ -13,12 +14,9 @@ void Image::Paint(HDC dc) {
     if (!picture) return;
     BITMAP info;
     GetObjectW(picture, sizeof(info), &info);
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, picture);
+    MemoryDc source(dc, picture);
     BitBlt(dc, box_.left, box_.top, std::min(box_.width, int(info.bmWidth)),
-           std::min(box_.height, int(info.bmHeight)), source, 0, 0, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+           std::min(box_.height, int(info.bmHeight)), source.Dc(), 0, 0, SRCCOPY);
 }
 
 }  // namespace vel::ui

@@ -13,6 +13,8 @@ extern "C" {
 namespace vel::ui {
 namespace {
 
+// libjpeg reports errors by calling error_exit, which must not return. It jumps back into
+// the two steps below; they hold no C++ objects, so nothing is skipped on the way.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -27,44 +29,60 @@ void OnError(j_common_ptr info) {
 
 void OnMessage(j_common_ptr, int) {}  // warnings are not the user's business
 
+bool ReadHeader(jpeg_decompress_struct* info, ErrorManager* errors, const std::uint8_t* data, std::size_t size) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(info, TRUE);
+    info->out_color_space = JCS_RGB;
+    jpeg_start_decompress(info);
+    return true;
+}
+
+// Rows as RGB into `rgb` (output_width * 3 bytes each), top-down.
+bool ReadRows(jpeg_decompress_struct* info, ErrorManager* errors, std::uint8_t* rgb) {
+    if (setjmp(errors->jump)) return false;
+    const std::size_t stride = std::size_t(info->output_width) * 3;
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = rgb + std::size_t(info->output_scanline) * stride;
+        jpeg_read_scanlines(info, &row, 1);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+// Owns the decompressor for the length of one decode.
+class Decompressor {
+public:
+    Decompressor() {
+        info.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = OnError;
+        errors.base.emit_message = OnMessage;
+        jpeg_create_decompress(&info);
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&info); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    [[noreturn]] void Fail() const { throw Error(std::string("Invalid picture: ") + errors.message); }
+
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+};
+
 }  // namespace
 
 DecodedImage DecodeJpeg(const std::uint8_t* data, std::size_t size) {
+    Decompressor decompressor;
+    if (!ReadHeader(&decompressor.info, &decompressor.errors, data, size)) decompressor.Fail();
     DecodedImage image;
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.emit_message = OnMessage;
-    std::vector<JSAMPLE> row;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        throw Error(std::string("Invalid picture: ") + errors.message);
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    image.width = int(info.output_width);
-    image.height = int(info.output_height);
-    image.components = info.num_components;
-    image.progressive = info.progressive_mode != 0;
-    image.bgr.resize(size_t(image.width) * size_t(image.height) * 3);
-    row.resize(size_t(image.width) * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
-        const size_t y = info.output_scanline;
-        jpeg_read_scanlines(&info, rows, 1);
-        std::uint8_t* target = image.bgr.data() + y * size_t(image.width) * 3;
-        for (int x = 0; x < image.width; ++x) {
-            target[x * 3 + 0] = row[size_t(x) * 3 + 2];
-            target[x * 3 + 1] = row[size_t(x) * 3 + 1];
-            target[x * 3 + 2] = row[size_t(x) * 3 + 0];
-        }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    image.width = int(decompressor.info.output_width);
+    image.height = int(decompressor.info.output_height);
+    image.components = decompressor.info.num_components;
+    image.progressive = decompressor.info.progressive_mode != 0;
+    std::vector<std::uint8_t> rgb(std::size_t(image.width) * std::size_t(image.height) * 3);
+    if (!ReadRows(&decompressor.info, &decompressor.errors, rgb.data())) decompressor.Fail();
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);  // blue first
+    image.bgr = std::move(rgb);
     return image;
 }
 

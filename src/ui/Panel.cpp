@@ -1,6 +1,8 @@
 #include "ui/Panel.h"
 
+#include "ui/Application.h"
 #include "ui/Edit.h"
+#include "ui/Gdi.h"
 #include "ui/PopupMenu.h"
 
 namespace vel::ui {
@@ -49,7 +51,7 @@ LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     auto* self = static_cast<Panel*>(reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return self->HandleMessage(message, wParam, lParam);
+    return Application::Dispatch([&] { return self->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -57,20 +59,13 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window_, &paint);
+        PaintScope paint(window_);
         RECT client;
         GetClientRect(window_, &client);
         // Painted off screen first, so that pictures and labels never flicker.
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        PaintContent(memory);
-        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        EndPaint(window_, &paint);
+        MemoryDc canvas(paint.Dc(), client.right, client.bottom);
+        PaintContent(canvas.Dc());
+        BitBlt(paint.Dc(), 0, 0, client.right, client.bottom, canvas.Dc(), 0, 0, SRCCOPY);
         return 0;
     }
     case WM_COMMAND:

@@ -13,8 +13,10 @@ HBITMAP JpegResource(int id) {
     if (!added) return entry->second;
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!resource) return nullptr;
-    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)));
+    const auto* bytes = resource ? static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)))
+                                 : nullptr;
+    if (!bytes) return nullptr;
+    // A picture that cannot be decoded raises once; the cache then keeps "no picture".
     const DecodedImage image = DecodeJpeg(bytes, SizeofResource(module, resource));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -25,6 +27,7 @@ HBITMAP JpegResource(int id) {
     info.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!bitmap || !pixels) return nullptr;
     const size_t stride = (size_t(image.width) * 3 + 3) & ~size_t(3);
     for (int y = 0; y < image.height; ++y) {
         std::memcpy(static_cast<std::uint8_t*>(pixels) + size_t(y) * stride,

@@ -1,5 +1,6 @@
 #include "ui/SpeedButton.h"
 
+#include "ui/Gdi.h"
 #include "ui/Panel.h"
 #include "ui/Picture.h"
 
@@ -22,15 +23,12 @@ void SpeedButton::Paint(HDC dc) {
     if (!picture) return;
     // The lower-left pixel's colour (white) is drawn transparent; pressed, the picture
     // moves one pixel down and right, as a pushed face does.
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, picture);
-    const COLORREF transparent = GetPixel(source, 0, 15);
+    MemoryDc source(dc, picture);
+    const COLORREF transparent = GetPixel(source.Dc(), 0, 15);
     const int shift = pressed_ ? 1 : 0;
     const int left = box_.left + (box_.width - 16) / 2 + shift;
     const int top = box_.top + (box_.height - 16) / 2 + shift;
-    TransparentBlt(dc, left, top, 16, 16, source, 0, 0, 16, 16, transparent);
-    SelectObject(source, old);
-    DeleteDC(source);
+    TransparentBlt(dc, left, top, 16, 16, source.Dc(), 0, 0, 16, 16, transparent);
 }
 
 }  // namespace vel::ui

@@ -12,37 +12,14 @@
 #include "system/Error.h"
 #include "web/SocketErrors.h"
 #include "web/Text.h"
+#include "system/Text.h"
 #include "web/Url.h"
 
 namespace vel::web {
 namespace {
 
-// The system's English text for codes our own table lacks.
-std::string SystemText(int code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    if (length == 0 || buffer == nullptr) return {};
-    const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
-    std::wstring text(buffer, length);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
-    return utf8;
-}
-
 [[noreturn]] void RaiseSocketError(int code) {
-    throw Error(SocketErrorText(code, WsaCodeText(code) ? std::string_view{} : SystemText(code)));
-}
-
-std::wstring Widen(const std::string& utf8) {
-    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(count, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), count);
-    return wide;
+    throw Error(SocketErrorText(code, WsaCodeText(code) ? std::string{} : SystemErrorText(static_cast<unsigned long>(code), true)));
 }
 
 bool IsPeerGone(int code) {

@@ -9,8 +9,6 @@
 namespace vel::web {
 
 inline constexpr int kWsaTimedOut = 10060;
-inline constexpr int kWsaConnectionRefused = 10061;
-inline constexpr int kWsaHostNotFound = 11001;
 
 // The English text of a Windows Sockets code ("Connection refused."), if the table has it.
 std::optional<std::string_view> WsaCodeText(int code);

@@ -31,9 +31,7 @@ protected:
 
     template <typename T = ui::Control>
     T& Control(const std::string& name) {
-        T* control = form->Find<T>(name);
-        if (!control) throw std::runtime_error("no control " + name);
-        return *control;
+        return form->Get<T>(name);
     }
 
     // Clicks a control as the user would; fails the test when it could not be clicked.

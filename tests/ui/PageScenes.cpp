@@ -10,7 +10,7 @@ namespace {
 const std::wstring kSettings = L"Software\\VelServer";
 const std::wstring kServices = L"SYSTEM\\CurrentControlSet\\services\\";
 
-void Press(TForm1& form, const char* name) { form.Find<ui::Control>(name)->Click(); }
+void Press(TForm1& form, const char* name) { form.Get<ui::Control>(name).Click(); }
 
 void GoToInstallPage(TForm1& form) {
     Press(form, "BitBtn1");

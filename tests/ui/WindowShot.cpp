@@ -66,14 +66,6 @@ Shot TakeShot(HWND window) {
     return shot;
 }
 
-POINT ClientOrigin(HWND window) {
-    RECT outer;
-    GetWindowRect(window, &outer);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    return {origin.x - outer.left, origin.y - outer.top};
-}
-
 bool SaveBmp(const Shot& shot, const std::wstring& path) {
     const DWORD stride = (DWORD(shot.width) * 3 + 3) & ~DWORD(3);
     BITMAPFILEHEADER file{};

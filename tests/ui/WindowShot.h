@@ -21,9 +21,6 @@ struct Shot {
 // Lets the window finish every pending paint, then copies it, frame included.
 Shot TakeShot(HWND window);
 
-// Offset of the client area's top-left corner within the shot.
-POINT ClientOrigin(HWND window);
-
 // Writes the shot as a 24-bit BMP file; false when the file cannot be written.
 bool SaveBmp(const Shot& shot, const std::wstring& path);
 

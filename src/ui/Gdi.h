@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 namespace vel::ui {
 
 // BeginPaint ... EndPaint of one WM_PAINT.
@@ -42,6 +44,43 @@ private:
     HDC dc_;
     HBITMAP owned_ = nullptr;
     HGDIOBJ old_;
+};
+
+// A 24-bit top-down device-independent bitmap: rows of Stride() bytes, blue first in each pixel.
+class Dib24 {
+public:
+    Dib24(int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    }
+    ~Dib24() {
+        if (bitmap_) DeleteObject(bitmap_);
+    }
+    Dib24(const Dib24&) = delete;
+    Dib24& operator=(const Dib24&) = delete;
+
+    bool Valid() const { return bitmap_ && bits_; }
+    HBITMAP Handle() const { return bitmap_; }
+    // Gives the bitmap away: the caller deletes it.
+    HBITMAP Release() {
+        HBITMAP bitmap = bitmap_;
+        bitmap_ = nullptr;
+        return bitmap;
+    }
+    std::size_t Stride() const { return (std::size_t(width_) * 3 + 3) & ~std::size_t(3); }
+    unsigned char* Row(int y) const { return bits_ + std::size_t(y) * Stride(); }
+
+private:
+    int width_;
+    int height_;
+    HBITMAP bitmap_ = nullptr;
+    unsigned char* bits_ = nullptr;
 };
 
 }  // namespace vel::ui

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "ui/Gdi.h"
 #include "ui/Jpeg.h"
 
 namespace vel::ui {
@@ -18,23 +19,13 @@ HBITMAP JpegResource(int id) {
     if (!bytes) return nullptr;
     // A picture that cannot be decoded raises once; the cache then keeps "no picture".
     const DecodedImage image = DecodeJpeg(bytes, SizeofResource(module, resource));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = image.width;
-    info.bmiHeader.biHeight = -image.height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pixels = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (!bitmap || !pixels) return nullptr;
-    const size_t stride = (size_t(image.width) * 3 + 3) & ~size_t(3);
+    Dib24 bitmap(image.width, image.height);
+    if (!bitmap.Valid()) return nullptr;
     for (int y = 0; y < image.height; ++y) {
-        std::memcpy(static_cast<std::uint8_t*>(pixels) + size_t(y) * stride,
-                    image.bgr.data() + size_t(y) * size_t(image.width) * 3, size_t(image.width) * 3);
+        std::memcpy(bitmap.Row(y), image.bgr.data() + size_t(y) * size_t(image.width) * 3, size_t(image.width) * 3);
     }
-    entry->second = bitmap;
-    return bitmap;
+    entry->second = bitmap.Release();  // kept for the program's life
+    return entry->second;
 }
 
 HBITMAP BitmapResource(int id) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "ui/Gdi.h"
+
 namespace vel::test {
 namespace {
 
@@ -39,30 +41,18 @@ Shot TakeShot(HWND window) {
     shot.height = outer.bottom - outer.top;
     if (shot.width <= 0 || shot.height <= 0) return {};
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = -shot.height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) return {};
+    ui::Dib24 bitmap(shot.width, shot.height);
+    if (!bitmap.Valid()) return {};
     std::unique_ptr<HDC__, DcReleaser> source(GetWindowDC(window), DcReleaser{window});
-    HDC memory = CreateCompatibleDC(source.get());
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, shot.width, shot.height, source.get(), 0, 0, SRCCOPY);
-    GdiFlush();
-    const size_t stride = (size_t(shot.width) * 3 + 3) & ~size_t(3);
+    {
+        ui::MemoryDc memory(source.get(), bitmap.Handle());
+        BitBlt(memory.Dc(), 0, 0, shot.width, shot.height, source.get(), 0, 0, SRCCOPY);
+        GdiFlush();
+    }
     shot.bgr.resize(size_t(shot.width) * size_t(shot.height) * 3);
     for (int y = 0; y < shot.height; ++y) {
-        std::memcpy(&shot.bgr[size_t(y) * size_t(shot.width) * 3], static_cast<std::uint8_t*>(bits) + size_t(y) * stride,
-                    size_t(shot.width) * 3);
+        std::memcpy(&shot.bgr[size_t(y) * size_t(shot.width) * 3], bitmap.Row(y), size_t(shot.width) * 3);
     }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
     return shot;
 }
 

@@ -16,12 +16,6 @@ struct PeerClosed {};
 struct WaitExpired {};
 struct DrainCapReached {};
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::int32_t Clamp32(std::uint64_t value) {
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
     return static_cast<std::int32_t>(std::min(value, kMax));
@@ -170,7 +164,7 @@ std::uint64_t ParseChunkSize(std::string_view line) {
         if (digits == 15) throw Error("Invalid chunk size in the answer.");
         size = size * 16 + static_cast<std::uint64_t>(value);
     }
-    const std::string_view rest = Trim(line.substr(digits));
+    const std::string_view rest = TrimBlanks(line.substr(digits));
     if (digits == 0 || (!rest.empty() && !rest.starts_with(';'))) {
         throw Error("Invalid chunk size in the answer.");
     }
@@ -193,14 +187,14 @@ BodyPlan PlanBody(const AnswerHead& head) {
         const auto all = head.FindAll("Transfer-Encoding");
         std::string_view last = all.back();
         if (const std::size_t comma = last.rfind(','); comma != std::string_view::npos) last = last.substr(comma + 1);
-        return {EqualsNoCase(Trim(last), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
+        return {EqualsNoCase(TrimBlanks(last), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
     }
     std::optional<std::uint64_t> length;
     for (const std::string_view value : head.FindAll("Content-Length")) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = value.find(',', start);
-            const std::string_view item = Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            const std::string_view item = TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
             std::uint64_t n = 0;
             if (item.empty() || item.size() > 18 ||
                 !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -241,14 +235,12 @@ void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& eve
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 AnswerHead ParseStatusLine(std::string line) {
     // "HTTP/<digit>.<digit> <3 digits>[ <reason>]"
     const std::string_view text = line;
-    const bool ok = text.size() >= 12 && text.starts_with("HTTP/") && IsDigit(text[5]) && text[6] == '.' &&
-                    IsDigit(text[7]) && text[8] == ' ' && IsDigit(text[9]) && IsDigit(text[10]) &&
-                    IsDigit(text[11]) && (text.size() == 12 || text[12] == ' ');
+    const bool ok = text.size() >= 12 && text.starts_with("HTTP/") && IsAsciiDigit(text[5]) && text[6] == '.' &&
+                    IsAsciiDigit(text[7]) && text[8] == ' ' && IsAsciiDigit(text[9]) && IsAsciiDigit(text[10]) &&
+                    IsAsciiDigit(text[11]) && (text.size() == 12 || text[12] == ' ');
     if (!ok) {
         constexpr std::size_t kShown = 80;
         std::string shown(text.substr(0, kShown));
@@ -282,7 +274,7 @@ AnswerHead ReadHead(Input& in, std::size_t cap) {
             if (line.front() == ' ' || line.front() == '\t') {
                 if (!head.headers.empty()) {
                     auto& value = head.headers.back().second;
-                    const std::string_view more = Trim(line);
+                    const std::string_view more = TrimBlanks(line);
                     if (!more.empty() && !value.empty()) value += ' ';
                     value += more;
                 }
@@ -290,8 +282,8 @@ AnswerHead ReadHead(Input& in, std::size_t cap) {
             }
             const std::size_t colon = line.find(':');
             if (colon == std::string::npos || colon == 0) continue;
-            head.headers.emplace_back(std::string(Trim(std::string_view(line).substr(0, colon))),
-                                      std::string(Trim(std::string_view(line).substr(colon + 1))));
+            head.headers.emplace_back(std::string(TrimBlanks(std::string_view(line).substr(0, colon))),
+                                      std::string(TrimBlanks(std::string_view(line).substr(colon + 1))));
         }
         if (head.status >= 200) return head;
     }
@@ -333,7 +325,7 @@ bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = value.find(',', start);
-            if (EqualsNoCase(Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start)), token)) {
+            if (EqualsNoCase(TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start)), token)) {
                 return true;
             }
             if (comma == std::string_view::npos) break;

@@ -13,6 +13,7 @@
 #include "web/SocketErrors.h"
 #include "web/Text.h"
 #include "system/Text.h"
+#include "web/IntConv.h"
 #include "web/Url.h"
 
 namespace vel::web {
@@ -220,9 +221,7 @@ void Client::Get(const std::string& url, std::vector<std::uint8_t>& into) {
 void Client::Fetch(const std::string& text, std::vector<std::uint8_t>& into, std::size_t bodyCap) {
     into.clear();
     const Url url = SplitUrl(text);
-    if (proxy.Used() && (proxy.port < 0 || proxy.port > 65535)) {
-        throw Error("'" + std::to_string(proxy.port) + "' is not a valid proxy port (0 to 65535)");
-    }
+    if (proxy.Used()) CheckProxyPort(proxy.port, std::to_string(proxy.port));
     const std::string& peerHost = proxy.Used() ? proxy.host : url.host;
     const auto peerPort = proxy.Used() ? static_cast<std::uint16_t>(proxy.port) : url.port;
     const std::string path = url.Path();

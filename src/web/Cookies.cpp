@@ -8,12 +8,6 @@
 namespace vel::web {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 bool HasControl(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);
@@ -46,8 +40,6 @@ std::string DefaultPath(std::string_view requestPath) {
     return slash == 0 ? "/" : std::string(requestPath.substr(0, slash));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsDateDelimiter(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b == 0x09 || (b >= 0x20 && b <= 0x2F) || (b >= 0x3B && b <= 0x40) ||
@@ -59,7 +51,7 @@ bool IsDateDelimiter(char c) {
 std::size_t LeadingNumber(std::string_view s, std::size_t minDigits, std::size_t maxDigits, int& value) {
     std::size_t n = 0;
     value = 0;
-    while (n < s.size() && IsDigit(s[n])) {
+    while (n < s.size() && IsAsciiDigit(s[n])) {
         if (n == maxDigits) return 0;
         value = value * 10 + (s[n] - '0');
         ++n;
@@ -156,8 +148,8 @@ void CookieJar::Store(std::string_view text, std::string_view requestHost, std::
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos) return;
     Cookie cookie;
-    cookie.name = std::string(Trim(pair.substr(0, equals)));
-    cookie.value = std::string(Trim(pair.substr(equals + 1)));
+    cookie.name = std::string(TrimBlanks(pair.substr(0, equals)));
+    cookie.value = std::string(TrimBlanks(pair.substr(equals + 1)));
     if (cookie.name.empty()) return;
     cookie.domain = host;
     cookie.path = DefaultPath(requestPath);
@@ -169,14 +161,14 @@ void CookieJar::Store(std::string_view text, std::string_view requestHost, std::
         const std::string_view attribute = text.substr(semicolon + 1, next == std::string_view::npos ? std::string_view::npos : next - semicolon - 1);
         semicolon = next;
         const std::size_t eq = attribute.find('=');
-        const std::string name = AsciiLower(Trim(attribute.substr(0, eq)));
-        const std::string_view arg = eq == std::string_view::npos ? std::string_view{} : Trim(attribute.substr(eq + 1));
+        const std::string name = AsciiLower(TrimBlanks(attribute.substr(0, eq)));
+        const std::string_view arg = eq == std::string_view::npos ? std::string_view{} : TrimBlanks(attribute.substr(eq + 1));
         if (name == "expires") {
             if (const auto date = ParseCookieDate(arg)) expires = date;
         } else if (name == "max-age") {
             const bool negative = arg.starts_with('-');
             const std::string_view digits = negative ? arg.substr(1) : arg;
-            if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
+            if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsAsciiDigit)) continue;
             // Ten years is as good as for ever for a wizard run, and cannot overflow.
             constexpr std::int64_t kLongest = 10LL * 366 * 86400;
             std::int64_t seconds = 0;

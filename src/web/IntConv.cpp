@@ -54,11 +54,15 @@ std::int32_t StrToInt(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::int32_t ParseProxyPort(std::string_view text) {
-    const std::int32_t port = StrToInt(text);
+void CheckProxyPort(std::int32_t port, std::string_view text) {
     if (port < 0 || port > 65535) {
         throw Error("'" + std::string(text) + "' is not a valid proxy port (0 to 65535)");
     }
+}
+
+std::int32_t ParseProxyPort(std::string_view text) {
+    const std::int32_t port = StrToInt(text);
+    CheckProxyPort(port, text);
     return port;
 }
 

@@ -15,4 +15,7 @@ std::int32_t StrToInt(std::string_view text);
 // vel::Error("'<text>' is not a valid proxy port (0 to 65535)").
 std::int32_t ParseProxyPort(std::string_view text);
 
+// Raises that same error, naming `text`, when `port` lies outside 0..65535.
+void CheckProxyPort(std::int32_t port, std::string_view text);
+
 }  // namespace vel::web

@@ -36,4 +36,8 @@ char AsciiLower(char c);
 std::string AsciiLower(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// Without leading and trailing blanks and tabs, as header values and cookie parts are read.
+std::string_view TrimBlanks(std::string_view text);
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace vel::web

@@ -6,17 +6,16 @@
 #include <fstream>
 
 #include "support/WizardFixture.h"
+#include "support/Places.h"
 
 namespace vel {
 namespace {
 
-const std::wstring kKorService = L"SYSTEM\\CurrentControlSet\\services\\KorService";
-const std::wstring kVelService = L"SYSTEM\\CurrentControlSet\\services\\VelService";
+const std::wstring& kKorService = test::kLegacyServiceKey;
+const std::wstring& kVelService = test::kServiceKey;
 
 std::wstring MakeFile(const std::wstring& name) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    const std::wstring path = folder + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+    const std::wstring path = test::TempFolder() + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
     std::ofstream(path.c_str()) << "program";
     return path;
 }
@@ -62,10 +61,9 @@ TEST_F(ServiceCheckTest, EachRemovalDeletesOnlyItsOwnProgramAndChecksAgain) {
 
 TEST_F(ServiceCheckTest, ImagePathIsTakenExactlyAsRegistered) {
     const std::wstring program = MakeFile(L"velservice.exe");
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring relative = program.substr(std::wstring(temp).size());
-    SetEnvironmentVariableW(L"VEL_TEST_TEMP", temp);
+    const std::wstring temp = test::TempFolder();
+    const std::wstring relative = program.substr(temp.size());
+    SetEnvironmentVariableW(L"VEL_TEST_TEMP", temp.c_str());
     const std::wstring untouched[] = {
         L"\"" + program + L"\"",          // in quotes
         program + L" -service",            // with arguments

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/WizardFixture.h"
+#include "support/Places.h"
 #include "system/Text.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
@@ -55,9 +56,7 @@ void RemoveTree(const std::wstring& path) {
 class FolderChooserTest : public test::WizardFixture {
 protected:
     FolderChooserTest() : previous_(ProcessDirectory()) {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        top_ = std::wstring(temp) + L"velsetup-chooser-" + std::to_wstring(GetCurrentProcessId());
+        top_ = test::TempFolder() + L"velsetup-chooser-" + std::to_wstring(GetCurrentProcessId());
         RemoveTree(top_);
         CreateDirectoryW(top_.c_str(), nullptr);
         folder = top_ + L"\\Программы";

@@ -10,15 +10,16 @@
 #include <thread>
 
 #include "support/WizardFixture.h"
+#include "support/Places.h"
 #include "system/Text.h"
 #include "ui/Button.h"
 
 namespace vel {
 namespace {
 
-const std::wstring kSettings = L"Software\\VelServer";
-const std::wstring kKorService = L"SYSTEM\\CurrentControlSet\\services\\KorService";
-const std::wstring kVelService = L"SYSTEM\\CurrentControlSet\\services\\VelService";
+const std::wstring& kSettings = test::kSettingsKey;
+const std::wstring& kKorService = test::kLegacyServiceKey;
+const std::wstring& kVelService = test::kServiceKey;
 
 class PageFlowTest : public test::WizardFixture {
 protected:
@@ -196,15 +197,9 @@ TEST_F(PageFlowTest, EnteringTheInstallPageFillsTheFolderFields) {
     EXPECT_EQ(registry.GetString(kSettings, L"service_path"), L"d:\\Вел сервер\\");
 }
 
-std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH];
-    GetTempPathW(MAX_PATH, buffer);
-    return buffer;
-}
-
 TEST_F(PageFlowTest, FinishStartsTheClientProgramUnquotedAndCloses) {
-    const std::wstring folder = TempFolder() + L"Вел клиент " + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    const std::wstring record = TempFolder() + L"record-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    const std::wstring folder = test::TempFolder() + L"Вел клиент " + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring record = test::TempFolder() + L"record-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     CreateDirectoryW(folder.c_str(), nullptr);
     DeleteFileW(record.c_str());
     std::wstring recorder = Widen("Z:" RECORDER_PATH);

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "support/RegistrySandbox.h"
+#include "support/Places.h"
 #include "system/Error.h"
 
 namespace vel {
 namespace {
 
-const std::wstring kCurrent = L"Software\\VelServer";
-const std::wstring kLegacy = L"Software\\KorServer";
+const std::wstring& kCurrent = test::kSettingsKey;
+const std::wstring& kLegacy = test::kLegacySettingsKey;
 const wchar_t* const kMigrated[] = {L"id", L"pass", L"proxy", L"proxylogin", L"proxypass", L"proxyport", L"path"};
 
 class SettingsTest : public testing::Test {

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "support/RegistrySandbox.h"
+#include "support/Places.h"
 #include "system/Error.h"
 
 namespace vel {
 namespace {
 
-const std::wstring kKey = L"Software\\VelServer";
+const std::wstring& kKey = test::kSettingsKey;
 
 class RegistryTest : public testing::Test {
 protected:

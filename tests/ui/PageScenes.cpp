@@ -1,4 +1,5 @@
 #include "ui/PageScenes.h"
+#include "support/Places.h"
 
 #include <windows.h>
 
@@ -7,8 +8,6 @@
 namespace vel::test {
 namespace {
 
-const std::wstring kSettings = L"Software\\VelServer";
-const std::wstring kServices = L"SYSTEM\\CurrentControlSet\\services\\";
 
 void Press(TForm1& form, const char* name) { form.Get<ui::Control>(name).Click(); }
 
@@ -23,8 +22,8 @@ const Scene kScenes[] = {
     {"1-welcome", [](TForm1&, RegistrySandbox&) {}},
     {"2-check-found",
      [](TForm1& form, RegistrySandbox& registry) {
-         registry.SetString(kServices + L"KorService", L"DisplayName", L"KorService", 0);
-         registry.SetString(kServices + L"VelService", L"DisplayName", L"VelService", 0);
+         registry.SetString(kLegacyServiceKey, L"DisplayName", L"KorService", 0);
+         registry.SetString(kServiceKey, L"DisplayName", L"VelService", 0);
          Press(form, "BitBtn1");
      }},
     {"2-check-clear", [](TForm1& form, RegistrySandbox&) { Press(form, "BitBtn1"); }},
@@ -40,7 +39,7 @@ const Scene kScenes[] = {
     {"4-install", [](TForm1& form, RegistrySandbox&) { GoToInstallPage(form); }},
     {"4-install-progress",
      [](TForm1& form, RegistrySandbox& registry) {
-         registry.SetString(kSettings, L"path", L"C:\\Регистратура");
+         registry.SetString(kSettingsKey, L"path", L"C:\\Регистратура");
          GoToInstallPage(form);
          form.Panel5->Show();
          form.Label20->SetText(L"Загрузка vel_client.exe");
@@ -64,9 +63,7 @@ const Scene kScenes[] = {
 std::span<const Scene> Scenes() { return kScenes; }
 
 std::wstring SampleFolder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"velsetup-sample";
+    std::wstring folder = test::TempFolder() + L"velsetup-sample";
     CreateDirectoryW(folder.c_str(), nullptr);
     folder += L"\\Программы";
     CreateDirectoryW(folder.c_str(), nullptr);

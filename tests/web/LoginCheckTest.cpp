@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/WizardFixture.h"
+#include "support/Places.h"
 #include "web/LoopbackPeer.h"
 
 namespace vel {
@@ -11,7 +12,7 @@ namespace {
 
 using web::test::LoopbackPeer;
 
-const std::wstring kSettings = L"Software\\VelServer";
+const std::wstring& kSettings = test::kSettingsKey;
 const std::wstring kAccepted = L"Подключение к серверу ZEMTA прошло успешно!";
 const std::wstring kNoConnection = L"Ошибка подключения к интернет. Проверьте настройки";
 const std::wstring kRejected = L"Ошибка авторизации, проверьте код клиента и пароль";

@@ -39,6 +39,14 @@ protected:
         form->Edit14->SetText(proxyPassword);
         form->Edit15->SetText(std::to_wstring(peer.Port()));
     }
+
+    // One check against a peer that answers `answer` once, with the boxes of earlier checks cleared.
+    void CheckWithAnswer(const std::string& answer, const std::wstring& code) {
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
+        Fill(code, L"pw", peer);
+        boxes->shown.clear();
+        Click("BitBtn8");
+    }
 };
 
 TEST_F(LoginCheckTest, AnswersAndTheirVerdicts) {
@@ -58,10 +66,7 @@ TEST_F(LoginCheckTest, AnswersAndTheirVerdicts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(c.answer).Hangup()});
-        Fill(L"1001", L"pw", peer);
-        boxes->shown.clear();
-        Click("BitBtn8");
+        CheckWithAnswer(c.answer, L"1001");
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{c.message});
         EXPECT_TRUE(boxes->Errors().empty());
     }
@@ -108,10 +113,7 @@ TEST_F(LoginCheckTest, FailedAnswersReachTheErrorBoxWithCredentialsStored) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(c.answer).Hangup()});
-        Fill(L"2002", L"x", peer);
-        boxes->shown.clear();
-        Click("BitBtn8");
+        CheckWithAnswer(c.answer, L"2002");
         EXPECT_EQ(boxes->Errors(), std::vector<std::wstring>{c.error});
         EXPECT_TRUE(boxes->Messages().empty());
         EXPECT_EQ(registry.GetString(kSettings, L"id"), L"2002");

@@ -4,7 +4,7 @@
 
 #include <objbase.h>
 
-#include "main/Form1.h"
+#include "main/WizardWindow.h"
 #include "ui/Application.h"
 
 namespace {
@@ -21,7 +21,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ComApartment com;
     vel::ui::Application application;
     application.SetTitle(vel::kApplicationTitle);
-    vel::TForm1 form;
+    vel::WizardWindow form;
     form.ShowForm();
     if (!form.Closed()) application.Run();
     return 0;

@@ -1,7 +1,7 @@
-// The folder chooser laid over the install page: fills Edit3 or Edit4 from the folder
-// list, whose current directory is the process's, and makes new folders in it.
+// The folder chooser laid over the install page: fills one of its two folder fields from the
+// folder list, whose current directory is the process's, and makes new folders in it.
 
-#include "main/Form1.h"
+#include "main/WizardWindow.h"
 
 #include <exception>
 
@@ -19,39 +19,39 @@ const std::wstring kCannotCreateFolder = L"Не удается создать п
 
 }  // namespace
 
-void TForm1::SetUpFolderChooser() {
-    DirectoryListBox1 = &Get<ui::DirectoryListBox>("DirectoryListBox1");
-    DriveComboBox1 = &Get<ui::DriveComboBox>("DriveComboBox1");
-    DriveComboBox1->SetDirList(*DirectoryListBox1);
-    PopupMenu1 = &DirectoryListBox1->SetPopupMenu(std::make_unique<ui::PopupMenu>("PopupMenu1"));
-    N1 = &PopupMenu1->Add("N1", L"Добавить папку");
-    N1->onClick = [this] { N1Click(); };
+void WizardWindow::SetUpFolderChooser() {
+    folderList = &Get<ui::DirectoryListBox>("folderList");
+    driveList = &Get<ui::DriveComboBox>("driveList");
+    driveList->SetDirList(*folderList);
+    folderListMenu = &folderList->SetPopupMenu(std::make_unique<ui::PopupMenu>("folderListMenu"));
+    newFolderMenuItem = &folderListMenu->Add("newFolderMenuItem", L"Добавить папку");
+    newFolderMenuItem->onClick = [this] { OnNewFolderClick(); };
 }
 
-void TForm1::SpeedButton2Click() {
-    FolderTarget = 1;
-    Panel7->Show();
+void WizardWindow::OnChooseInstallFolderClick() {
+    folderTarget = FolderTarget::InstallFolder;
+    folderChooser->Show();
 }
 
-void TForm1::SpeedButton3Click() {
-    FolderTarget = 2;
-    Panel7->Show();
+void WizardWindow::OnChooseFrontDeskFolderClick() {
+    folderTarget = FolderTarget::FrontDeskFolder;
+    folderChooser->Show();
 }
 
-void TForm1::BitBtn13Click() { Panel7->Hide(); }
+void WizardWindow::OnChooserCloseClick() { folderChooser->Hide(); }
 
-void TForm1::BitBtn14Click() {
-    if (FolderTarget == 1) Edit3->SetText(DirectoryListBox1->Directory());
-    if (FolderTarget == 2) Edit4->SetText(DirectoryListBox1->Directory());
-    Panel7->Hide();
+void WizardWindow::OnChooserSelectClick() {
+    if (folderTarget == FolderTarget::InstallFolder) installFolderEdit->SetText(folderList->Directory());
+    if (folderTarget == FolderTarget::FrontDeskFolder) frontDeskFolderEdit->SetText(folderList->Directory());
+    folderChooser->Hide();
 }
 
-void TForm1::N1Click() {
+void WizardWindow::OnNewFolderClick() {
     const std::wstring name = ui::Application::Current().Boxes().InputBox(kNewFolderTitle, kNewFolderTitle, L"");
     try {
         // Taken as typed; at a drive root "X:\" + "/" reads as one separator.
-        if (!name.empty()) CreateFolder(DirectoryListBox1->Directory() + L"/" + name);
-        DirectoryListBox1->Update();
+        if (!name.empty()) CreateFolder(folderList->Directory() + L"/" + name);
+        folderList->Update();
     } catch (const std::exception&) {
         // Whatever went wrong, the user gets the one message of this step.
         ui::Application::Current().Boxes().ShowMessage(kCannotCreateFolder);

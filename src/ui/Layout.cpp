@@ -13,7 +13,7 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
-#include "ui/SpeedButton.h"
+#include "ui/PictureButton.h"
 
 namespace vel::ui {
 namespace {
@@ -25,7 +25,7 @@ Control& Create(Panel& parent, const ControlRow& row) {
     case Kind::Label: return parent.Add<Label>(row.name, parent, row.box, row.text, row.look);
     case Kind::Bevel: return parent.Add<Bevel>(row.name, parent, row.box, row.look);
     case Kind::Button: return parent.Add<Button>(row.name, parent, row.box, row.text, row.look);
-    case Kind::SpeedButton: return parent.Add<SpeedButton>(row.name, parent, row.box, row.look);
+    case Kind::PictureButton: return parent.Add<PictureButton>(row.name, parent, row.box, row.look);
     case Kind::Edit: return parent.Add<Edit>(row.name, parent, row.box, row.look);
     case Kind::CheckBox: {
         auto& box = parent.Add<CheckBox>(row.name, parent, row.box, row.text, row.look);
@@ -70,7 +70,7 @@ bool IsWindowed(Kind kind) {
     case Kind::Image:
     case Kind::Label:
     case Kind::Bevel:
-    case Kind::SpeedButton: return false;
+    case Kind::PictureButton: return false;
     default: return true;
     }
 }

@@ -15,7 +15,7 @@ namespace vel::ui {
 class Form;
 
 enum class Kind {
-    Panel, Image, Label, Bevel, Button, SpeedButton, Edit, CheckBox, ProgressBar, DirectoryListBox, DriveComboBox
+    Panel, Image, Label, Bevel, Button, PictureButton, Edit, CheckBox, ProgressBar, DirectoryListBox, DriveComboBox
 };
 
 struct ControlRow {

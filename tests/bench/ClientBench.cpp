@@ -15,7 +15,7 @@
 
 #include "support/RegistrySandbox.h"
 #include "support/ScriptedDialogs.h"
-#include "main/Form1.h"
+#include "main/WizardWindow.h"
 #include "ui/Application.h"
 #include "web/Answer.h"
 #include "web/Client.h"
@@ -128,15 +128,15 @@ int main() {
         // The same through the wizard window, whose progress bar repaints once per block.
         vel::test::RegistrySandbox registry;
         vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
-        vel::TForm1 form;
+        vel::WizardWindow form;
         form.ShowForm();
-        form.Panel1->Hide();
-        form.Panel4->Show();
-        form.Panel5->Show();
-        auto handler = form.Client.OnWork;
+        form.welcomePage->Hide();
+        form.installPage->Show();
+        form.progressPanel->Show();
+        auto handler = form.client.OnWork;
         double handlerSeconds = 0;
         long events = 0;
-        form.Client.OnWork = [&](vel::web::WorkMode mode, std::int32_t count) {
+        form.client.OnWork = [&](vel::web::WorkMode mode, std::int32_t count) {
             const auto start = Clock::now();
             handler(mode, count);
             handlerSeconds += Seconds(start);
@@ -145,12 +145,12 @@ int main() {
         Download("64 MB package, wizard progress bar", form.Client, package, 3);
         std::printf("       progress handler: %ld events, %.3f ms each on average\n", events,
                     handlerSeconds * 1000 / double(std::max(1L, events)));
-        form.ProgressBar1->SetMax(1000);
+        form.progressBar->SetMax(1000);
         auto start = Clock::now();
-        for (int i = 0; i < 1000; ++i) form.ProgressBar1->SetPosition(i);
+        for (int i = 0; i < 1000; ++i) form.progressBar->SetPosition(i);
         const double setSeconds = Seconds(start);
         start = Clock::now();
-        for (int i = 0; i < 100; ++i) form.Panel5->Repaint();
+        for (int i = 0; i < 100; ++i) form.progressPanel->Repaint();
         std::printf("       1000 bar positions over a 303-pixel bar: %.3f ms each; progress panel repaint %.3f ms\n",
                     setSeconds, Seconds(start) * 10);
     }

@@ -75,16 +75,16 @@ protected:
         RemoveTree(top_);
     }
 
-    TForm1& StartOnInstallPage() {
-        TForm1& wizard = Start();
-        Click("BitBtn1");
-        Click("BitBtn2");
-        wizard.BitBtn6->SetEnabled(true);  // as after a successful login check
-        Click("BitBtn6");
+    WizardWindow& StartOnInstallPage() {
+        WizardWindow& wizard = Start();
+        Click("startButton");
+        Click("checkNextButton");
+        wizard.connectionNextButton->SetEnabled(true);  // as after a successful login check
+        Click("connectionNextButton");
         return wizard;
     }
 
-    ui::DirectoryListBox& List() { return *form->DirectoryListBox1; }
+    ui::DirectoryListBox& List() { return *form->folderList; }
 
     std::vector<std::wstring> ItemTexts() {
         std::vector<std::wstring> texts;
@@ -120,10 +120,10 @@ protected:
         if (!IsDialogMessageW(form->Handle(), &key)) DispatchMessageW(&key);
     }
     void ChooseDrive(wchar_t letter) {
-        HWND combo = form->DriveComboBox1->Handle();
+        HWND combo = form->driveList->Handle();
         const std::wstring text{letter, L':'};
         SendMessageW(combo, CB_SELECTSTRING, WPARAM(-1), LPARAM(text.c_str()));
-        SendMessageW(form->Panel7->Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(combo));
+        SendMessageW(form->folderChooser->Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(combo));
     }
 
     std::wstring folder;  // the directory at start: ...\Программы
@@ -138,37 +138,40 @@ TEST_F(FolderChooserTest, OpenCloseChooseAndTheTargetField) {
         const char* note;
         std::function<void()> act;
         bool shown;
-        int target;
-        std::wstring edit3;
-        std::wstring edit4;
+        FolderTarget target;
+        std::wstring installFolder;
+        std::wstring frontDeskFolder;
     };
-    TForm1& wizard = StartOnInstallPage();
+    constexpr FolderTarget kNone = FolderTarget::None;
+    constexpr FolderTarget kInstall = FolderTarget::InstallFolder;
+    constexpr FolderTarget kFrontDesk = FolderTarget::FrontDeskFolder;
+    WizardWindow& wizard = StartOnInstallPage();
     const std::wstring server = folder + L"\\Вел сервер";
     const Step steps[] = {
-        {"entering the page fills the fields, target none", [] {}, false, 0, L"c:\\velserver\\", L""},
-        {"picture button of Edit3 opens", [&] { Click("SpeedButton2"); }, true, 1, L"c:\\velserver\\", L""},
-        {"X closes and leaves the fields", [&] { Click("BitBtn13"); }, false, 1, L"c:\\velserver\\", L""},
-        {"open for Edit3 again", [&] { Click("SpeedButton2"); }, true, 1, L"c:\\velserver\\", L""},
-        {"the other picture button switches the target", [&] { Click("SpeedButton3"); }, true, 2, L"c:\\velserver\\",
+        {"entering the page fills the fields, target none", [] {}, false, kNone, L"c:\\velserver\\", L""},
+        {"picture button of installFolderEdit opens", [&] { Click("chooseInstallFolderButton"); }, true, kInstall, L"c:\\velserver\\", L""},
+        {"X closes and leaves the fields", [&] { Click("chooserCloseButton"); }, false, kInstall, L"c:\\velserver\\", L""},
+        {"open for installFolderEdit again", [&] { Click("chooseInstallFolderButton"); }, true, kInstall, L"c:\\velserver\\", L""},
+        {"the other picture button switches the target", [&] { Click("chooseFrontDeskFolderButton"); }, true, kFrontDesk, L"c:\\velserver\\",
          L""},
-        {"Выбрать fills Edit4 with the list's directory", [&] { Click("BitBtn14"); }, false, 2, L"c:\\velserver\\",
+        {"Выбрать fills frontDeskFolderEdit with the list's directory", [&] { Click("chooserSelectButton"); }, false, kFrontDesk, L"c:\\velserver\\",
          folder},
-        {"open for Edit3", [&] { Click("SpeedButton2"); }, true, 1, L"c:\\velserver\\", folder},
-        {"enter a Cyrillic folder", [&] { PressEnterOn(L"Вел сервер"); }, true, 1, L"c:\\velserver\\", folder},
-        {"Выбрать fills Edit3", [&] { Click("BitBtn14"); }, false, 1, server, folder},
-        {"open for Edit4: the list stays where it was left", [&] { Click("SpeedButton3"); }, true, 2, server, folder},
-        {"a page move leaves the chooser open", [&] { Click("BitBtn4"); }, true, 2, server, folder},
-        {"entering the install page again: target none, fields reloaded", [&] { Click("BitBtn6"); }, true, 0,
+        {"open for installFolderEdit", [&] { Click("chooseInstallFolderButton"); }, true, kInstall, L"c:\\velserver\\", folder},
+        {"enter a Cyrillic folder", [&] { PressEnterOn(L"Вел сервер"); }, true, kInstall, L"c:\\velserver\\", folder},
+        {"Выбрать fills installFolderEdit", [&] { Click("chooserSelectButton"); }, false, kInstall, server, folder},
+        {"open for frontDeskFolderEdit: the list stays where it was left", [&] { Click("chooseFrontDeskFolderButton"); }, true, kFrontDesk, server, folder},
+        {"a page move leaves the chooser open", [&] { Click("installBackButton"); }, true, kFrontDesk, server, folder},
+        {"entering the install page again: target none, fields reloaded", [&] { Click("connectionNextButton"); }, true, kNone,
          L"c:\\velserver\\", L""},
-        {"Выбрать with target none only closes", [&] { Click("BitBtn14"); }, false, 0, L"c:\\velserver\\", L""},
+        {"Выбрать with target none only closes", [&] { Click("chooserSelectButton"); }, false, kNone, L"c:\\velserver\\", L""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.note);
         step.act();
-        EXPECT_EQ(wizard.Panel7->Visible(), step.shown);
-        EXPECT_EQ(wizard.FolderTarget, step.target);
-        EXPECT_EQ(Narrow(wizard.Edit3->Text()), Narrow(step.edit3));
-        EXPECT_EQ(Narrow(wizard.Edit4->Text()), Narrow(step.edit4));
+        EXPECT_EQ(wizard.folderChooser->Visible(), step.shown);
+        EXPECT_EQ(wizard.folderTarget, step.target);
+        EXPECT_EQ(Narrow(wizard.installFolderEdit->Text()), Narrow(step.installFolder));
+        EXPECT_EQ(Narrow(wizard.frontDeskFolderEdit->Text()), Narrow(step.frontDeskFolder));
     }
     EXPECT_EQ(List().Directory(), server);
     EXPECT_TRUE(boxes->shown.empty());
@@ -179,7 +182,7 @@ TEST_F(FolderChooserTest, ChosenTextIsTheDirectoryAsTheSystemGivesIt) {
         std::wstring enter;
         std::wstring chosen;
     };
-    TForm1& wizard = StartOnInstallPage();
+    WizardWindow& wizard = StartOnInstallPage();
     const Case cases[] = {
         {L"C:\\", L"C:\\"},  // a drive root keeps its backslash
         {folder, folder},
@@ -188,10 +191,10 @@ TEST_F(FolderChooserTest, ChosenTextIsTheDirectoryAsTheSystemGivesIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.enter));
-        Click("SpeedButton2");
+        Click("chooseInstallFolderButton");
         List().SetDirectory(c.enter);
-        Click("BitBtn14");
-        EXPECT_EQ(Narrow(wizard.Edit3->Text()), Narrow(c.chosen));
+        Click("chooserSelectButton");
+        EXPECT_EQ(Narrow(wizard.installFolderEdit->Text()), Narrow(c.chosen));
     }
 }
 
@@ -219,26 +222,26 @@ TEST_F(FolderChooserTest, ItemsShowThePathDownAndTheVisibleSubFoldersSorted) {
 }
 
 TEST_F(FolderChooserTest, ListAndProcessShareTheCurrentDirectory) {
-    TForm1& wizard = StartOnInstallPage();
+    WizardWindow& wizard = StartOnInstallPage();
     EXPECT_EQ(List().Directory(), folder) << "starts where the process was when the window was made";
-    Click("SpeedButton2");
+    Click("chooseInstallFolderButton");
 
     DoubleClick(L"ёлка");
     EXPECT_EQ(Narrow(ProcessDirectory()), Narrow(folder + L"\\ёлка")) << "the list moves the process";
 
-    Click("BitBtn13");
+    Click("chooserCloseButton");
     SetCurrentDirectoryW((folder + L"\\Архив").c_str());
-    Click("SpeedButton2");
+    Click("chooseInstallFolderButton");
     EXPECT_EQ(Narrow(List().Directory()), Narrow(folder + L"\\Архив")) << "and shows where the process moved";
     EXPECT_EQ(List().Items()[size_t(List().ItemIndex())].text, L"Архив");
-    Click("BitBtn14");
-    EXPECT_EQ(Narrow(wizard.Edit3->Text()), Narrow(folder + L"\\Архив"));
+    Click("chooserSelectButton");
+    EXPECT_EQ(Narrow(wizard.installFolderEdit->Text()), Narrow(folder + L"\\Архив"));
     EXPECT_TRUE(boxes->shown.empty());
 }
 
 TEST_F(FolderChooserTest, EnteringARemovedFolderGoesToTheErrorBoxAndTheListStaysUsable) {
     StartOnInstallPage();
-    Click("SpeedButton2");
+    Click("chooseInstallFolderButton");
     const auto before = ItemTexts();
     RemoveDirectoryW((folder + L"\\Drivers").c_str());
 
@@ -255,9 +258,9 @@ TEST_F(FolderChooserTest, EnteringARemovedFolderGoesToTheErrorBoxAndTheListStays
 }
 
 TEST_F(FolderChooserTest, DriveListMovesTheFolderListAndFollowsIt) {
-    TForm1& wizard = StartOnInstallPage();
-    Click("SpeedButton2");
-    ui::DriveComboBox& drives = *wizard.DriveComboBox1;
+    WizardWindow& wizard = StartOnInstallPage();
+    Click("chooseInstallFolderButton");
+    ui::DriveComboBox& drives = *wizard.driveList;
     EXPECT_EQ(drives.Drive(), L'c');
 
     ChooseDrive(L'z');
@@ -288,14 +291,14 @@ TEST_F(FolderChooserTest, NewFolderFromTheContextMenu) {
         {"a path through folders that do not exist", L"нет\\такой", nullptr, true},
         {"characters the file system refuses", L"a<b>?", nullptr, true},
     };
-    TForm1& wizard = StartOnInstallPage();
-    Click("SpeedButton2");
+    WizardWindow& wizard = StartOnInstallPage();
+    Click("chooseInstallFolderButton");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         boxes->shown.clear();
         boxes->inputAnswers = {c.answer};
         const int selected = List().ItemIndex();
-        wizard.N1->Click();
+        wizard.newFolderMenuItem->Click();
 
         ASSERT_FALSE(boxes->shown.empty());
         EXPECT_EQ(boxes->shown[0].kind, test::ScriptedDialogs::Shown::Input);
@@ -312,16 +315,16 @@ TEST_F(FolderChooserTest, NewFolderFromTheContextMenu) {
     // Cancel still reads the list again: a folder made meanwhile shows up.
     CreateDirectoryW((folder + L"\\Позже").c_str(), nullptr);
     boxes->inputAnswers = {std::nullopt};
-    wizard.N1->Click();
+    wizard.newFolderMenuItem->Click();
     IndexOf(L"Позже");
 }
 
 TEST_F(FolderChooserTest, NewFolderAtADriveRoot) {
-    TForm1& wizard = StartOnInstallPage();
+    WizardWindow& wizard = StartOnInstallPage();
     const std::wstring name = L"velsetup-root-" + std::to_wstring(GetCurrentProcessId());
     List().SetDirectory(L"C:\\");
     boxes->inputAnswers = {name};
-    wizard.N1->Click();
+    wizard.newFolderMenuItem->Click();
     EXPECT_TRUE(boxes->Messages().empty());
     EXPECT_TRUE(FolderExists(L"C:\\" + name)) << "\"C:\\\" + \"/\" + name is one separator";
     IndexOf(name);
@@ -330,11 +333,11 @@ TEST_F(FolderChooserTest, NewFolderAtADriveRoot) {
 
 // A right click on the folder list opens its menu; its one item makes a folder.
 TEST_F(FolderChooserTest, RightClickOpensTheMenuOfTheFolderList) {
-    TForm1& wizard = StartOnInstallPage();
-    Click("SpeedButton2");
-    ASSERT_EQ(wizard.PopupMenu1, wizard.DirectoryListBox1->ContextMenu());
-    ASSERT_EQ(wizard.PopupMenu1->Items().size(), 1u);
-    EXPECT_EQ(wizard.N1->Text(), L"Добавить папку");
+    WizardWindow& wizard = StartOnInstallPage();
+    Click("chooseInstallFolderButton");
+    ASSERT_EQ(wizard.folderListMenu, wizard.folderList->ContextMenu());
+    ASSERT_EQ(wizard.folderListMenu->Items().size(), 1u);
+    EXPECT_EQ(wizard.newFolderMenuItem->Text(), L"Добавить папку");
 
     // Once the menu runs its loop, the "user" picks the first item with the keyboard.
     static HWND list;

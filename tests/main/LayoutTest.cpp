@@ -14,7 +14,7 @@
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/Image.h"
-#include "ui/SpeedButton.h"
+#include "ui/PictureButton.h"
 
 namespace vel {
 namespace {
@@ -55,97 +55,97 @@ constexpr FontKind B = FontKind::Bold;
 constexpr FontKind S = FontKind::Small;
 
 const Row kExpected[] = {
-    {"Panel1", "panel", "Form1", kFill, L"", W, kNone, kWhite, true, true},
-    {"Panel2", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
-    {"Panel3", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
-    {"Panel4", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
-    {"Panel6", "panel", "Form1", kFill, L"", W, kNone, kWhite, false, true},
-    {"Panel7", "panel", "Form1", {72, 48, 361, 257}, L"", W, kNone, kFace, false, true},
+    {"welcomePage", "panel", "wizard", kFill, L"", W, kNone, kWhite, true, true},
+    {"checkPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
+    {"connectionPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
+    {"installPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
+    {"finishPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
+    {"folderChooser", "panel", "wizard", {72, 48, 361, 257}, L"", W, kNone, kFace, false, true},
 
-    {"Image1", "picture", "Panel1", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"Label1", "label", "Panel1", {120, 16, 361, 41},
+    {"welcomePicture", "picture", "welcomePage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"welcomeTitle", "label", "welcomePage", {120, 16, 361, 41},
      L"Добро пожаловать  в мастер подключения электронной записи к врачу", T, kNone, kNone, true, true},
-    {"Bevel3", "frame", "Panel1", {192, 112, 273, 49}, L"", W, kNone, kNone, true, true},
-    {"Label16", "label", "Panel1", {198, 116, 259, kTextHeight},
+    {"adminWarningFrame", "frame", "welcomePage", {192, 112, 273, 49}, L"", W, kNone, kNone, true, true},
+    {"adminWarning", "label", "welcomePage", {198, 116, 259, kTextHeight},
      L"ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите программу "
      L"указав необходимые права",
      W, kMaroon, kNone, true, true},
-    {"Label17", "label", "Panel1", {143, 287, 221, 11}, L"ООО «Велмед Софт», г. Тверь, 2026", S, kNone, kNone, true,
+    {"copyrightLabel", "label", "welcomePage", {143, 287, 221, 11}, L"ООО «Велмед Софт», г. Тверь, 2026", S, kNone, kNone, true,
      true},
-    {"BitBtn1", "button", "Panel1", {376, 280, 115, 25}, L"Начать установку", W, kNone, kNone, true, true},
+    {"startButton", "button", "welcomePage", {376, 280, 115, 25}, L"Начать установку", W, kNone, kNone, true, true},
 
-    {"Image2", "picture", "Panel2", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"Label2", "label", "Panel2", {160, 16, 321, 41}, L"Проверка и подготовка системы к установке программы", T,
+    {"checkPicture", "picture", "checkPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"checkTitle", "label", "checkPage", {160, 16, 321, 41}, L"Проверка и подготовка системы к установке программы", T,
      kNone, kNone, true, true},
-    {"Label3", "label", "Panel2", {184, 72, 164, 13}, L"Поиск старой версии программы", W, kNone, kNone, true, true},
-    {"Label5", "label", "Panel2", {184, 120, 208, 13}, L"Поиск запущенной программы VelServer", W, kNone, kNone, true,
+    {"oldServiceCaption", "label", "checkPage", {184, 72, 164, 13}, L"Поиск старой версии программы", W, kNone, kNone, true, true},
+    {"currentServiceCaption", "label", "checkPage", {184, 120, 208, 13}, L"Поиск запущенной программы VelServer", W, kNone, kNone, true,
      true},
-    {"Label4", "label", "Panel2", {288, 96, 120, 13}, L"Найдена старая версия", W, kYellow, kMaroon, false, true},
-    {"Label6", "label", "Panel2", {240, 144, 164, 13}, L"Найдена установленная служба", W, kYellow, kMaroon, false,
+    {"oldServiceFoundLabel", "label", "checkPage", {288, 96, 120, 13}, L"Найдена старая версия", W, kYellow, kMaroon, false, true},
+    {"currentServiceFoundLabel", "label", "checkPage", {240, 144, 164, 13}, L"Найдена установленная служба", W, kYellow, kMaroon, false,
      true},
-    {"Label18", "label", "Panel2", {416, 72, 74, 13}, L"   Не найдено  ", W, kText, kLime, false, true},
-    {"Label19", "label", "Panel2", {416, 120, 71, 13}, L"  Не найдено  ", W, kText, kLime, false, true},
-    {"BitBtn2", "button", "Panel2", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
-    {"BitBtn3", "button", "Panel2", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
-    {"BitBtn9", "button", "Panel2", {416, 91, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
-    {"BitBtn11", "button", "Panel2", {416, 138, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
-    {"BitBtn12", "button", "Panel2", {392, 200, 99, 25}, L"Перепроверить", W, kNone, kNone, true, true},
+    {"oldServiceNotFoundLabel", "label", "checkPage", {416, 72, 74, 13}, L"   Не найдено  ", W, kText, kLime, false, true},
+    {"currentServiceNotFoundLabel", "label", "checkPage", {416, 120, 71, 13}, L"  Не найдено  ", W, kText, kLime, false, true},
+    {"checkNextButton", "button", "checkPage", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
+    {"checkBackButton", "button", "checkPage", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
+    {"removeOldServiceButton", "button", "checkPage", {416, 91, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
+    {"removeCurrentServiceButton", "button", "checkPage", {416, 138, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
+    {"recheckButton", "button", "checkPage", {392, 200, 99, 25}, L"Перепроверить", W, kNone, kNone, true, true},
 
-    {"Image3", "picture", "Panel3", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"Label7", "label", "Panel3", {184, 12, 297, 41}, L"Настройка и проверка подключения к сети интернет", T, kNone,
+    {"connectionPicture", "picture", "connectionPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"connectionTitle", "label", "connectionPage", {184, 12, 297, 41}, L"Настройка и проверка подключения к сети интернет", T, kNone,
      kNone, true, true},
-    {"Bevel2", "frame", "Panel3", {184, 60, 113, 101}, L"", W, kNone, kNone, true, true},
-    {"Label9", "label", "Panel3", {206, 71, 65, 13}, L"Код клиента", W, kNone, kNone, true, true},
-    {"Label10", "label", "Panel3", {220, 117, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
-    {"Label42", "label", "Panel3", {311, 67, 48, 13}, L"IP прокси", W, kNone, kNone, true, true},
-    {"Label43", "label", "Panel3", {327, 91, 30, 13}, L"Логин", W, kNone, kNone, true, true},
-    {"Label44", "label", "Panel3", {321, 115, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
-    {"Label45", "label", "Panel3", {334, 139, 25, 13}, L"Порт", W, kNone, kNone, true, true},
-    {"Bevel1", "frame", "Panel3", {304, 60, 177, 101}, L"", W, kNone, kNone, true, true},
-    {"Label11", "label", "Panel3", {176, 240, 305, 39},
+    {"accountFrame", "frame", "connectionPage", {184, 60, 113, 101}, L"", W, kNone, kNone, true, true},
+    {"clientCodeCaption", "label", "connectionPage", {206, 71, 65, 13}, L"Код клиента", W, kNone, kNone, true, true},
+    {"passwordCaption", "label", "connectionPage", {220, 117, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
+    {"proxyAddressCaption", "label", "connectionPage", {311, 67, 48, 13}, L"IP прокси", W, kNone, kNone, true, true},
+    {"proxyLoginCaption", "label", "connectionPage", {327, 91, 30, 13}, L"Логин", W, kNone, kNone, true, true},
+    {"proxyPasswordCaption", "label", "connectionPage", {321, 115, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
+    {"proxyPortCaption", "label", "connectionPage", {334, 139, 25, 13}, L"Порт", W, kNone, kNone, true, true},
+    {"proxyFrame", "frame", "connectionPage", {304, 60, 177, 101}, L"", W, kNone, kNone, true, true},
+    {"proxyHint", "label", "connectionPage", {176, 240, 305, 39},
      L"Если вы не знаете настройки Proxy - спросите вашего администратора или попробуйте оставить поля не "
      L"заполненными",
      W, kMaroon, kNone, true, true},
-    {"Label12", "label", "Panel3", {176, 208, 305, 33}, nullptr, B, kNone, kNone, true, true},
-    {"BitBtn5", "button", "Panel3", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
-    {"BitBtn6", "button", "Panel3", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
-    {"BitBtn8", "button", "Panel3", {344, 176, 139, 25}, L"Проверить подключение", W, kNone, kNone, true, true},
-    {"Edit1", "edit", "Panel3", {196, 91, 87, 17}, nullptr, W, kNone, kNone, true, true},
-    {"Edit2", "edit", "Panel3", {196, 136, 87, 17}, nullptr, W, kNone, kNone, true, true},
-    {"Edit12", "edit", "Panel3", {362, 64, 111, 19}, L"", W, kNone, kNone, true, true},
-    {"Edit13", "edit", "Panel3", {362, 88, 111, 19}, L"", W, kNone, kNone, true, true},
-    {"Edit14", "edit", "Panel3", {362, 112, 111, 19}, L"", W, kNone, kNone, true, true},
-    {"Edit15", "edit", "Panel3", {362, 136, 51, 19}, L"", W, kNone, kNone, true, true},
+    {"supportHint", "label", "connectionPage", {176, 208, 305, 33}, nullptr, B, kNone, kNone, true, true},
+    {"connectionBackButton", "button", "connectionPage", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
+    {"connectionNextButton", "button", "connectionPage", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
+    {"checkConnectionButton", "button", "connectionPage", {344, 176, 139, 25}, L"Проверить подключение", W, kNone, kNone, true, true},
+    {"clientCodeEdit", "edit", "connectionPage", {196, 91, 87, 17}, nullptr, W, kNone, kNone, true, true},
+    {"passwordEdit", "edit", "connectionPage", {196, 136, 87, 17}, nullptr, W, kNone, kNone, true, true},
+    {"proxyAddressEdit", "edit", "connectionPage", {362, 64, 111, 19}, L"", W, kNone, kNone, true, true},
+    {"proxyLoginEdit", "edit", "connectionPage", {362, 88, 111, 19}, L"", W, kNone, kNone, true, true},
+    {"proxyPasswordEdit", "edit", "connectionPage", {362, 112, 111, 19}, L"", W, kNone, kNone, true, true},
+    {"proxyPortEdit", "edit", "connectionPage", {362, 136, 51, 19}, L"", W, kNone, kNone, true, true},
 
-    {"Image4", "picture", "Panel4", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"Label8", "label", "Panel4", {184, 16, 297, 41}, L"Загрузка и установка программ для электронной записи", T,
+    {"installPicture", "picture", "installPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"installTitle", "label", "installPage", {184, 16, 297, 41}, L"Загрузка и установка программ для электронной записи", T,
      kNone, kNone, true, true},
-    {"SpeedButton2", "picture button", "Panel4", {459, 76, 23, 20}, L"", W, kNone, kNone, true, true},
-    {"Label14", "label", "Panel4", {181, 60, 161, 13}, L"Путь для установки программы", W, kNone, kNone, true, true},
-    {"SpeedButton3", "picture button", "Panel4", {459, 120, 23, 20}, L"", W, kNone, kNone, true, true},
-    {"Label15", "label", "Panel4", {181, 102, 227, 13}, L"Путь к каталогу с программой регистратура", W, kNone, kNone,
+    {"chooseInstallFolderButton", "picture button", "installPage", {459, 76, 23, 20}, L"", W, kNone, kNone, true, true},
+    {"installFolderCaption", "label", "installPage", {181, 60, 161, 13}, L"Путь для установки программы", W, kNone, kNone, true, true},
+    {"chooseFrontDeskFolderButton", "picture button", "installPage", {459, 120, 23, 20}, L"", W, kNone, kNone, true, true},
+    {"frontDeskFolderCaption", "label", "installPage", {181, 102, 227, 13}, L"Путь к каталогу с программой регистратура", W, kNone, kNone,
      true, true},
-    {"Label22", "label", "Panel4", {205, 149, 179, 13}, L"Установить FoxPRO ODBC драйвер", W, kNone, kNone, true, true},
-    {"BitBtn4", "button", "Panel4", {336, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
-    {"BitBtn7", "button", "Panel4", {408, 280, 83, 25}, L"Установить", B, kNone, kNone, true, true},
-    {"Edit3", "edit", "Panel4", {181, 77, 273, 19}, L"", W, kNone, kNone, true, true},
-    {"Edit4", "edit", "Panel4", {181, 119, 273, 19}, L"", W, kNone, kNone, true, true},
-    {"Panel5", "panel", "Panel4", {184, 228, 305, 41}, L"", W, kNone, kMoneyGreen, false, true},
-    {"CheckBox1", "check box", "Panel4", {183, 147, 18, 17}, L"Установить FoxPRO ODBC драйвер", W, kNone, kSilver, true,
+    {"driverCaption", "label", "installPage", {205, 149, 179, 13}, L"Установить FoxPRO ODBC драйвер", W, kNone, kNone, true, true},
+    {"installBackButton", "button", "installPage", {336, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
+    {"installButton", "button", "installPage", {408, 280, 83, 25}, L"Установить", B, kNone, kNone, true, true},
+    {"installFolderEdit", "edit", "installPage", {181, 77, 273, 19}, L"", W, kNone, kNone, true, true},
+    {"frontDeskFolderEdit", "edit", "installPage", {181, 119, 273, 19}, L"", W, kNone, kNone, true, true},
+    {"progressPanel", "panel", "installPage", {184, 228, 305, 41}, L"", W, kNone, kMoneyGreen, false, true},
+    {"driverCheckBox", "check box", "installPage", {183, 147, 18, 17}, L"Установить FoxPRO ODBC драйвер", W, kNone, kSilver, true,
      true},
 
-    {"Label13", "label", "Panel5", {3, 6, 75, 13}, L"Ход установки", W, kNone, kNone, true, true},
-    {"Label20", "label", "Panel5", {82, 7, 215, 13}, L"-", W, kNone, kMoneyGreen, true, true},
-    {"ProgressBar1", "progress bar", "Panel5", {1, 25, 303, 15}, L"", W, kNone, kNone, true, true},
+    {"progressCaption", "label", "progressPanel", {3, 6, 75, 13}, L"Ход установки", W, kNone, kNone, true, true},
+    {"progressStatusLabel", "label", "progressPanel", {82, 7, 215, 13}, L"-", W, kNone, kMoneyGreen, true, true},
+    {"progressBar", "progress bar", "progressPanel", {1, 25, 303, 15}, L"", W, kNone, kNone, true, true},
 
-    {"Image5", "picture", "Panel6", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"BitBtn10", "button", "Panel6", {328, 280, 161, 25}, L"Открыть панель управления", W, kNone, kNone, true, true},
+    {"finishPicture", "picture", "finishPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
+    {"openControlPanelButton", "button", "finishPage", {328, 280, 161, 25}, L"Открыть панель управления", W, kNone, kNone, true, true},
 
-    {"Label21", "label", "Panel7", {8, 5, 65, 13}, L"Выбор папки", W, kNone, kFace, true, true},
-    {"BitBtn13", "button", "Panel7", {330, 1, 22, 21}, L"X", B, kNone, kNone, true, true},
-    {"DirectoryListBox1", "folder list", "Panel7", {8, 24, 345, 201}, L"", W, kNone, kNone, true, true},
-    {"DriveComboBox1", "drive list", "Panel7", {8, 232, 129, kSystemHeight}, nullptr, W, kNone, kNone, true, true},
-    {"BitBtn14", "button", "Panel7", {276, 231, 75, 21}, L"Выбрать", W, kNone, kNone, true, true},
+    {"chooserTitle", "label", "folderChooser", {8, 5, 65, 13}, L"Выбор папки", W, kNone, kFace, true, true},
+    {"chooserCloseButton", "button", "folderChooser", {330, 1, 22, 21}, L"X", B, kNone, kNone, true, true},
+    {"folderList", "folder list", "folderChooser", {8, 24, 345, 201}, L"", W, kNone, kNone, true, true},
+    {"driveList", "drive list", "folderChooser", {8, 232, 129, kSystemHeight}, nullptr, W, kNone, kNone, true, true},
+    {"chooserSelectButton", "button", "folderChooser", {276, 231, 75, 21}, L"Выбрать", W, kNone, kNone, true, true},
 };
 
 std::string KindOf(const ui::Control& control) {
@@ -155,7 +155,7 @@ std::string KindOf(const ui::Control& control) {
     if (dynamic_cast<const ui::Image*>(&control)) return "picture";
     if (dynamic_cast<const ui::Label*>(&control)) return "label";
     if (dynamic_cast<const ui::Bevel*>(&control)) return "frame";
-    if (dynamic_cast<const ui::SpeedButton*>(&control)) return "picture button";
+    if (dynamic_cast<const ui::PictureButton*>(&control)) return "picture button";
     if (dynamic_cast<const ui::Button*>(&control)) return "button";
     if (dynamic_cast<const ui::CheckBox*>(&control)) return "check box";
     if (dynamic_cast<const ui::Edit*>(&control)) return "edit";
@@ -191,8 +191,8 @@ std::string Describe(const Box& box) {
 class LayoutTest : public test::WizardFixture {};
 
 TEST_F(LayoutTest, EveryControlAsLaidOut) {
-    TForm1& wizard = Start();
-    std::vector<std::string> expectedNames{"Form1"};
+    WizardWindow& wizard = Start();
+    std::vector<std::string> expectedNames{"wizard"};
     for (const Row& row : kExpected) {
         SCOPED_TRACE(row.name);
         expectedNames.push_back(row.name);
@@ -229,16 +229,16 @@ TEST_F(LayoutTest, EveryControlAsLaidOut) {
     std::sort(expectedNames.begin(), expectedNames.end());
     EXPECT_EQ(made, expectedNames) << "no control more or less than the layout has";
 
-    EXPECT_TRUE(wizard.CheckBox1->Checked());
-    EXPECT_EQ(wizard.ProgressBar1->Max(), 100);
-    EXPECT_EQ(wizard.ProgressBar1->Position(), 0);
-    EXPECT_TRUE(Control("Panel5").Appearance().raised);
-    EXPECT_TRUE(Control("Panel7").Appearance().raised);
+    EXPECT_TRUE(wizard.driverCheckBox->Checked());
+    EXPECT_EQ(wizard.progressBar->Max(), 100);
+    EXPECT_EQ(wizard.progressBar->Position(), 0);
+    EXPECT_TRUE(Control("progressPanel").Appearance().raised);
+    EXPECT_TRUE(Control("folderChooser").Appearance().raised);
 }
 
-TEST_F(LayoutTest, Label16GrowsWithItsTextAndKeepsItsWidth) {
-    TForm1& wizard = Start();
-    auto& label = Control<ui::Label>("Label16");
+TEST_F(LayoutTest, AdminWarningGrowsWithItsTextAndKeepsItsWidth) {
+    WizardWindow& wizard = Start();
+    auto& label = Control<ui::Label>("adminWarning");
     const int oneLine = TextHeight(label, 10000);
     label.SetText(L"ВНИМАНИЕ!");
     EXPECT_EQ(label.Bounds(), (Box{198, 116, 259, oneLine}));
@@ -257,22 +257,22 @@ TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
         std::vector<std::string> round;
     };
     const Case cases[] = {
-        {"Panel1", false, {"BitBtn1"}},
-        {"Panel2", false, {"BitBtn3", "BitBtn12"}},  // "Далее >" disabled, "Удалить" hidden
-        {"Panel3", false, {"BitBtn5", "BitBtn8", "Edit1", "Edit2", "Edit12", "Edit13", "Edit14", "Edit15"}},
-        {"Panel4", false, {"BitBtn4", "BitBtn7", "Edit3", "Edit4", "CheckBox1"}},
-        {"Panel4", true,
-         {"BitBtn4", "BitBtn7", "Edit3", "Edit4", "CheckBox1", "BitBtn13", "DirectoryListBox1", "DriveComboBox1",
-          "BitBtn14"}},
-        {"Panel6", false, {"BitBtn10"}},
+        {"welcomePage", false, {"startButton"}},
+        {"checkPage", false, {"checkBackButton", "recheckButton"}},  // "Далее >" disabled, "Удалить" hidden
+        {"connectionPage", false, {"connectionBackButton", "checkConnectionButton", "clientCodeEdit", "passwordEdit", "proxyAddressEdit", "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}},
+        {"installPage", false, {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox"}},
+        {"installPage", true,
+         {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox", "chooserCloseButton", "folderList", "driveList",
+          "chooserSelectButton"}},
+        {"finishPage", false, {"openControlPanelButton"}},
     };
-    TForm1& wizard = Start();
-    EXPECT_EQ(GetFocus(), Control("BitBtn1").Handle()) << "the keyboard starts on the welcome page's button";
+    WizardWindow& wizard = Start();
+    EXPECT_EQ(GetFocus(), Control("startButton").Handle()) << "the keyboard starts on the welcome page's button";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.page) + (c.chooserOpen ? " with the chooser" : ""));
-        for (const char* page : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel6"}) Control(page).Hide();
+        for (const char* page : {"welcomePage", "checkPage", "connectionPage", "installPage", "finishPage"}) Control(page).Hide();
         Control(c.page).Show();
-        Control("Panel7").SetVisible(c.chooserOpen);
+        Control("folderChooser").SetVisible(c.chooserOpen);
 
         HWND first = Control(c.round.front()).Handle();
         std::vector<std::string> round;
@@ -288,29 +288,29 @@ TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
 
 TEST_F(LayoutTest, EditFieldsShowTheirTextAndTwoAreReadOnly) {
     Start();
-    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit12", "Edit13", "Edit14", "Edit15"}) {
+    for (const char* name : {"clientCodeEdit", "passwordEdit", "installFolderEdit", "frontDeskFolderEdit", "proxyAddressEdit", "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}) {
         SCOPED_TRACE(name);
         HWND edit = Control(name).Handle();
         const LONG style = GetWindowLongW(edit, GWL_STYLE);
         EXPECT_FALSE(GetWindowLongW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "not sunken (RenderTest sees the thin line)";
         EXPECT_FALSE(style & ES_PASSWORD) << "typed characters are shown";
         EXPECT_TRUE(style & WS_TABSTOP);
-        const bool readOnly = std::string(name) == "Edit3" || std::string(name) == "Edit4";
+        const bool readOnly = std::string(name) == "installFolderEdit" || std::string(name) == "frontDeskFolderEdit";
         EXPECT_EQ((style & ES_READONLY) != 0, readOnly);
         EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "no length limit but the system's";
     }
 }
 
 TEST_F(LayoutTest, ReadOnlyFolderFieldsRejectTypingButKeepFocusAndSelection) {
-    TForm1& wizard = Start();
-    wizard.Panel1->Hide();
-    wizard.Panel4->Show();
-    wizard.Edit3->SetText(L"c:\\velserver\\");
-    HWND edit = wizard.Edit3->Handle();
+    WizardWindow& wizard = Start();
+    wizard.welcomePage->Hide();
+    wizard.installPage->Show();
+    wizard.installFolderEdit->SetText(L"c:\\velserver\\");
+    HWND edit = wizard.installFolderEdit->Handle();
     SetFocus(edit);
     EXPECT_EQ(GetFocus(), edit);
     SendMessageW(edit, WM_CHAR, L'x', 0);
-    EXPECT_EQ(wizard.Edit3->Text(), L"c:\\velserver\\");
+    EXPECT_EQ(wizard.installFolderEdit->Text(), L"c:\\velserver\\");
     SendMessageW(edit, EM_SETSEL, 0, -1);
     DWORD start = 0, end = 0;
     SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
@@ -318,13 +318,13 @@ TEST_F(LayoutTest, ReadOnlyFolderFieldsRejectTypingButKeepFocusAndSelection) {
     // Shown white like an editable field, not greyed.
     HDC dc = GetDC(edit);
     const HBRUSH brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(wizard.Panel4->Handle(), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(edit)));
+        SendMessageW(wizard.installPage->Handle(), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(edit)));
     ReleaseDC(edit, dc);
     EXPECT_EQ(brush, GetSysColorBrush(COLOR_WINDOW));
 }
 
 TEST_F(LayoutTest, WindowFrameCaptionAndIcons) {
-    TForm1& wizard = Start();
+    WizardWindow& wizard = Start();
     const LONG style = GetWindowLongW(wizard.Handle(), GWL_STYLE);
     EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION);
     EXPECT_TRUE(style & WS_SYSMENU);
@@ -340,14 +340,14 @@ TEST_F(LayoutTest, WindowFrameCaptionAndIcons) {
 }
 
 TEST_F(LayoutTest, PictureButtonsNeverTakeTheFocusAndLookPressedWhileHeld) {
-    TForm1& wizard = Start();
-    wizard.Panel1->Hide();
-    wizard.Panel4->Show();
-    SetFocus(wizard.Edit4->Handle());
-    auto& button = Control<ui::SpeedButton>("SpeedButton3");
+    WizardWindow& wizard = Start();
+    wizard.welcomePage->Hide();
+    wizard.installPage->Show();
+    SetFocus(wizard.frontDeskFolderEdit->Handle());
+    auto& button = Control<ui::PictureButton>("chooseFrontDeskFolderButton");
     const LPARAM at = MAKELPARAM(button.Bounds().left + 5, button.Bounds().top + 5);
     const LPARAM away = MAKELPARAM(5, 5);
-    HWND page = wizard.Panel4->Handle();
+    HWND page = wizard.installPage->Handle();
 
     SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, at);
     EXPECT_TRUE(button.Pressed());
@@ -357,13 +357,13 @@ TEST_F(LayoutTest, PictureButtonsNeverTakeTheFocusAndLookPressedWhileHeld) {
     EXPECT_TRUE(button.Pressed());
     SendMessageW(page, WM_LBUTTONUP, 0, at);
     EXPECT_FALSE(button.Pressed());
-    EXPECT_EQ(wizard.FolderTarget, 2) << "the click went through";
-    EXPECT_EQ(GetFocus(), wizard.Edit4->Handle()) << "focus stays where it was";
+    EXPECT_EQ(wizard.folderTarget, FolderTarget::FrontDeskFolder) << "the click went through";
+    EXPECT_EQ(GetFocus(), wizard.frontDeskFolderEdit->Handle()) << "focus stays where it was";
 
-    wizard.FolderTarget = 0;
+    wizard.folderTarget = FolderTarget::None;
     SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(page, WM_LBUTTONUP, 0, away);
-    EXPECT_EQ(wizard.FolderTarget, 0) << "released elsewhere: no click";
+    EXPECT_EQ(wizard.folderTarget, FolderTarget::None) << "released elsewhere: no click";
 }
 
 }  // namespace

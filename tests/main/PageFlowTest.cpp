@@ -31,7 +31,7 @@ protected:
 TEST_F(PageFlowTest, StartShowsOnlyTheWelcomePage) {
     registry.SetString(kSettings, L"id", L"12345");
     registry.SetString(kSettings, L"pass", L"пароль");
-    TForm1& wizard = Start();
+    WizardWindow& wizard = Start();
 
     RECT outer;
     GetWindowRect(wizard.Handle(), &outer);
@@ -43,15 +43,15 @@ TEST_F(PageFlowTest, StartShowsOnlyTheWelcomePage) {
     wchar_t title[128] = {};
     GetWindowTextW(owner, title, 128);
     EXPECT_STREQ(title, kApplicationTitle.c_str());
-    EXPECT_EQ(CurrentPage(), "Panel1");
-    EXPECT_FALSE(Control("Panel5").Visible());
-    EXPECT_FALSE(Control("Panel7").Visible());
-    EXPECT_FALSE(Control("BitBtn2").Enabled());
-    EXPECT_FALSE(Control("BitBtn6").Enabled());
-    EXPECT_EQ(wizard.Edit1->Text(), L"12345");
-    EXPECT_EQ(wizard.Edit2->Text(), L"пароль");
-    EXPECT_EQ(wizard.FolderTarget, 0);
-    for (const char* page : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel6"}) {
+    EXPECT_EQ(CurrentPage(), "welcomePage");
+    EXPECT_FALSE(Control("progressPanel").Visible());
+    EXPECT_FALSE(Control("folderChooser").Visible());
+    EXPECT_FALSE(Control("checkNextButton").Enabled());
+    EXPECT_FALSE(Control("connectionNextButton").Enabled());
+    EXPECT_EQ(wizard.clientCodeEdit->Text(), L"12345");
+    EXPECT_EQ(wizard.passwordEdit->Text(), L"пароль");
+    EXPECT_EQ(wizard.folderTarget, FolderTarget::None);
+    for (const char* page : {"welcomePage", "checkPage", "connectionPage", "installPage", "finishPage"}) {
         EXPECT_EQ(Control(page).Bounds(), wizard.ClientBox()) << page << " fills the client area";
     }
     EXPECT_TRUE(boxes->shown.empty());
@@ -59,7 +59,7 @@ TEST_F(PageFlowTest, StartShowsOnlyTheWelcomePage) {
 }
 
 TEST_F(PageFlowTest, FailedWriteTestShowsItsMessageAndEndsTheProgram) {
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<WizardWindow>();
     form->settings.AfterTestWrite = [this] { registry.SetString(kSettings, L"test", L"1"); };
     bool windowSeen = true;
     boxes->onMessage = [&](const std::wstring&) { windowSeen = IsWindowVisible(form->Handle()) != FALSE; };
@@ -72,16 +72,16 @@ TEST_F(PageFlowTest, FailedWriteTestShowsItsMessageAndEndsTheProgram) {
 
 TEST_F(PageFlowTest, WriteTestWithoutRightsGoesToTheErrorBoxAndTheWizardStays) {
     registry.MakeReadOnly(kSettings);
-    TForm1& wizard = Start();
+    WizardWindow& wizard = Start();
     EXPECT_EQ(boxes->Errors(), std::vector<std::wstring>{L"Failed to set data for 'test'"});
     EXPECT_FALSE(wizard.Closed());
     EXPECT_TRUE(IsWindowVisible(wizard.Handle()));
 
-    Click("BitBtn1");  // the check stops at the migration's first write
-    EXPECT_EQ(CurrentPage(), "Panel2");
+    Click("startButton");  // the check stops at the migration's first write
+    EXPECT_EQ(CurrentPage(), "checkPage");
     EXPECT_EQ(boxes->Errors().back(), L"Failed to set data for 'id'");
-    EXPECT_FALSE(Control("BitBtn2").Enabled());
-    for (const char* result : {"Label4", "Label6", "Label18", "Label19", "BitBtn9", "BitBtn11"}) {
+    EXPECT_FALSE(Control("checkNextButton").Enabled());
+    for (const char* result : {"oldServiceFoundLabel", "currentServiceFoundLabel", "oldServiceNotFoundLabel", "currentServiceNotFoundLabel", "removeOldServiceButton", "removeCurrentServiceButton"}) {
         EXPECT_FALSE(Control(result).Visible()) << result;
     }
 }
@@ -99,71 +99,71 @@ TEST_F(PageFlowTest, PageMovesAndGates) {
             SCOPED_TRACE(step.note);
             Click(step.click);
             EXPECT_EQ(CurrentPage(), step.page);
-            EXPECT_EQ(Control("BitBtn2").Enabled(), step.nextOnCheckPage);
+            EXPECT_EQ(Control("checkNextButton").Enabled(), step.nextOnCheckPage);
         }
     };
     Start();
     RegisterService(kVelService);
     const Step withService[] = {
-        {"BitBtn1", "Panel2", false, "a registered service closes the gate"},
-        {"BitBtn3", "Panel1", false, "back to the welcome page"},
-        {"BitBtn1", "Panel2", false, "checked again: still found"},
+        {"startButton", "checkPage", false, "a registered service closes the gate"},
+        {"checkBackButton", "welcomePage", false, "back to the welcome page"},
+        {"startButton", "checkPage", false, "checked again: still found"},
     };
     walk(withService);
-    EXPECT_FALSE(Control("BitBtn2").Click()) << "a closed gate cannot be passed";
-    EXPECT_TRUE(Control("Label6").Visible());
-    EXPECT_TRUE(Control("BitBtn11").Visible());
-    EXPECT_TRUE(Control("Label18").Visible());
+    EXPECT_FALSE(Control("checkNextButton").Click()) << "a closed gate cannot be passed";
+    EXPECT_TRUE(Control("currentServiceFoundLabel").Visible());
+    EXPECT_TRUE(Control("removeCurrentServiceButton").Visible());
+    EXPECT_TRUE(Control("oldServiceNotFoundLabel").Visible());
 
     RegisterService(kVelService, L"");  // an empty display name counts as not found
     const Step withoutService[] = {
-        {"BitBtn12", "Panel2", true, "re-check finds nothing"},
-        {"BitBtn2", "Panel3", true, "on to the connection page"},
-        {"BitBtn5", "Panel2", true, "back shows the last results without a check"},
-        {"BitBtn2", "Panel3", true, "forward again"},
+        {"recheckButton", "checkPage", true, "re-check finds nothing"},
+        {"checkNextButton", "connectionPage", true, "on to the connection page"},
+        {"connectionBackButton", "checkPage", true, "back shows the last results without a check"},
+        {"checkNextButton", "connectionPage", true, "forward again"},
     };
     walk(withoutService);
-    EXPECT_FALSE(Control("BitBtn6").Click()) << "the connection gate is closed until a login check succeeds";
-    EXPECT_EQ(CurrentPage(), "Panel3");
+    EXPECT_FALSE(Control("connectionNextButton").Click()) << "the connection gate is closed until a login check succeeds";
+    EXPECT_EQ(CurrentPage(), "connectionPage");
 
-    form->BitBtn6->SetEnabled(true);  // what a successful login check does
-    Click("BitBtn6");
-    EXPECT_EQ(CurrentPage(), "Panel4");
-    Click("BitBtn4");
-    EXPECT_EQ(CurrentPage(), "Panel3");
+    form->connectionNextButton->SetEnabled(true);  // what a successful login check does
+    Click("connectionNextButton");
+    EXPECT_EQ(CurrentPage(), "installPage");
+    Click("installBackButton");
+    EXPECT_EQ(CurrentPage(), "connectionPage");
 }
 
 TEST_F(PageFlowTest, BackFromConnectionKeepsResultsWithoutCheckingAgain) {
     Start();
-    Click("BitBtn1");
-    Click("BitBtn2");
+    Click("startButton");
+    Click("checkNextButton");
     RegisterService(kKorService);  // appears after the check
-    Click("BitBtn5");
-    EXPECT_TRUE(Control("Label18").Visible()) << "the last results stay";
-    EXPECT_FALSE(Control("Label4").Visible());
-    EXPECT_TRUE(Control("BitBtn2").Enabled());
+    Click("connectionBackButton");
+    EXPECT_TRUE(Control("oldServiceNotFoundLabel").Visible()) << "the last results stay";
+    EXPECT_FALSE(Control("oldServiceFoundLabel").Visible());
+    EXPECT_TRUE(Control("checkNextButton").Enabled());
 }
 
 TEST_F(PageFlowTest, RecheckRunsTheMigrationAgain) {
     Start();
-    Click("BitBtn1");
+    Click("startButton");
     EXPECT_EQ(registry.GetString(kSettings, L"id"), L"");
     // From the second run on, the older program's names are read under HKLM\Software.
     registry.SetString(L"Software", L"obj", L"9001");
-    Click("BitBtn12");
+    Click("recheckButton");
     EXPECT_EQ(registry.GetString(kSettings, L"id"), L"9001");
 }
 
 TEST_F(PageFlowTest, ErrorInTheCheckEndsItAndKeepsTheGate) {
     Start();
-    Click("BitBtn1");
-    ASSERT_TRUE(Control("BitBtn2").Enabled());
+    Click("startButton");
+    ASSERT_TRUE(Control("checkNextButton").Enabled());
     registry.SetDword(kVelService, L"DisplayName", 7, 0);
-    Click("BitBtn12");
+    Click("recheckButton");
     EXPECT_EQ(boxes->Errors().back(), L"Invalid data type for 'DisplayName'") << "no full stop after a quote";
-    EXPECT_TRUE(Control("BitBtn2").Enabled()) << "the gate keeps its earlier state";
-    EXPECT_TRUE(Control("Label18").Visible()) << "the first row was done before the error";
-    EXPECT_FALSE(Control("Label19").Visible());
+    EXPECT_TRUE(Control("checkNextButton").Enabled()) << "the gate keeps its earlier state";
+    EXPECT_TRUE(Control("oldServiceNotFoundLabel").Visible()) << "the first row was done before the error";
+    EXPECT_FALSE(Control("currentServiceNotFoundLabel").Visible());
 }
 
 TEST_F(PageFlowTest, EnteringTheInstallPageFillsTheFolderFields) {
@@ -179,20 +179,20 @@ TEST_F(PageFlowTest, EnteringTheInstallPageFillsTheFolderFields) {
         {L"d:\\Вел сервер\\", L"C:\\Регистратура", L"d:\\Вел сервер\\", L"C:\\Регистратура"},
     };
     Start();
-    Click("BitBtn1");
-    Click("BitBtn2");
-    form->BitBtn6->SetEnabled(true);
+    Click("startButton");
+    Click("checkNextButton");
+    form->connectionNextButton->SetEnabled(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.edit3));
         if (c.servicePath) registry.SetString(kSettings, L"service_path", c.servicePath);
         if (c.path) registry.SetString(kSettings, L"path", c.path);
-        form->Edit3->SetText(L"e:\\chosen");  // picked in the chooser, never stored
-        form->FolderTarget = 2;
-        Click("BitBtn6");
-        EXPECT_EQ(form->Edit3->Text(), c.edit3);
-        EXPECT_EQ(form->Edit4->Text(), c.edit4);
-        EXPECT_EQ(form->FolderTarget, 0);
-        Click("BitBtn4");
+        form->installFolderEdit->SetText(L"e:\\chosen");  // picked in the chooser, never stored
+        form->folderTarget = FolderTarget::FrontDeskFolder;
+        Click("connectionNextButton");
+        EXPECT_EQ(form->installFolderEdit->Text(), c.edit3);
+        EXPECT_EQ(form->frontDeskFolderEdit->Text(), c.edit4);
+        EXPECT_EQ(form->folderTarget, FolderTarget::None);
+        Click("installBackButton");
     }
     EXPECT_EQ(registry.GetString(kSettings, L"service_path"), L"d:\\Вел сервер\\");
 }
@@ -207,11 +207,11 @@ TEST_F(PageFlowTest, FinishStartsTheClientProgramUnquotedAndCloses) {
     ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + L"vel_client.exe").c_str(), FALSE));
     SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
 
-    TForm1& wizard = Start();
-    wizard.Panel1->Hide();
-    wizard.Panel6->Show();  // where a finished installation run leaves the wizard
-    wizard.Edit3->SetText(folder);
-    Click("BitBtn10");
+    WizardWindow& wizard = Start();
+    wizard.welcomePage->Hide();
+    wizard.finishPage->Show();  // where a finished installation run leaves the wizard
+    wizard.installFolderEdit->SetText(folder);
+    Click("openControlPanelButton");
     EXPECT_TRUE(wizard.Closed());
 
     std::string started;
@@ -233,20 +233,20 @@ TEST_F(PageFlowTest, FinishStartsTheClientProgramUnquotedAndCloses) {
 }
 
 TEST_F(PageFlowTest, FinishClosesEvenWhenTheProgramCannotStart) {
-    TForm1& wizard = Start();
-    wizard.Panel1->Hide();
-    wizard.Panel6->Show();
-    wizard.Edit3->SetText(L"c:\\no such folder\\");
-    Click("BitBtn10");
+    WizardWindow& wizard = Start();
+    wizard.welcomePage->Hide();
+    wizard.finishPage->Show();
+    wizard.installFolderEdit->SetText(L"c:\\no such folder\\");
+    Click("openControlPanelButton");
     EXPECT_TRUE(wizard.Closed());
     EXPECT_TRUE(boxes->shown.empty());
 }
 
 TEST_F(PageFlowTest, CloseBoxEndsTheProgramOnAnyPage) {
-    for (const char* page : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel6"}) {
+    for (const char* page : {"welcomePage", "checkPage", "connectionPage", "installPage", "finishPage"}) {
         SCOPED_TRACE(page);
-        TForm1& wizard = Start();
-        wizard.Panel1->Hide();
+        WizardWindow& wizard = Start();
+        wizard.welcomePage->Hide();
         Control(page).Show();
         PostMessageW(wizard.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
         application->Run();  // returns once the window is gone
@@ -257,7 +257,7 @@ TEST_F(PageFlowTest, CloseBoxEndsTheProgramOnAnyPage) {
 }
 
 TEST_F(PageFlowTest, ClosingTheTaskbarEntryClosesTheWizard) {
-    TForm1& wizard = Start();
+    WizardWindow& wizard = Start();
     PostMessageW(application->Handle(), WM_CLOSE, 0, 0);
     application->Run();
     EXPECT_TRUE(wizard.Closed());

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "main/Form1.h"
+#include "main/WizardWindow.h"
 #include "support/RegistrySandbox.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/Application.h"
@@ -23,8 +23,8 @@ protected:
     }
 
     // Creates and shows the window, as the program's start does.
-    TForm1& Start() {
-        form = std::make_unique<TForm1>();
+    WizardWindow& Start() {
+        form = std::make_unique<WizardWindow>();
         form->ShowForm();
         return *form;
     }
@@ -40,7 +40,7 @@ protected:
     // The one page that is shown.
     std::string CurrentPage() {
         std::string shown;
-        for (const char* page : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel6"}) {
+        for (const char* page : {"welcomePage", "checkPage", "connectionPage", "installPage", "finishPage"}) {
             if (Control(page).Visible()) shown += shown.empty() ? page : std::string("+") + page;
         }
         return shown;
@@ -49,7 +49,7 @@ protected:
     RegistrySandbox registry;
     ScriptedDialogs* boxes = nullptr;
     std::unique_ptr<ui::Application> application;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<WizardWindow> form;
 };
 
 }  // namespace vel::test

@@ -9,52 +9,52 @@ namespace vel::test {
 namespace {
 
 
-void Press(TForm1& form, const char* name) { form.Get<ui::Control>(name).Click(); }
+void Press(WizardWindow& form, const char* name) { form.Get<ui::Control>(name).Click(); }
 
-void GoToInstallPage(TForm1& form) {
-    Press(form, "BitBtn1");
-    Press(form, "BitBtn2");
-    form.BitBtn6->SetEnabled(true);  // as after a successful login check
-    Press(form, "BitBtn6");
+void GoToInstallPage(WizardWindow& form) {
+    Press(form, "startButton");
+    Press(form, "checkNextButton");
+    form.connectionNextButton->SetEnabled(true);  // as after a successful login check
+    Press(form, "connectionNextButton");
 }
 
 const Scene kScenes[] = {
-    {"1-welcome", [](TForm1&, RegistrySandbox&) {}},
+    {"1-welcome", [](WizardWindow&, RegistrySandbox&) {}},
     {"2-check-found",
-     [](TForm1& form, RegistrySandbox& registry) {
+     [](WizardWindow& form, RegistrySandbox& registry) {
          registry.SetString(kLegacyServiceKey, L"DisplayName", L"KorService", 0);
          registry.SetString(kServiceKey, L"DisplayName", L"VelService", 0);
-         Press(form, "BitBtn1");
+         Press(form, "startButton");
      }},
-    {"2-check-clear", [](TForm1& form, RegistrySandbox&) { Press(form, "BitBtn1"); }},
+    {"2-check-clear", [](WizardWindow& form, RegistrySandbox&) { Press(form, "startButton"); }},
     {"3-connection",
-     [](TForm1& form, RegistrySandbox&) {
-         Press(form, "BitBtn1");
-         Press(form, "BitBtn2");
-         form.Edit1->SetText(L"10452");
-         form.Edit2->SetText(L"пароль");
-         form.Edit12->SetText(L"192.168.0.1");
-         form.Edit15->SetText(L"3128");
+     [](WizardWindow& form, RegistrySandbox&) {
+         Press(form, "startButton");
+         Press(form, "checkNextButton");
+         form.clientCodeEdit->SetText(L"10452");
+         form.passwordEdit->SetText(L"пароль");
+         form.proxyAddressEdit->SetText(L"192.168.0.1");
+         form.proxyPortEdit->SetText(L"3128");
      }},
-    {"4-install", [](TForm1& form, RegistrySandbox&) { GoToInstallPage(form); }},
+    {"4-install", [](WizardWindow& form, RegistrySandbox&) { GoToInstallPage(form); }},
     {"4-install-progress",
-     [](TForm1& form, RegistrySandbox& registry) {
+     [](WizardWindow& form, RegistrySandbox& registry) {
          registry.SetString(kSettingsKey, L"path", L"C:\\Регистратура");
          GoToInstallPage(form);
-         form.Panel5->Show();
-         form.Label20->SetText(L"Загрузка vel_client.exe");
-         form.ProgressBar1->SetPosition(40);
+         form.progressPanel->Show();
+         form.progressStatusLabel->SetText(L"Загрузка vel_client.exe");
+         form.progressBar->SetPosition(40);
      }},
     {"4-install-chooser",
-     [](TForm1& form, RegistrySandbox&) {
+     [](WizardWindow& form, RegistrySandbox&) {
          SetCurrentDirectoryW(SampleFolder().c_str());
          GoToInstallPage(form);
-         Press(form, "SpeedButton2");
+         Press(form, "chooseInstallFolderButton");
      }},
     {"6-finish",
-     [](TForm1& form, RegistrySandbox&) {
-         form.Panel1->Hide();
-         form.Panel6->Show();
+     [](WizardWindow& form, RegistrySandbox&) {
+         form.welcomePage->Hide();
+         form.finishPage->Show();
      }},
 };
 

@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
-#include "main/Form1.h"
+#include "main/WizardWindow.h"
 #include "support/RegistrySandbox.h"
 
 namespace vel::test {
 
 struct Scene {
     const char* name;  // file name without extension
-    std::function<void(TForm1&, RegistrySandbox&)> prepare;
+    std::function<void(WizardWindow&, RegistrySandbox&)> prepare;
 };
 
 std::span<const Scene> Scenes();

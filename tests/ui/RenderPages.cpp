@@ -28,7 +28,7 @@ int wmain(int argc, wchar_t** argv) {
         test::ScriptedDialogs& boxes = *dialogs;
         ui::Application application(std::move(dialogs));
         application.SetTitle(kApplicationTitle);
-        TForm1 form;
+        WizardWindow form;
         form.ShowForm();
         scene.prepare(form, registry);
         SetForegroundWindow(form.Handle());  // drawn as the active window

@@ -1,4 +1,4 @@
-#include "ui/SpeedButton.h"
+#include "ui/PictureButton.h"
 
 #include "ui/Gdi.h"
 #include "ui/Panel.h"
@@ -6,16 +6,16 @@
 
 namespace vel::ui {
 
-SpeedButton::SpeedButton(std::string name, Panel& parent, const Box& box, const Look& look)
+PictureButton::PictureButton(std::string name, Panel& parent, const Box& box, const Look& look)
     : Control(std::move(name), &parent, box, L"", look) {}
 
-void SpeedButton::SetPressed(bool pressed) {
+void PictureButton::SetPressed(bool pressed) {
     if (pressed_ == pressed) return;
     pressed_ = pressed;
     InvalidateArea();
 }
 
-void SpeedButton::Paint(HDC dc) {
+void PictureButton::Paint(HDC dc) {
     RECT area = box_.Rect();
     FillRect(dc, &area, BrushOf(kFaceColor));
     DrawEdge(dc, &area, pressed_ ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);

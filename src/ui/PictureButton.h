@@ -7,9 +7,9 @@
 
 namespace vel::ui {
 
-class SpeedButton : public Control {
+class PictureButton : public Control {
 public:
-    SpeedButton(std::string name, Panel& parent, const Box& box, const Look& look);
+    PictureButton(std::string name, Panel& parent, const Box& box, const Look& look);
     void Paint(HDC dc) override;
     void SetPressed(bool pressed) override;
     bool Pressed() const { return pressed_; }

@@ -25,19 +25,19 @@ class LoginCheckTest : public test::WizardFixture {
 protected:
     void SetUp() override {
         Start();
-        Click("BitBtn1");
-        Click("BitBtn2");
-        ASSERT_EQ(CurrentPage(), "Panel3");
+        Click("startButton");
+        Click("checkNextButton");
+        ASSERT_EQ(CurrentPage(), "connectionPage");
     }
 
     void Fill(const std::wstring& code, const std::wstring& password, const LoopbackPeer& peer,
               const std::wstring& user = L"", const std::wstring& proxyPassword = L"") {
-        form->Edit1->SetText(code);
-        form->Edit2->SetText(password);
-        form->Edit12->SetText(L"127.0.0.1");
-        form->Edit13->SetText(user);
-        form->Edit14->SetText(proxyPassword);
-        form->Edit15->SetText(std::to_wstring(peer.Port()));
+        form->clientCodeEdit->SetText(code);
+        form->passwordEdit->SetText(password);
+        form->proxyAddressEdit->SetText(L"127.0.0.1");
+        form->proxyLoginEdit->SetText(user);
+        form->proxyPasswordEdit->SetText(proxyPassword);
+        form->proxyPortEdit->SetText(std::to_wstring(peer.Port()));
     }
 
     // One check against a peer that answers `answer` once, with the boxes of earlier checks cleared.
@@ -45,7 +45,7 @@ protected:
         LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
         Fill(code, L"pw", peer);
         boxes->shown.clear();
-        Click("BitBtn8");
+        Click("checkConnectionButton");
     }
 };
 
@@ -70,17 +70,17 @@ TEST_F(LoginCheckTest, AnswersAndTheirVerdicts) {
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{c.message});
         EXPECT_TRUE(boxes->Errors().empty());
     }
-    EXPECT_TRUE(form->BitBtn6->Enabled()) << "failures after a success leave the gate open";
+    EXPECT_TRUE(form->connectionNextButton->Enabled()) << "failures after a success leave the gate open";
 }
 
 TEST_F(LoginCheckTest, SuccessOpensTheGateAndStoresEverything) {
     LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(Ok("1")).Hangup()});
     Fill(L"Клиника 7", L"p&ss", peer, L"прокси", L"секрет");
     bool gateOpenWhileBoxShown = true;
-    boxes->onMessage = [&](const std::wstring&) { gateOpenWhileBoxShown = form->BitBtn6->Enabled(); };
-    Click("BitBtn8");
+    boxes->onMessage = [&](const std::wstring&) { gateOpenWhileBoxShown = form->connectionNextButton->Enabled(); };
+    Click("checkConnectionButton");
     EXPECT_FALSE(gateOpenWhileBoxShown) << "the gate opens after the box is closed";
-    EXPECT_TRUE(form->BitBtn6->Enabled());
+    EXPECT_TRUE(form->connectionNextButton->Enabled());
     EXPECT_EQ(registry.GetString(kSettings, L"id"), L"Клиника 7");
     EXPECT_EQ(registry.GetString(kSettings, L"pass"), L"p&ss");
     EXPECT_EQ(registry.GetString(kSettings, L"proxy"), L"127.0.0.1");
@@ -119,7 +119,7 @@ TEST_F(LoginCheckTest, FailedAnswersReachTheErrorBoxWithCredentialsStored) {
         EXPECT_EQ(registry.GetString(kSettings, L"id"), L"2002");
         EXPECT_EQ(registry.GetString(kSettings, L"proxy"), L"") << "proxy values only after a success";
     }
-    EXPECT_FALSE(form->BitBtn6->Enabled());
+    EXPECT_FALSE(form->connectionNextButton->Enabled());
 }
 
 TEST_F(LoginCheckTest, BadPortStopsBeforeAnythingIsStoredOrSent) {
@@ -136,9 +136,9 @@ TEST_F(LoginCheckTest, BadPortStopsBeforeAnythingIsStoredOrSent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.port));
         Fill(L"3003", L"y", peer);
-        form->Edit15->SetText(c.port);
+        form->proxyPortEdit->SetText(c.port);
         boxes->shown.clear();
-        Click("BitBtn8");
+        Click("checkConnectionButton");
         EXPECT_EQ(boxes->Errors(), std::vector<std::wstring>{c.error});
         EXPECT_EQ(registry.GetString(kSettings, L"id"), L"") << "nothing stored";
     }
@@ -148,9 +148,9 @@ TEST_F(LoginCheckTest, BadPortStopsBeforeAnythingIsStoredOrSent) {
 TEST_F(LoginCheckTest, EmptiedProxyAddressStillUsesTheProxyWithoutCredentials) {
     LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(Ok("0")).Request().Answer(Ok("1")).Hangup()});
     Fill(L"4004", L"z", peer, L"u", L"p");
-    Click("BitBtn8");
-    form->Edit12->SetText(L"");
-    Click("BitBtn8");
+    Click("checkConnectionButton");
+    form->proxyAddressEdit->SetText(L"");
+    Click("checkConnectionButton");
     const auto requests = peer.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0].find("Proxy-Authorization: Basic dTpw\r\n"), std::string::npos);

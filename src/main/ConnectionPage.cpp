@@ -1,7 +1,7 @@
 // The connection page: proxy fields into the HTTP client, and the login check against the
 // web host with its three verdicts.
 
-#include "main/Form1.h"
+#include "main/WizardWindow.h"
 #include "system/Text.h"
 #include "ui/Application.h"
 #include "web/Hosts.h"
@@ -16,28 +16,28 @@ const std::wstring kLoginRejected = L"Ошибка авторизации, пр�
 
 }  // namespace
 
-void TForm1::ApplyProxySettings() {
-    web::ApplyProxyFields(Client.proxy, {Narrow(Edit12->Text()), Narrow(Edit13->Text()), Narrow(Edit14->Text()),
-                                         Narrow(Edit15->Text())});
+void WizardWindow::ApplyProxySettings() {
+    web::ApplyProxyFields(client.proxy, {Narrow(proxyAddressEdit->Text()), Narrow(proxyLoginEdit->Text()),
+                                         Narrow(proxyPasswordEdit->Text()), Narrow(proxyPortEdit->Text())});
 }
 
-void TForm1::BitBtn8Click() {
+void WizardWindow::OnCheckConnectionClick() {
     ApplyProxySettings();
-    settings.Write(L"id", Edit1->Text());
-    settings.Write(L"pass", Edit2->Text());
+    settings.Write(L"id", clientCodeEdit->Text());
+    settings.Write(L"pass", passwordEdit->Text());
 
     const std::string answer =
-        Client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(Edit1->Text()), Narrow(Edit2->Text())));
+        client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(clientCodeEdit->Text()), Narrow(passwordEdit->Text())));
 
     ui::Dialogs& boxes = ui::Application::Current().Boxes();
     switch (web::JudgeLoginAnswer(answer)) {
     case web::LoginVerdict::Accepted:
         boxes.ShowMessage(kLoginAccepted);
-        BitBtn6->SetEnabled(true);
-        settings.Write(L"proxy", Edit12->Text());
-        settings.Write(L"proxylogin", Edit13->Text());
-        settings.Write(L"proxypass", Edit14->Text());
-        settings.Write(L"proxyport", Edit15->Text());
+        connectionNextButton->SetEnabled(true);
+        settings.Write(L"proxy", proxyAddressEdit->Text());
+        settings.Write(L"proxylogin", proxyLoginEdit->Text());
+        settings.Write(L"proxypass", proxyPasswordEdit->Text());
+        settings.Write(L"proxyport", proxyPortEdit->Text());
         break;
     case web::LoginVerdict::NoAnswer:
         boxes.ShowMessage(kNoConnection);
@@ -46,6 +46,13 @@ void TForm1::BitBtn8Click() {
         boxes.ShowMessage(kLoginRejected);
         break;
     }
+}
+
+void WizardWindow::OnConnectionBackClick() { ShowPage(connectionPage, checkPage); }
+
+void WizardWindow::OnConnectionNextClick() {
+    ShowPage(connectionPage, installPage);
+    EnterInstallPage();
 }
 
 }  // namespace vel

@@ -23,21 +23,21 @@ protected:
     // Fetches one answer through the window's client and records the bar after each event.
     std::vector<BarState> Fetch(const std::string& answer) {
         LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
-        form->Client.proxy.host = "127.0.0.1";
-        form->Client.proxy.port = peer.Port();
+        form->client.proxy.host = "127.0.0.1";
+        form->client.proxy.port = peer.Port();
         std::vector<BarState> states;
-        auto record = [&] { states.push_back({form->ProgressBar1->Max(), form->ProgressBar1->Position()}); };
-        auto begin = form->Client.OnWorkBegin;
-        auto work = form->Client.OnWork;
-        auto end = form->Client.OnWorkEnd;
-        form->Client.OnWorkBegin = [&](web::WorkMode mode, std::int32_t max) { begin(mode, max); record(); };
-        form->Client.OnWork = [&](web::WorkMode mode, std::int32_t count) { work(mode, count); record(); };
-        form->Client.OnWorkEnd = [&](web::WorkMode mode) { end(mode); record(); };
+        auto record = [&] { states.push_back({form->progressBar->Max(), form->progressBar->Position()}); };
+        auto begin = form->client.OnWorkBegin;
+        auto work = form->client.OnWork;
+        auto end = form->client.OnWorkEnd;
+        form->client.OnWorkBegin = [&](web::WorkMode mode, std::int32_t max) { begin(mode, max); record(); };
+        form->client.OnWork = [&](web::WorkMode mode, std::int32_t count) { work(mode, count); record(); };
+        form->client.OnWorkEnd = [&](web::WorkMode mode) { end(mode); record(); };
         std::vector<std::uint8_t> body;
-        form->Client.Get("http://files.vel-zapis.ru/upload/vel_client.exe?42", body);
-        form->Client.OnWorkBegin = begin;
-        form->Client.OnWork = work;
-        form->Client.OnWorkEnd = end;
+        form->client.Get("http://files.vel-zapis.ru/upload/vel_client.exe?42", body);
+        form->client.OnWorkBegin = begin;
+        form->client.OnWork = work;
+        form->client.OnWorkEnd = end;
         return states;
     }
 };

@@ -22,7 +22,7 @@ std::wstring MakeFile(const std::wstring& name) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-class ServiceCheckTest : public test::WizardFixture {
+class CheckPageTest : public test::WizardFixture {
 protected:
     void Register(const std::wstring& key, const std::wstring& imagePath) {
         registry.SetString(key, L"DisplayName", L"Служба", 0);
@@ -31,35 +31,35 @@ protected:
     void Unregister(const std::wstring& key) { registry.SetString(key, L"DisplayName", L"", 0); }
 };
 
-TEST_F(ServiceCheckTest, EachRemovalDeletesOnlyItsOwnProgramAndChecksAgain) {
+TEST_F(CheckPageTest, EachRemovalDeletesOnlyItsOwnProgramAndChecksAgain) {
     const std::wstring korProgram = MakeFile(L"kor_service.exe");
     const std::wstring velProgram = MakeFile(L"vel service.exe");
     Register(kKorService, korProgram);
     Register(kVelService, velProgram);
     Start();
-    Click("BitBtn1");
-    EXPECT_TRUE(Control("BitBtn9").Visible());
-    EXPECT_TRUE(Control("BitBtn11").Visible());
-    EXPECT_FALSE(Control("BitBtn2").Enabled());
+    Click("startButton");
+    EXPECT_TRUE(Control("removeOldServiceButton").Visible());
+    EXPECT_TRUE(Control("removeCurrentServiceButton").Visible());
+    EXPECT_FALSE(Control("checkNextButton").Enabled());
 
-    Click("BitBtn9");  // the service is still registered when the check runs again
+    Click("removeOldServiceButton");  // the service is still registered when the check runs again
     EXPECT_FALSE(Exists(korProgram));
     EXPECT_TRUE(Exists(velProgram));
-    EXPECT_TRUE(Control("Label4").Visible());
-    EXPECT_FALSE(Control("BitBtn2").Enabled());
+    EXPECT_TRUE(Control("oldServiceFoundLabel").Visible());
+    EXPECT_FALSE(Control("checkNextButton").Enabled());
 
     Unregister(kKorService);
     Unregister(kVelService);  // gone by the time the removal's own check runs
-    Click("BitBtn11");
+    Click("removeCurrentServiceButton");
     EXPECT_FALSE(Exists(velProgram));
-    EXPECT_TRUE(Control("Label18").Visible());
-    EXPECT_TRUE(Control("Label19").Visible());
-    EXPECT_FALSE(Control("BitBtn11").Visible());
-    EXPECT_TRUE(Control("BitBtn2").Enabled());
+    EXPECT_TRUE(Control("oldServiceNotFoundLabel").Visible());
+    EXPECT_TRUE(Control("currentServiceNotFoundLabel").Visible());
+    EXPECT_FALSE(Control("removeCurrentServiceButton").Visible());
+    EXPECT_TRUE(Control("checkNextButton").Enabled());
     EXPECT_TRUE(boxes->shown.empty());
 }
 
-TEST_F(ServiceCheckTest, ImagePathIsTakenExactlyAsRegistered) {
+TEST_F(CheckPageTest, ImagePathIsTakenExactlyAsRegistered) {
     const std::wstring program = MakeFile(L"velservice.exe");
     const std::wstring temp = test::TempFolder();
     const std::wstring relative = program.substr(temp.size());
@@ -74,10 +74,10 @@ TEST_F(ServiceCheckTest, ImagePathIsTakenExactlyAsRegistered) {
     for (const auto& imagePath : untouched) {
         SCOPED_TRACE(testing::PrintToString(imagePath));
         Register(kVelService, imagePath);
-        Click("BitBtn1");
-        Click("BitBtn11");
+        Click("startButton");
+        Click("removeCurrentServiceButton");
         EXPECT_TRUE(Exists(program));
-        Click("BitBtn3");
+        Click("checkBackButton");
     }
     DeleteFileW(program.c_str());
 }

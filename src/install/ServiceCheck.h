@@ -1,0 +1,23 @@
+#pragma once
+// The two Windows services that stand in the way of an installation: the older server
+// program's "KorService" and an already installed "VelService". Knows no window: the
+// system check page shows what these find.
+
+#include "system/Registry.h"
+
+namespace vel {
+
+// The names that the service commands take.
+inline constexpr const wchar_t* kOldServiceName = L"korservice";
+inline constexpr const wchar_t* kCurrentServiceName = L"velservice";
+
+// Each opens its service's key afresh on `key` (which the removal reads from later) and
+// tells whether the service is registered: its key carries a non-empty display name.
+bool FindOldService(Registry& key);
+bool FindCurrentService(Registry& key);
+
+// Stops and deletes the service `serviceName` with the system's commands, without waiting
+// for them, and deletes the program file that `key` (opened by the last check) names.
+void RemoveService(const Registry& key, const wchar_t* serviceName);
+
+}  // namespace vel

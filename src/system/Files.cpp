@@ -109,3 +109,13 @@ std::vector<std::wstring> SubFolders(const std::wstring& path) {
 }
 
 }  // namespace vel
+
+namespace vel {
+
+bool FolderExists(const std::wstring& path) {
+    QuietErrorMode quiet;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace vel

@@ -32,3 +32,10 @@ std::wstring DriveLetters();
 std::vector<std::wstring> SubFolders(const std::wstring& path);
 
 }  // namespace vel
+
+namespace vel {
+
+// Whether path names an existing folder (its attributes can be read and carry the folder flag).
+bool FolderExists(const std::wstring& path);
+
+}  // namespace vel

@@ -1,0 +1,95 @@
+#include "system/ReplacingFile.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "system/Error.h"
+
+namespace vel {
+namespace {
+
+[[noreturn]] void RaiseIoError(DWORD code) { throw Error(IoErrorText(code)); }
+
+// The folder part of a path, with its final separator ("" for a bare name).
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) return path.substr(0, slash + 1);
+    if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+    return {};
+}
+
+// The temporary file's name: the target's own name, marked, and unique in the folder.
+HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
+    const std::wstring folder = FolderOf(target);
+    const std::wstring name = target.substr(folder.size());
+    for (unsigned attempt = 0;; ++attempt) {
+        temporary = folder + L"~" + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(GetTickCount64() % 100000 + attempt) + L".part";
+        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) return handle;
+        const DWORD code = GetLastError();
+        if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100) RaiseIoError(code);
+    }
+}
+
+}  // namespace
+
+std::string IoErrorText(unsigned long code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND: return "File not found";
+    case ERROR_PATH_NOT_FOUND: return "Invalid filename";
+    case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
+    case ERROR_ACCESS_DENIED: return "File access denied";
+    default: return "I/O error " + std::to_string(code);
+    }
+}
+
+ReplacingFile::ReplacingFile(std::wstring targetPath) : target_(std::move(targetPath)) {
+    handle_ = CreateTemporary(target_, temporary_);
+}
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+void ReplacingFile::Write(std::span<const std::uint8_t> bytes) {
+    if (handle_ == nullptr) RaiseIoError(ERROR_INVALID_HANDLE);
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) RaiseIoError(GetLastError());
+        if (written == 0) RaiseIoError(ERROR_WRITE_FAULT);
+        bytes = bytes.subspan(written);
+        size_ += written;
+    }
+}
+
+void ReplacingFile::Write(std::string_view bytes) {
+    Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void ReplacingFile::Commit() {
+    if (handle_ == nullptr) RaiseIoError(ERROR_INVALID_HANDLE);
+    const bool flushed = FlushFileBuffers(handle_) != FALSE;
+    const DWORD flushError = flushed ? 0 : GetLastError();
+    const bool closed = CloseHandle(std::exchange(handle_, nullptr)) != FALSE;
+    const DWORD closeError = closed ? 0 : GetLastError();
+    if (!flushed || !closed) {
+        DeleteFileW(temporary_.c_str());
+        RaiseIoError(!flushed ? flushError : closeError);
+    }
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = GetLastError();
+        DeleteFileW(temporary_.c_str());
+        RaiseIoError(code);
+    }
+    temporary_.clear();
+}
+
+void ReplacingFile::Discard() {
+    if (handle_ != nullptr) CloseHandle(std::exchange(handle_, nullptr));
+    if (!temporary_.empty()) DeleteFileW(std::exchange(temporary_, std::wstring{}).c_str());
+}
+
+}  // namespace vel

@@ -1,0 +1,44 @@
+#pragma once
+// A file that takes the place of another only when it is whole: written under a temporary
+// name beside its target, then moved over the target in one step. Until that step the old
+// file stays exactly as it was; a file given up on (an error, or no Commit) leaves nothing.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+// The text of a failed file operation as the wizard shows it: "File not found" (2),
+// "Invalid filename" (3), "Too many open files" (4), "File access denied" (5), and
+// "I/O error N" for any other system error code N.
+std::string IoErrorText(unsigned long code);
+
+class ReplacingFile {
+public:
+    // Creates the temporary file in the target's folder; raises an Error with IoErrorText.
+    explicit ReplacingFile(std::wstring targetPath);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void Write(std::span<const std::uint8_t> bytes);
+    void Write(std::string_view bytes);
+    std::uint64_t Size() const { return size_; }
+
+    // Flushes, closes and moves the file over the target (replacing it, written through).
+    void Commit();
+    // Closes and removes the temporary file; the target is left alone.
+    void Discard();
+
+    const std::wstring& TargetPath() const { return target_; }
+
+private:
+    std::wstring target_;
+    std::wstring temporary_;
+    void* handle_;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace vel

@@ -142,7 +142,7 @@ int main() {
             handlerSeconds += Seconds(start);
             ++events;
         };
-        Download("64 MB package, wizard progress bar", form.Client, package, 3);
+        Download("64 MB package, wizard progress bar", form.client, package, 3);
         std::printf("       progress handler: %ld events, %.3f ms each on average\n", events,
                     handlerSeconds * 1000 / double(std::max(1L, events)));
         form.progressBar->SetMax(1000);

@@ -25,6 +25,31 @@ std::string CapText(std::string_view what, std::size_t cap) {
     return std::string(what) + " exceeds the limit of " + std::to_string(cap) + " bytes.";
 }
 
+// What the bytes of lines are counted against: the header section's budget, or the cap of the
+// body whose framing the lines belong to. Spend raises when n is more than what is left.
+class Meter {
+public:
+    virtual std::size_t Left() const = 0;
+    virtual void Spend(std::size_t n) = 0;
+
+protected:
+    ~Meter() = default;
+};
+
+class HeaderBudget final : public Meter {
+public:
+    explicit HeaderBudget(std::size_t cap) : cap_(cap), left_(cap) {}
+    std::size_t Left() const override { return left_; }
+    void Spend(std::size_t n) override {
+        if (n > left_) throw Error(CapText("The header section of the answer", cap_));
+        left_ -= n;
+    }
+
+private:
+    std::size_t cap_;
+    std::size_t left_;
+};
+
 // Buffered reading of one answer from a source.
 class Input {
 public:
@@ -33,8 +58,9 @@ public:
     void SetWait(int waitMs) { waitMs_ = waitMs; }
     std::size_t Buffered() const { return end_ - begin_; }
 
-    // One line without its LF and a CR before it. Counts the bytes against `budget` when given.
-    std::string ReadLine(std::size_t* budget, std::size_t budgetCap) {
+    // One line without its LF and a CR before it. Every byte of it, line end included, is
+    // counted against `meter`; a line still coming is charged as soon as it is too long for it.
+    std::string ReadLine(Meter& meter) {
         std::size_t scanned = 0;
         for (;;) {
             const auto* start = buffer_.data() + begin_;
@@ -42,7 +68,7 @@ public:
                 std::memchr(start + scanned, '\n', Buffered() - scanned));
             if (lf != nullptr) {
                 const auto used = static_cast<std::size_t>(lf - start) + 1;
-                Spend(budget, budgetCap, used);
+                meter.Spend(used);
                 std::string line(reinterpret_cast<const char*>(start), used - 1);
                 begin_ += used;
                 if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -52,7 +78,7 @@ public:
             scanned = Buffered();
             // A CR may still precede the line end, so one byte more than the limit may wait.
             if (scanned > kMaxLineLength + 1) throw Error(std::string(kMaxLineText));
-            if (budget != nullptr && scanned > *budget) Spend(budget, budgetCap, scanned);
+            if (scanned > meter.Left()) meter.Spend(scanned);
             Fill();
         }
     }
@@ -74,12 +100,6 @@ public:
     }
 
 private:
-    static void Spend(std::size_t* budget, std::size_t cap, std::size_t n) {
-        if (budget == nullptr) return;
-        if (n > *budget) throw Error(CapText("The header section of the answer", cap));
-        *budget -= n;
-    }
-
     void Fill() {
         if (begin_ > 0) {
             std::memmove(buffer_.data(), buffer_.data() + begin_, Buffered());
@@ -104,17 +124,23 @@ private:
     int waitMs_;
 };
 
-// Body bytes go to a vector up to a cap, or are counted and dropped.
-class Sink {
+// Body bytes go to a vector up to a cap, or are counted and dropped. The framing of a chunked
+// body (chunk-size lines with their extensions, line ends, trailers) counts against the same cap.
+class Sink final : public Meter {
 public:
     Sink(std::vector<std::uint8_t>* keep, std::size_t cap) : keep_(keep), cap_(cap) {}
 
-    void Put(std::span<const std::uint8_t> bytes) {
-        if (bytes.size() > cap_ - count_) {
+    std::size_t Left() const override { return cap_ - count_; }
+    void Spend(std::size_t n) override {
+        if (n > cap_ - count_) {
             if (keep_ == nullptr) throw DrainCapReached{};
             throw Error(CapText("The body of the answer", cap_));
         }
-        count_ += bytes.size();
+        count_ += n;
+    }
+
+    void Put(std::span<const std::uint8_t> bytes) {
+        Spend(bytes.size());
         if (keep_ != nullptr) keep_->insert(keep_->end(), bytes.begin(), bytes.end());
     }
 
@@ -211,7 +237,7 @@ BodyPlan PlanBody(const AnswerHead& head) {
     return {Framing::ToClose, 0};
 }
 
-void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& events, std::size_t trailerCap) {
+void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& events) {
     switch (plan.framing) {
     case Framing::None:
         return;
@@ -223,13 +249,12 @@ void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& eve
         return;
     case Framing::Chunked:
         for (;;) {
-            const std::uint64_t size = ParseChunkSize(in.ReadLine(nullptr, 0));
+            const std::uint64_t size = ParseChunkSize(in.ReadLine(sink));
             if (size == 0) break;
             ReadCounted(in, size, sink, events);
-            if (!in.ReadLine(nullptr, 0).empty()) throw Error("Invalid chunked framing in the answer.");
+            if (!in.ReadLine(sink).empty()) throw Error("Invalid chunked framing in the answer.");
         }
-        std::size_t budget = trailerCap;
-        while (!in.ReadLine(&budget, trailerCap).empty()) {
+        while (!in.ReadLine(sink).empty()) {  // trailers, up to the empty line
         }
         return;
     }
@@ -261,15 +286,15 @@ AnswerHead ParseStatusLine(std::string line) {
 }
 
 AnswerHead ReadHead(Input& in, std::size_t cap) {
-    std::size_t budget = cap;
+    HeaderBudget budget(cap);
     for (;;) {
         std::string line;
         do {
-            line = in.ReadLine(&budget, cap);
+            line = in.ReadLine(budget);
         } while (line.empty());
         AnswerHead head = ParseStatusLine(std::move(line));
         for (;;) {
-            line = in.ReadLine(&budget, cap);
+            line = in.ReadLine(budget);
             if (line.empty()) break;
             if (line.front() == ' ' || line.front() == '\t') {
                 if (!head.headers.empty()) {
@@ -362,7 +387,7 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
         }
         Sink sink(&body, limits.bodyCap);
         try {
-            ReadBody(in, plan, sink, events, limits.headerCap);
+            ReadBody(in, plan, sink, events);
         } catch (const PeerClosed&) {
             throw Error(std::string(kConnectionClosedText));
         } catch (const WaitExpired&) {
@@ -380,7 +405,7 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
     try {
         const BodyPlan plan = PlanBody(head);
         Sink sink(nullptr, limits.drainCap);
-        ReadBody(in, plan, sink, events, limits.headerCap);
+        ReadBody(in, plan, sink, events);
         drained = plan.framing != Framing::ToClose;
     } catch (const WaitExpired&) {
         throw Error(std::string(kReadTimeoutText));

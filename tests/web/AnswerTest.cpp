@@ -237,6 +237,48 @@ TEST(AnswerLimits, BodyOfAnAcceptedAnswerIsCapped) {
     }
 }
 
+TEST(AnswerLimits, ChunkedFramingCountsAgainstTheBodyCap) {
+    // Every byte of a chunked body counts: chunk-size lines with their extensions, the line ends
+    // and the trailers, not only the data.
+    AnswerLimits limits;
+    limits.bodyCap = 64;
+    limits.drainCap = 64;
+    const std::string chunked = kOkHead + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string failed = "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string tooLarge = "The body of the answer exceeds the limit of 64 bytes.";
+    // 4 + 50 + 2 + 5 (chunk line, data, its line end, last chunk and empty line): 61 bytes.
+    const std::string fits = "32\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+        bool reusable;
+    };
+    const std::vector<Case> cases = {
+        {"framing and data within the cap", chunked + fits, "", true},
+        {"framing up to the cap exactly", chunked + "32;ab\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n", "", true},
+        {"one byte of extension too many", chunked + "32;abc\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n", tooLarge, false},
+        {"long extension on a short chunk", chunked + "1;" + std::string(16000, 'e') + "\r\nx\r\n0\r\n\r\n", tooLarge, false},
+        {"many extensions, each under the line limit",
+         chunked + [] {
+             std::string chunks;
+             for (int i = 0; i < 10; ++i) chunks += "1;" + std::string(10, 'e') + "\r\nx\r\n";
+             return chunks;
+         }() + "0\r\n\r\n", tooLarge, false},
+        {"extension on the last chunk", chunked + "0;" + std::string(100, 'e') + "\r\n\r\n", tooLarge, false},
+        {"trailers", chunked + "2\r\nok\r\n0\r\nX-Trailer: " + std::string(60, 't') + "\r\n\r\n", tooLarge, false},
+        {"failed answer: drained within the cap", failed + fits, "HTTP/1.1 404 Not Found", true},
+        {"failed answer: long extension ends the draining",
+         failed + "1;" + std::string(16000, 'e') + "\r\nx\r\n0\r\n\r\n", "HTTP/1.1 404 Not Found", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = ReceiveBytes(c.answer, limits);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.reusable, c.reusable);
+    }
+}
+
 TEST(AnswerLimits, FailedBodyIsDrainedOnlyUpToItsCap) {
     AnswerLimits limits;
     limits.drainCap = 100;

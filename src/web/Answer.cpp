@@ -177,21 +177,26 @@ void ReadCounted(Input& in, std::optional<std::uint64_t> length, Sink& sink, con
     if (events.OnWorkEnd) events.OnWorkEnd(WorkMode::wmRead);
 }
 
+// Hexadecimal digits, then blanks and extensions after ";". Leading zeros are skipped; the
+// value may have at most 15 digits of its own.
 std::uint64_t ParseChunkSize(std::string_view line) {
+    std::size_t at = line.find_first_not_of('0');
+    if (at == std::string_view::npos) at = line.size();
+    const bool leadingZeros = at > 0;
     std::uint64_t size = 0;
-    std::size_t digits = 0;
-    for (; digits < line.size(); ++digits) {
-        const char c = line[digits];
+    std::size_t significant = 0;
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
         int value = -1;
         if (c >= '0' && c <= '9') value = c - '0';
         else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
         if (value < 0) break;
-        if (digits == 15) throw Error("Invalid chunk size in the answer.");
+        if (++significant > 15) throw Error("Invalid chunk size in the answer.");
         size = size * 16 + static_cast<std::uint64_t>(value);
     }
-    const std::string_view rest = TrimBlanks(line.substr(digits));
-    if (digits == 0 || (!rest.empty() && !rest.starts_with(';'))) {
+    const std::string_view rest = TrimBlanks(line.substr(at));
+    if ((!leadingZeros && significant == 0) || (!rest.empty() && !rest.starts_with(';'))) {
         throw Error("Invalid chunk size in the answer.");
     }
     return size;

@@ -77,6 +77,10 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
         {"chunked, extensions and trailer",
          kOkHead + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA \r\n0123456789\r\n0\r\nT: v\r\n\r\n",
          "abc0123456789", true},
+        {"chunk sizes with leading zeros",
+         kOkHead + "Transfer-Encoding: chunked\r\n\r\n00000000000000002\r\nok\r\n0000000000000000000\r\n\r\n", "ok", true},
+        {"many leading zeros before an extension",
+         kOkHead + "Transfer-Encoding: chunked\r\n\r\n000000000000000000000000002;x\r\nok\r\n00\r\n\r\n", "ok", true},
         {"chunked wins over length", kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
         {"read to close", kOkHead + "\r\nall of it\r\nuntil close", "all of it\r\nuntil close", false},
         {"other coding reads to close", kOkHead + "Transfer-Encoding: gzip\r\n\r\nzz", "zz", false},
@@ -178,6 +182,8 @@ TEST(AnswerFailure, BrokenAnswersRaiseTheirOwnText) {
         {"huge length", kOkHead + "Content-Length: 99999999999999999999\r\n\r\n", "Invalid Content-Length in the answer."},
         {"bad chunk size", kOkHead + "Transfer-Encoding: chunked\r\n\r\nxyz\r\n", "Invalid chunk size in the answer."},
         {"chunk size overflow", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1000000000000000\r\n", "Invalid chunk size in the answer."},
+        {"sixteen digits after leading zeros", kOkHead + "Transfer-Encoding: chunked\r\n\r\n0001000000000000000\r\n",
+         "Invalid chunk size in the answer."},
         {"chunk without its line end", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n0\r\n\r\n", "Invalid chunked framing in the answer."},
     };
     for (const Case& c : cases) {

@@ -213,12 +213,10 @@ BodyPlan PlanBody(const AnswerHead& head) {
     if ((head.status >= 100 && head.status < 200) || head.status == 204 || head.status == 304) {
         return {};
     }
-    if (head.Find("Transfer-Encoding") != nullptr) {
-        // Only the last coding frames the body; a body not ending in chunked runs to the close.
-        const auto all = head.FindAll("Transfer-Encoding");
-        std::string_view last = all.back();
-        if (const std::size_t comma = last.rfind(','); comma != std::string_view::npos) last = last.substr(comma + 1);
-        return {EqualsNoCase(TrimBlanks(last), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
+    // Only the last coding frames the body; a body not ending in chunked runs to the close.
+    // A Transfer-Encoding that lists no coding at all frames nothing.
+    if (const auto codings = head.ListElements("Transfer-Encoding"); !codings.empty()) {
+        return {EqualsNoCase(codings.back(), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
     }
     std::optional<std::uint64_t> length;
     for (const std::string_view value : head.FindAll("Content-Length")) {
@@ -350,19 +348,25 @@ std::vector<std::string_view> AnswerHead::FindAll(std::string_view name) const {
     return values;
 }
 
-bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
+std::vector<std::string_view> AnswerHead::ListElements(std::string_view name) const {
+    std::vector<std::string_view> elements;
     for (const std::string_view value : FindAll(name)) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = value.find(',', start);
-            if (EqualsNoCase(TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start)), token)) {
-                return true;
-            }
+            const std::string_view element =
+                TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            if (!element.empty()) elements.push_back(element);
             if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
     }
-    return false;
+    return elements;
+}
+
+bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
+    const auto elements = ListElements(name);
+    return std::any_of(elements.begin(), elements.end(), [&](std::string_view e) { return EqualsNoCase(e, token); });
 }
 
 void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,

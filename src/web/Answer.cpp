@@ -325,10 +325,21 @@ void StoreCookies(const AnswerHead& head, CookieJar& cookies, const RequestOrigi
     }
 }
 
+bool IsHttp11(const AnswerHead& head) {
+    return head.versionMajor > 1 || (head.versionMajor == 1 && head.versionMinor >= 1);
+}
+
+// Framing that the two ends may read differently: a transfer coding beside a length, or in an
+// HTTP/1.0 answer. The body is read as the coding says, but the connection is never reused,
+// since whatever follows may belong to this answer.
+bool FramingIsSuspect(const AnswerHead& head) {
+    return head.Find("Transfer-Encoding") != nullptr && (head.Find("Content-Length") != nullptr || !IsHttp11(head));
+}
+
 bool KeepsConnection(const AnswerHead& head) {
     if (head.HasToken("Connection", "close") || head.HasToken("Proxy-Connection", "close")) return false;
-    const bool http11 = head.versionMajor > 1 || (head.versionMajor == 1 && head.versionMinor >= 1);
-    return http11 || head.HasToken("Connection", "keep-alive") || head.HasToken("Proxy-Connection", "keep-alive");
+    if (FramingIsSuspect(head)) return false;
+    return IsHttp11(head) || head.HasToken("Connection", "keep-alive") || head.HasToken("Proxy-Connection", "keep-alive");
 }
 
 }  // namespace

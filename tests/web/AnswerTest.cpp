@@ -87,7 +87,10 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
         {"empty elements among codings",
          kOkHead + "Transfer-Encoding: , gzip ,, chunked , ,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
         {"Transfer-Encoding without codings", kOkHead + "Transfer-Encoding: ,\r\n\r\nall to the close", "all to the close", false},
-        {"chunked wins over length", kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"chunked wins over length, connection dropped",
+         kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
+        {"http/1.0 keep-alive chunked, connection dropped",
+         "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
         {"read to close", kOkHead + "\r\nall of it\r\nuntil close", "all of it\r\nuntil close", false},
         {"other coding reads to close", kOkHead + "Transfer-Encoding: gzip\r\n\r\nzz", "zz", false},
         {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
@@ -153,6 +156,11 @@ TEST(AnswerFailure, RefusedAnswersRaiseTheirStatusLine) {
         {"bad length", "HTTP/1.1 404 Not Found\r\nContent-Length: many\r\n\r\n", "HTTP/1.1 404 Not Found", false},
         {"connection close", "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
          "HTTP/1.1 404 Not Found", false},
+        {"chunked beside a length", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 404 Not Found", false},
+        {"http/1.0 keep-alive chunked",
+         "HTTP/1.0 404 Not Found\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.0 404 Not Found", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

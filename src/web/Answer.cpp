@@ -264,11 +264,11 @@ void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& eve
 }
 
 AnswerHead ParseStatusLine(std::string line) {
-    // "HTTP/<digit>.<digit> <3 digits>[ <reason>]"
+    // "HTTP/<digit>.<digit> <3 digits>[ <reason>]", the code from 100 to 599
     const std::string_view text = line;
     const bool ok = text.size() >= 12 && text.starts_with("HTTP/") && IsAsciiDigit(text[5]) && text[6] == '.' &&
-                    IsAsciiDigit(text[7]) && text[8] == ' ' && IsAsciiDigit(text[9]) && IsAsciiDigit(text[10]) &&
-                    IsAsciiDigit(text[11]) && (text.size() == 12 || text[12] == ' ');
+                    IsAsciiDigit(text[7]) && text[8] == ' ' && text[9] >= '1' && text[9] <= '5' &&
+                    IsAsciiDigit(text[10]) && IsAsciiDigit(text[11]) && (text.size() == 12 || text[12] == ' ');
     if (!ok) {
         constexpr std::size_t kShown = 80;
         std::string shown(text.substr(0, kShown));

@@ -34,7 +34,10 @@ Socket TryAddress(const ADDRINFOW& address, int connectMs, int& error) {
         return {};
     }
     bool failed = false;
-    if (!WaitFor(socket.Get(), Wait::Write, connectMs, &failed)) RaiseSocketError(WSAETIMEDOUT);
+    if (!WaitFor(socket.Get(), Wait::Write, connectMs, &failed)) {
+        error = WSAETIMEDOUT;
+        return {};
+    }
     int code = 0;
     int size = sizeof(code);
     if (getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &size) != 0) {

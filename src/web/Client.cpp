@@ -130,6 +130,11 @@ void Client::Fetch(const std::string& text, std::vector<std::uint8_t>& into, std
             if (!reusable) connection_->Close();
             if (stale) continue;
             throw;
+        } catch (...) {
+            // Anything else (no memory, a work event handler's own error) may leave half an
+            // answer on the connection.
+            connection_->Close();
+            throw;
         }
         if (!reusable) connection_->Close();
         return;

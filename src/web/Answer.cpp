@@ -25,6 +25,31 @@ std::string CapText(std::string_view what, std::size_t cap) {
     return std::string(what) + " exceeds the limit of " + std::to_string(cap) + " bytes.";
 }
 
+// What the bytes of lines are counted against: the header section's budget, or the cap of the
+// body whose framing the lines belong to. Spend raises when n is more than what is left.
+class Meter {
+public:
+    virtual std::size_t Left() const = 0;
+    virtual void Spend(std::size_t n) = 0;
+
+protected:
+    ~Meter() = default;
+};
+
+class HeaderBudget final : public Meter {
+public:
+    explicit HeaderBudget(std::size_t cap) : cap_(cap), left_(cap) {}
+    std::size_t Left() const override { return left_; }
+    void Spend(std::size_t n) override {
+        if (n > left_) throw Error(CapText("The header section of the answer", cap_));
+        left_ -= n;
+    }
+
+private:
+    std::size_t cap_;
+    std::size_t left_;
+};
+
 // Buffered reading of one answer from a source.
 class Input {
 public:
@@ -33,8 +58,9 @@ public:
     void SetWait(int waitMs) { waitMs_ = waitMs; }
     std::size_t Buffered() const { return end_ - begin_; }
 
-    // One line without its LF and a CR before it. Counts the bytes against `budget` when given.
-    std::string ReadLine(std::size_t* budget, std::size_t budgetCap) {
+    // One line without its LF and a CR before it. Every byte of it, line end included, is
+    // counted against `meter`; a line still coming is charged as soon as it is too long for it.
+    std::string ReadLine(Meter& meter) {
         std::size_t scanned = 0;
         for (;;) {
             const auto* start = buffer_.data() + begin_;
@@ -42,7 +68,7 @@ public:
                 std::memchr(start + scanned, '\n', Buffered() - scanned));
             if (lf != nullptr) {
                 const auto used = static_cast<std::size_t>(lf - start) + 1;
-                Spend(budget, budgetCap, used);
+                meter.Spend(used);
                 std::string line(reinterpret_cast<const char*>(start), used - 1);
                 begin_ += used;
                 if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -52,7 +78,7 @@ public:
             scanned = Buffered();
             // A CR may still precede the line end, so one byte more than the limit may wait.
             if (scanned > kMaxLineLength + 1) throw Error(std::string(kMaxLineText));
-            if (budget != nullptr && scanned > *budget) Spend(budget, budgetCap, scanned);
+            if (scanned > meter.Left()) meter.Spend(scanned);
             Fill();
         }
     }
@@ -74,12 +100,6 @@ public:
     }
 
 private:
-    static void Spend(std::size_t* budget, std::size_t cap, std::size_t n) {
-        if (budget == nullptr) return;
-        if (n > *budget) throw Error(CapText("The header section of the answer", cap));
-        *budget -= n;
-    }
-
     void Fill() {
         if (begin_ > 0) {
             std::memmove(buffer_.data(), buffer_.data() + begin_, Buffered());
@@ -104,17 +124,23 @@ private:
     int waitMs_;
 };
 
-// Body bytes go to a vector up to a cap, or are counted and dropped.
-class Sink {
+// Body bytes go to a vector up to a cap, or are counted and dropped. The framing of a chunked
+// body (chunk-size lines with their extensions, line ends, trailers) counts against the same cap.
+class Sink final : public Meter {
 public:
     Sink(std::vector<std::uint8_t>* keep, std::size_t cap) : keep_(keep), cap_(cap) {}
 
-    void Put(std::span<const std::uint8_t> bytes) {
-        if (bytes.size() > cap_ - count_) {
+    std::size_t Left() const override { return cap_ - count_; }
+    void Spend(std::size_t n) override {
+        if (n > cap_ - count_) {
             if (keep_ == nullptr) throw DrainCapReached{};
             throw Error(CapText("The body of the answer", cap_));
         }
-        count_ += bytes.size();
+        count_ += n;
+    }
+
+    void Put(std::span<const std::uint8_t> bytes) {
+        Spend(bytes.size());
         if (keep_ != nullptr) keep_->insert(keep_->end(), bytes.begin(), bytes.end());
     }
 
@@ -151,21 +177,26 @@ void ReadCounted(Input& in, std::optional<std::uint64_t> length, Sink& sink, con
     if (events.OnWorkEnd) events.OnWorkEnd(WorkMode::wmRead);
 }
 
+// Hexadecimal digits, then blanks and extensions after ";". Leading zeros are skipped; the
+// value may have at most 15 digits of its own.
 std::uint64_t ParseChunkSize(std::string_view line) {
+    std::size_t at = line.find_first_not_of('0');
+    if (at == std::string_view::npos) at = line.size();
+    const bool leadingZeros = at > 0;
     std::uint64_t size = 0;
-    std::size_t digits = 0;
-    for (; digits < line.size(); ++digits) {
-        const char c = line[digits];
+    std::size_t significant = 0;
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
         int value = -1;
         if (c >= '0' && c <= '9') value = c - '0';
         else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
         if (value < 0) break;
-        if (digits == 15) throw Error("Invalid chunk size in the answer.");
+        if (++significant > 15) throw Error("Invalid chunk size in the answer.");
         size = size * 16 + static_cast<std::uint64_t>(value);
     }
-    const std::string_view rest = TrimBlanks(line.substr(digits));
-    if (digits == 0 || (!rest.empty() && !rest.starts_with(';'))) {
+    const std::string_view rest = TrimBlanks(line.substr(at));
+    if ((!leadingZeros && significant == 0) || (!rest.empty() && !rest.starts_with(';'))) {
         throw Error("Invalid chunk size in the answer.");
     }
     return size;
@@ -182,12 +213,10 @@ BodyPlan PlanBody(const AnswerHead& head) {
     if ((head.status >= 100 && head.status < 200) || head.status == 204 || head.status == 304) {
         return {};
     }
-    if (head.Find("Transfer-Encoding") != nullptr) {
-        // Only the last coding frames the body; a body not ending in chunked runs to the close.
-        const auto all = head.FindAll("Transfer-Encoding");
-        std::string_view last = all.back();
-        if (const std::size_t comma = last.rfind(','); comma != std::string_view::npos) last = last.substr(comma + 1);
-        return {EqualsNoCase(TrimBlanks(last), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
+    // Only the last coding frames the body; a body not ending in chunked runs to the close.
+    // A Transfer-Encoding that lists no coding at all frames nothing.
+    if (const auto codings = head.ListElements("Transfer-Encoding"); !codings.empty()) {
+        return {EqualsNoCase(codings.back(), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
     }
     std::optional<std::uint64_t> length;
     for (const std::string_view value : head.FindAll("Content-Length")) {
@@ -211,7 +240,7 @@ BodyPlan PlanBody(const AnswerHead& head) {
     return {Framing::ToClose, 0};
 }
 
-void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& events, std::size_t trailerCap) {
+void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& events) {
     switch (plan.framing) {
     case Framing::None:
         return;
@@ -223,24 +252,23 @@ void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& eve
         return;
     case Framing::Chunked:
         for (;;) {
-            const std::uint64_t size = ParseChunkSize(in.ReadLine(nullptr, 0));
+            const std::uint64_t size = ParseChunkSize(in.ReadLine(sink));
             if (size == 0) break;
             ReadCounted(in, size, sink, events);
-            if (!in.ReadLine(nullptr, 0).empty()) throw Error("Invalid chunked framing in the answer.");
+            if (!in.ReadLine(sink).empty()) throw Error("Invalid chunked framing in the answer.");
         }
-        std::size_t budget = trailerCap;
-        while (!in.ReadLine(&budget, trailerCap).empty()) {
+        while (!in.ReadLine(sink).empty()) {  // trailers, up to the empty line
         }
         return;
     }
 }
 
 AnswerHead ParseStatusLine(std::string line) {
-    // "HTTP/<digit>.<digit> <3 digits>[ <reason>]"
+    // "HTTP/<digit>.<digit> <3 digits>[ <reason>]", the code from 100 to 599
     const std::string_view text = line;
     const bool ok = text.size() >= 12 && text.starts_with("HTTP/") && IsAsciiDigit(text[5]) && text[6] == '.' &&
-                    IsAsciiDigit(text[7]) && text[8] == ' ' && IsAsciiDigit(text[9]) && IsAsciiDigit(text[10]) &&
-                    IsAsciiDigit(text[11]) && (text.size() == 12 || text[12] == ' ');
+                    IsAsciiDigit(text[7]) && text[8] == ' ' && text[9] >= '1' && text[9] <= '5' &&
+                    IsAsciiDigit(text[10]) && IsAsciiDigit(text[11]) && (text.size() == 12 || text[12] == ' ');
     if (!ok) {
         constexpr std::size_t kShown = 80;
         std::string shown(text.substr(0, kShown));
@@ -261,15 +289,15 @@ AnswerHead ParseStatusLine(std::string line) {
 }
 
 AnswerHead ReadHead(Input& in, std::size_t cap) {
-    std::size_t budget = cap;
+    HeaderBudget budget(cap);
     for (;;) {
         std::string line;
         do {
-            line = in.ReadLine(&budget, cap);
+            line = in.ReadLine(budget);
         } while (line.empty());
         AnswerHead head = ParseStatusLine(std::move(line));
         for (;;) {
-            line = in.ReadLine(&budget, cap);
+            line = in.ReadLine(budget);
             if (line.empty()) break;
             if (line.front() == ' ' || line.front() == '\t') {
                 if (!head.headers.empty()) {
@@ -297,10 +325,21 @@ void StoreCookies(const AnswerHead& head, CookieJar& cookies, const RequestOrigi
     }
 }
 
+bool IsHttp11(const AnswerHead& head) {
+    return head.versionMajor > 1 || (head.versionMajor == 1 && head.versionMinor >= 1);
+}
+
+// Framing that the two ends may read differently: a transfer coding beside a length, or in an
+// HTTP/1.0 answer. The body is read as the coding says, but the connection is never reused,
+// since whatever follows may belong to this answer.
+bool FramingIsSuspect(const AnswerHead& head) {
+    return head.Find("Transfer-Encoding") != nullptr && (head.Find("Content-Length") != nullptr || !IsHttp11(head));
+}
+
 bool KeepsConnection(const AnswerHead& head) {
     if (head.HasToken("Connection", "close") || head.HasToken("Proxy-Connection", "close")) return false;
-    const bool http11 = head.versionMajor > 1 || (head.versionMajor == 1 && head.versionMinor >= 1);
-    return http11 || head.HasToken("Connection", "keep-alive") || head.HasToken("Proxy-Connection", "keep-alive");
+    if (FramingIsSuspect(head)) return false;
+    return IsHttp11(head) || head.HasToken("Connection", "keep-alive") || head.HasToken("Proxy-Connection", "keep-alive");
 }
 
 }  // namespace
@@ -320,19 +359,25 @@ std::vector<std::string_view> AnswerHead::FindAll(std::string_view name) const {
     return values;
 }
 
-bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
+std::vector<std::string_view> AnswerHead::ListElements(std::string_view name) const {
+    std::vector<std::string_view> elements;
     for (const std::string_view value : FindAll(name)) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = value.find(',', start);
-            if (EqualsNoCase(TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start)), token)) {
-                return true;
-            }
+            const std::string_view element =
+                TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            if (!element.empty()) elements.push_back(element);
             if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
     }
-    return false;
+    return elements;
+}
+
+bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
+    const auto elements = ListElements(name);
+    return std::any_of(elements.begin(), elements.end(), [&](std::string_view e) { return EqualsNoCase(e, token); });
 }
 
 void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
@@ -362,7 +407,7 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
         }
         Sink sink(&body, limits.bodyCap);
         try {
-            ReadBody(in, plan, sink, events, limits.headerCap);
+            ReadBody(in, plan, sink, events);
         } catch (const PeerClosed&) {
             throw Error(std::string(kConnectionClosedText));
         } catch (const WaitExpired&) {
@@ -380,7 +425,7 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
     try {
         const BodyPlan plan = PlanBody(head);
         Sink sink(nullptr, limits.drainCap);
-        ReadBody(in, plan, sink, events, limits.headerCap);
+        ReadBody(in, plan, sink, events);
         drained = plan.framing != Framing::ToClose;
     } catch (const WaitExpired&) {
         throw Error(std::string(kReadTimeoutText));

@@ -64,6 +64,9 @@ struct AnswerHead {
 
     const std::string* Find(std::string_view name) const;
     std::vector<std::string_view> FindAll(std::string_view name) const;
+    // The elements of a comma-separated header over all its lines, in order, without blanks
+    // around them; empty elements do not count.
+    std::vector<std::string_view> ListElements(std::string_view name) const;
     // Whether a comma-separated header carries `token` (any letter case).
     bool HasToken(std::string_view name, std::string_view token) const;
 };

@@ -1,131 +1,19 @@
 #include "web/Client.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#include <windows.h>
-
 #include <algorithm>
 #include <optional>
 #include <span>
-#include <utility>
 
 #include "system/Error.h"
-#include "web/SocketErrors.h"
-#include "web/Text.h"
-#include "system/Text.h"
+#include "web/Connect.h"
 #include "web/IntConv.h"
 #include "web/Url.h"
 
 namespace vel::web {
 namespace {
 
-[[noreturn]] void RaiseSocketError(int code) {
-    throw Error(SocketErrorText(code, WsaCodeText(code) ? std::string{} : SystemErrorText(static_cast<unsigned long>(code), true)));
-}
-
 bool IsPeerGone(int code) {
     return code == WSAECONNRESET || code == WSAECONNABORTED || code == WSAESHUTDOWN || code == WSAENETRESET;
-}
-
-class WinsockInit {
-public:
-    WinsockInit() {
-        WSADATA data{};
-        if (const int rc = WSAStartup(MAKEWORD(2, 2), &data); rc != 0) RaiseSocketError(rc);
-    }
-    ~WinsockInit() { WSACleanup(); }
-    WinsockInit(const WinsockInit&) = delete;
-    WinsockInit& operator=(const WinsockInit&) = delete;
-};
-
-class Socket {
-public:
-    Socket() = default;
-    explicit Socket(SOCKET handle) : handle_(handle) {}
-    Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_SOCKET)) {}
-    Socket& operator=(Socket&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            handle_ = std::exchange(other.handle_, INVALID_SOCKET);
-        }
-        return *this;
-    }
-    ~Socket() { Reset(); }
-
-    SOCKET Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_SOCKET; }
-    void Reset() {
-        if (handle_ != INVALID_SOCKET) closesocket(std::exchange(handle_, INVALID_SOCKET));
-    }
-
-private:
-    SOCKET handle_ = INVALID_SOCKET;
-};
-
-struct AddrInfoFree {
-    void operator()(ADDRINFOW* info) const { FreeAddrInfoW(info); }
-};
-
-timeval ToTimeval(int ms) {
-    ms = std::max(ms, 0);
-    return timeval{ms / 1000, (ms % 1000) * 1000};
-}
-
-enum class Wait { Read, Write };
-
-// Waits until the socket is ready; false when the time ran out. For a connection attempt,
-// `failed` reports a socket that finished it with an error.
-bool WaitFor(SOCKET socket, Wait wait, int ms, bool* failed = nullptr) {
-    fd_set ready;
-    fd_set errors;
-    FD_ZERO(&ready);
-    FD_ZERO(&errors);
-    FD_SET(socket, &ready);
-    FD_SET(socket, &errors);
-    timeval limit = ToTimeval(ms);
-    const int rc = select(0, wait == Wait::Read ? &ready : nullptr, wait == Wait::Write ? &ready : nullptr,
-                          &errors, &limit);
-    if (rc == SOCKET_ERROR) RaiseSocketError(WSAGetLastError());
-    if (failed != nullptr) *failed = FD_ISSET(socket, &errors) != 0;
-    return rc > 0;
-}
-
-// Opens a TCP connection; raises the socket error of the last address tried.
-Socket Connect(const std::string& host, std::uint16_t port, int connectMs) {
-    ADDRINFOW hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    ADDRINFOW* found = nullptr;
-    if (const int rc = GetAddrInfoW(Widen(host).c_str(), std::to_wstring(port).c_str(), &hints, &found); rc != 0) {
-        RaiseSocketError(rc);
-    }
-    const std::unique_ptr<ADDRINFOW, AddrInfoFree> addresses(found);
-    int lastError = WSAHOST_NOT_FOUND;
-    for (const ADDRINFOW* address = found; address != nullptr; address = address->ai_next) {
-        Socket socket(::socket(address->ai_family, address->ai_socktype, address->ai_protocol));
-        if (!socket.Valid()) {
-            lastError = WSAGetLastError();
-            continue;
-        }
-        u_long nonBlocking = 1;
-        if (ioctlsocket(socket.Get(), FIONBIO, &nonBlocking) != 0) RaiseSocketError(WSAGetLastError());
-        if (connect(socket.Get(), address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0) return socket;
-        if (const int code = WSAGetLastError(); code != WSAEWOULDBLOCK) {
-            lastError = code;
-            continue;
-        }
-        bool failed = false;
-        if (!WaitFor(socket.Get(), Wait::Write, connectMs, &failed)) RaiseSocketError(WSAETIMEDOUT);
-        int code = 0;
-        int size = sizeof(code);
-        if (getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &size) != 0) {
-            code = WSAGetLastError();
-        }
-        if (!failed && code == 0) return socket;
-        lastError = code != 0 ? code : WSAECONNREFUSED;
-    }
-    RaiseSocketError(lastError);
 }
 
 }  // namespace
@@ -241,6 +129,11 @@ void Client::Fetch(const std::string& text, std::vector<std::uint8_t>& into, std
             const bool stale = reused && attempt == 0 && connection_->Received() == 0 && connection_->PeerGone();
             if (!reusable) connection_->Close();
             if (stale) continue;
+            throw;
+        } catch (...) {
+            // Anything else (no memory, a work event handler's own error) may leave half an
+            // answer on the connection.
+            connection_->Close();
             throw;
         }
         if (!reusable) connection_->Close();

@@ -77,7 +77,20 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
         {"chunked, extensions and trailer",
          kOkHead + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA \r\n0123456789\r\n0\r\nT: v\r\n\r\n",
          "abc0123456789", true},
-        {"chunked wins over length", kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"chunk sizes with leading zeros",
+         kOkHead + "Transfer-Encoding: chunked\r\n\r\n00000000000000002\r\nok\r\n0000000000000000000\r\n\r\n", "ok", true},
+        {"many leading zeros before an extension",
+         kOkHead + "Transfer-Encoding: chunked\r\n\r\n000000000000000000000000002;x\r\nok\r\n00\r\n\r\n", "ok", true},
+        {"empty coding after chunked", kOkHead + "Transfer-Encoding: chunked,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"empty second Transfer-Encoding line",
+         kOkHead + "Transfer-Encoding: chunked\r\nTransfer-Encoding:\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"empty elements among codings",
+         kOkHead + "Transfer-Encoding: , gzip ,, chunked , ,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"Transfer-Encoding without codings", kOkHead + "Transfer-Encoding: ,\r\n\r\nall to the close", "all to the close", false},
+        {"chunked wins over length, connection dropped",
+         kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
+        {"http/1.0 keep-alive chunked, connection dropped",
+         "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
         {"read to close", kOkHead + "\r\nall of it\r\nuntil close", "all of it\r\nuntil close", false},
         {"other coding reads to close", kOkHead + "Transfer-Encoding: gzip\r\n\r\nzz", "zz", false},
         {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
@@ -136,6 +149,7 @@ TEST(AnswerFailure, RefusedAnswersRaiseTheirStatusLine) {
         {"201 with empty Location", "HTTP/1.1 201 Created\r\nLocation:\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 201 Created", true},
         {"status line kept as sent", "HTTP/1.1 404  odd   reason \r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404  odd   reason ", true},
         {"no reason", "HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 503", true},
+        {"highest status", "HTTP/1.1 599 Edge\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 599 Edge", true},
         {"reason in Windows-1251", "HTTP/1.1 404 \xcd\xe5 \xed\xe0\xe9\xe4\xe5\xed\xee\r\nContent-Length: 0\r\n\r\n",
          "HTTP/1.1 404 Не найдено", true},
         {"body breaks off", "HTTP/1.1 404 Not Found\r\nContent-Length: 100\r\n\r\nshort", "HTTP/1.1 404 Not Found", false},
@@ -143,6 +157,11 @@ TEST(AnswerFailure, RefusedAnswersRaiseTheirStatusLine) {
         {"bad length", "HTTP/1.1 404 Not Found\r\nContent-Length: many\r\n\r\n", "HTTP/1.1 404 Not Found", false},
         {"connection close", "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
          "HTTP/1.1 404 Not Found", false},
+        {"chunked beside a length", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 404 Not Found", false},
+        {"http/1.0 keep-alive chunked",
+         "HTTP/1.0 404 Not Found\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.0 404 Not Found", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,11 +192,18 @@ TEST(AnswerFailure, BrokenAnswersRaiseTheirOwnText) {
         {"long chunk line", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1;" + longLine + "\r\n", "Max line length exceeded."},
         {"not http", "SSH-2.0-OpenSSH\r\n\r\n", "Invalid answer from the server: SSH-2.0-OpenSSH"},
         {"bad status code", "HTTP/1.1 2x0 OK\r\n\r\n", "Invalid answer from the server: HTTP/1.1 2x0 OK"},
+        {"status below 100", "HTTP/1.1 099 Odd\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1",
+         "Invalid answer from the server: HTTP/1.1 099 Odd"},
+        {"status 000", "HTTP/1.1 000\r\nContent-Length: 0\r\n\r\n", "Invalid answer from the server: HTTP/1.1 000"},
+        {"status above 599", "HTTP/1.1 600 Beyond\r\nContent-Length: 0\r\n\r\n",
+         "Invalid answer from the server: HTTP/1.1 600 Beyond"},
         {"bad length", kOkHead + "Content-Length: -1\r\n\r\n", "Invalid Content-Length in the answer."},
         {"two lengths", kOkHead + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", "Invalid Content-Length in the answer."},
         {"huge length", kOkHead + "Content-Length: 99999999999999999999\r\n\r\n", "Invalid Content-Length in the answer."},
         {"bad chunk size", kOkHead + "Transfer-Encoding: chunked\r\n\r\nxyz\r\n", "Invalid chunk size in the answer."},
         {"chunk size overflow", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1000000000000000\r\n", "Invalid chunk size in the answer."},
+        {"sixteen digits after leading zeros", kOkHead + "Transfer-Encoding: chunked\r\n\r\n0001000000000000000\r\n",
+         "Invalid chunk size in the answer."},
         {"chunk without its line end", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n0\r\n\r\n", "Invalid chunked framing in the answer."},
     };
     for (const Case& c : cases) {
@@ -234,6 +260,48 @@ TEST(AnswerLimits, BodyOfAnAcceptedAnswerIsCapped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReceiveBytes(c.answer, limits).error, c.error);
+    }
+}
+
+TEST(AnswerLimits, ChunkedFramingCountsAgainstTheBodyCap) {
+    // Every byte of a chunked body counts: chunk-size lines with their extensions, the line ends
+    // and the trailers, not only the data.
+    AnswerLimits limits;
+    limits.bodyCap = 64;
+    limits.drainCap = 64;
+    const std::string chunked = kOkHead + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string failed = "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string tooLarge = "The body of the answer exceeds the limit of 64 bytes.";
+    // 4 + 50 + 2 + 5 (chunk line, data, its line end, last chunk and empty line): 61 bytes.
+    const std::string fits = "32\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+        bool reusable;
+    };
+    const std::vector<Case> cases = {
+        {"framing and data within the cap", chunked + fits, "", true},
+        {"framing up to the cap exactly", chunked + "32;ab\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n", "", true},
+        {"one byte of extension too many", chunked + "32;abc\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n", tooLarge, false},
+        {"long extension on a short chunk", chunked + "1;" + std::string(16000, 'e') + "\r\nx\r\n0\r\n\r\n", tooLarge, false},
+        {"many extensions, each under the line limit",
+         chunked + [] {
+             std::string chunks;
+             for (int i = 0; i < 10; ++i) chunks += "1;" + std::string(10, 'e') + "\r\nx\r\n";
+             return chunks;
+         }() + "0\r\n\r\n", tooLarge, false},
+        {"extension on the last chunk", chunked + "0;" + std::string(100, 'e') + "\r\n\r\n", tooLarge, false},
+        {"trailers", chunked + "2\r\nok\r\n0\r\nX-Trailer: " + std::string(60, 't') + "\r\n\r\n", tooLarge, false},
+        {"failed answer: drained within the cap", failed + fits, "HTTP/1.1 404 Not Found", true},
+        {"failed answer: long extension ends the draining",
+         failed + "1;" + std::string(16000, 'e') + "\r\nx\r\n0\r\n\r\n", "HTTP/1.1 404 Not Found", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = ReceiveBytes(c.answer, limits);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.reusable, c.reusable);
     }
 }
 

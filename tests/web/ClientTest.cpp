@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -366,6 +369,32 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
         UseProxy(client, second);
         EXPECT_EQ(client.Get(kLoginUrl), "b");
         EXPECT_TRUE(first.WaitFinished(1, 5000)) << "the first connection was closed by the client";
+    }
+}
+
+TEST(ClientConnection, AnyFailureInsideARequestDropsTheConnection) {
+    // The work event's handler fails while the rest of the body is still on its way: the next
+    // request must go out on a new connection, never read that rest as its answer.
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const std::vector<Case> cases = {
+        {"the wizard's own error", [] { throw Error("stopped"); }},
+        {"another error of the handler", [] { throw std::runtime_error("handler failed"); }},
+        {"out of memory", [] { throw std::bad_alloc(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Wait(300).Answer("defghij"),
+                           Script().Request().Answer(Ok("second"))});
+        Client client;
+        UseProxy(client, peer);
+        client.OnWork = [&](WorkMode, std::int32_t) { c.fail(); };
+        EXPECT_ANY_THROW(client.Get(kLoginUrl));
+        client.OnWork = nullptr;
+        EXPECT_EQ(ErrorOf(client, kLoginUrl), "");
+        EXPECT_EQ(peer.Accepted(), 2);
     }
 }
 

@@ -25,6 +25,27 @@ std::string ToCodePage(UINT codePage, std::wstring_view text) {
     return bytes;
 }
 
+// The bytes of text in codePage, or nothing when a character has no exact form there. UTF-8
+// (a system set to it) takes neither the flag nor the default-character question: it refuses
+// lone surrogates instead. The conversion back catches whatever the flags let through.
+std::optional<std::string> ToCodePageExactly(UINT codePage, std::wstring_view text) {
+    if (text.empty()) return std::string();
+    const int size = static_cast<int>(text.size());
+    const bool utf8 = codePage == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* const usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    const int length = WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, usedDefaultOut);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (WideCharToMultiByte(codePage, flags, text.data(), size, bytes.data(), length, nullptr, usedDefaultOut) !=
+            length ||
+        usedDefault || FromCodePage(codePage, bytes) != text) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::wstring Widen(std::string_view utf8) { return FromCodePage(CP_UTF8, utf8); }
@@ -42,5 +63,6 @@ std::string SystemErrorText(unsigned long code, bool english) {
 }
 std::string Narrow(std::wstring_view text) { return ToCodePage(CP_UTF8, text); }
 std::string ToAnsiCodePage(std::wstring_view text) { return ToCodePage(CP_ACP, text); }
+std::optional<std::string> ToOemCodePage(std::wstring_view text) { return ToCodePageExactly(GetOEMCP(), text); }
 
 }  // namespace vel

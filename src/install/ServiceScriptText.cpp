@@ -1,0 +1,24 @@
+#include "install/ServiceScriptText.h"
+
+namespace vel {
+
+std::string ComposeServiceScript(std::string_view installFolderOem, bool withDriver) {
+    // "%" (0x25) is never the second byte of a double-byte character in the code pages that
+    // have such characters, so doubling it byte by byte is safe in all of them.
+    std::string folder;
+    for (const char byte : installFolderOem) {
+        folder += byte;
+        if (byte == '%') folder += '%';
+    }
+    std::string script = "cd /D \"" + folder + "\"\r\n";
+    if (withDriver) script += "msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\n";
+    script += "vel_service.exe /install\r\n";
+    script += "%systemroot%\\system32\\net start VelService\r\n";
+    script += "pause\r\n";
+    script += "del ";
+    script += kServiceScriptName;
+    script += "\r\n";
+    return script;
+}
+
+}  // namespace vel

@@ -1,0 +1,26 @@
+#pragma once
+// The text of the service script "serv.bat": plain C++ without windows.h, so that it also
+// builds natively for the sanitizers.
+
+#include <string>
+#include <string_view>
+
+namespace vel {
+
+// The script's file name; it lives in the install folder and deletes itself there at its end.
+inline constexpr std::string_view kServiceScriptName = "serv.bat";
+
+// The bytes of the script. installFolderOem is the install folder (ending in a backslash)
+// already in the OEM code page, the one the command interpreter reads batch files in.
+// Line by line, each ending in CR LF, the last one too:
+//   cd /D "<install folder>"
+//   msiexec /passive /i odbc.msi ALLUSERS="1" REBOOT="R"      (withDriver only)
+//   vel_service.exe /install
+//   %systemroot%\system32\net start VelService
+//   pause
+//   del serv.bat
+// The interpreter expands "%" in a batch file even between double quotes, so every "%" of
+// the folder is doubled; nothing else of it needs escaping inside the quotes.
+std::string ComposeServiceScript(std::string_view installFolderOem, bool withDriver);
+
+}  // namespace vel

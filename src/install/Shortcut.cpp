@@ -1,0 +1,102 @@
+#include "install/Shortcut.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "install/ComPtr.h"
+#include "system/Error.h"
+#include "system/Registry.h"
+#include "system/Text.h"
+
+namespace vel {
+namespace {
+
+constexpr const char* kShellLinkClassId = "{00021401-0000-0000-C000-000000000046}";
+
+// The system's message for a result code, without its final full stop.
+std::string ResultText(HRESULT result) {
+    std::string text = SystemErrorText(static_cast<unsigned long>(result), false);
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    if (text.empty()) {
+        char code[32];
+        std::snprintf(code, sizeof code, "OLE error %08lX", static_cast<unsigned long>(result));
+        text = code;
+    }
+    return text;
+}
+
+template <typename Interface>
+ComPtr<Interface> Query(IUnknown& object) {
+    ComPtr<Interface> result;
+    if (FAILED(object.QueryInterface(__uuidof(Interface), result.PutVoid())) || !result) {
+        throw Error("Interface not supported");
+    }
+    return result;
+}
+
+struct TaskMemoryFree {
+    void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+
+}  // namespace
+
+std::wstring ReadShellFolder(const std::wstring& valueName) {
+    Registry key;
+    key.RootKey = HKEY_CURRENT_USER;
+    key.OpenKey(L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false);
+    return key.ReadString(valueName);
+}
+
+std::wstring DesktopFolder() {
+    std::wstring folder = ReadShellFolder(L"Desktop");
+    if (folder.empty()) {
+        wchar_t* known = nullptr;
+        const HRESULT result = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known);
+        const std::unique_ptr<wchar_t, TaskMemoryFree> owner(known);
+        if (FAILED(result) || known == nullptr) {
+            throw Error("Не удается найти папку рабочего стола: " + ResultText(result));
+        }
+        folder = known;
+    }
+    if (folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+void CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName) {
+    CreateShellLink(installFolder + programFileName, installFolder, DesktopFolder() + programFileName + L".lnk",
+                    kShortcutComment, L"", SW_SHOWNORMAL);
+}
+
+void CreateShellLink(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& linkPath,
+                     const std::wstring& comment, const std::wstring& arguments, int showCommand) {
+    ComPtr<IUnknown> object;
+    const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                             IID_IUnknown, object.PutVoid());
+    if (FAILED(created) || !object) throw Error(ResultText(created) + ", ClassID: " + kShellLinkClassId);
+    SaveShellLink(*object.Get(), target, workingFolder, linkPath, comment, arguments, showCommand);
+}
+
+void SaveShellLink(IUnknown& linkObject, const std::wstring& target, const std::wstring& workingFolder,
+                   const std::wstring& linkPath, const std::wstring& comment, const std::wstring& arguments,
+                   int showCommand) {
+    // The setters and the save report only through result codes; a shortcut that could not be
+    // saved is not worth stopping the installation for.
+    const ComPtr<IShellLinkW> link = Query<IShellLinkW>(linkObject);
+    link->SetPath(target.c_str());
+    link->SetWorkingDirectory(workingFolder.c_str());
+    link->SetDescription(comment.c_str());
+    link->SetArguments(arguments.c_str());
+    link->SetShowCmd(showCommand);
+    const ComPtr<IPersistFile> file = Query<IPersistFile>(linkObject);
+    file->Save(linkPath.c_str(), FALSE);
+}
+
+}  // namespace vel

@@ -1,0 +1,41 @@
+#pragma once
+// The shortcut to the client program on the user's desktop, made by the shell's link object.
+// The component object library must be initialised on the calling thread (single-threaded
+// apartment); the program does so at its start. Knows no window.
+
+#include <unknwn.h>
+
+#include <string>
+
+namespace vel {
+
+inline constexpr const wchar_t* kShortcutComment = L"Запись через интернет";
+
+// The value valueName under HKEY_CURRENT_USER
+// "SoftWare\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders", as stored (unexpanded).
+// Empty when the key or the value is missing; a value that is not text raises the registry
+// layer's "Invalid data type for '<name>'".
+std::wstring ReadShellFolder(const std::wstring& valueName);
+
+// The folder the desktop shortcut goes to, ending in a backslash: the "Desktop" shell folder
+// value, or, when that is missing or empty, the user's desktop as the system names it.
+std::wstring DesktopFolder();
+
+// Puts "<program file name>.lnk" on the desktop: target installFolder + programFileName,
+// working folder installFolder (which ends in a backslash), the comment above, no arguments,
+// a normal window. Raises what ReadShellFolder and CreateShellLink raise.
+void CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName);
+
+// Fills a new shell link object and has it save itself as linkPath. Raises
+// "<system message>, ClassID: {00021401-0000-0000-C000-000000000046}" when the object cannot
+// be created and "Interface not supported" when it refuses the link or the file interface.
+// The result codes of the setters and of the save are not looked at.
+void CreateShellLink(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& linkPath,
+                     const std::wstring& comment, const std::wstring& arguments, int showCommand);
+
+// The part of CreateShellLink after the creation, on a given link object.
+void SaveShellLink(IUnknown& linkObject, const std::wstring& target, const std::wstring& workingFolder,
+                   const std::wstring& linkPath, const std::wstring& comment, const std::wstring& arguments,
+                   int showCommand);
+
+}  // namespace vel

@@ -1,0 +1,126 @@
+#include "install/Scratch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "support/Places.h"
+#include "system/Text.h"
+
+namespace vel::test {
+namespace {
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path + L"\\");
+            } else {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+std::atomic<int> counter{0};
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+    path_ = TempFolder() + L"vel-install-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(counter++) + L"\\";
+    RemoveTree(path_);
+    if (!CreateDirectoryW(path_.c_str(), nullptr)) throw std::runtime_error("scratch: cannot create folder");
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+
+std::wstring ScratchFolder::Make(const std::wstring& name) const {
+    std::wstring path = path_;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find(L'\\', start), name.size());
+        if (end > start) {
+            path += name.substr(start, end - start) + L"\\";
+            CreateDirectoryW(path.c_str(), nullptr);
+        }
+        start = end + 1;
+    }
+    return path;
+}
+
+UserRegistrySandbox::UserRegistrySandbox() {
+    path_ = L"Software\\VelSetupTests\\user-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(counter++);
+    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_,
+                        nullptr) != ERROR_SUCCESS) {
+        throw std::runtime_error("user sandbox: cannot create root");
+    }
+    RegOverridePredefKey(HKEY_CURRENT_USER, root_);
+}
+
+UserRegistrySandbox::~UserRegistrySandbox() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(root_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+}
+
+void UserRegistrySandbox::SetRaw(const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+                                 DWORD size) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExW(root_, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) !=
+        ERROR_SUCCESS) {
+        throw std::runtime_error("user sandbox: cannot create key");
+    }
+    RegSetValueExW(handle, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(handle);
+}
+
+void UserRegistrySandbox::SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value,
+                                    DWORD type) {
+    SetRaw(key, name, type, value.c_str(), DWORD((value.size() + 1) * sizeof(wchar_t)));
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write test file");
+}
+
+std::vector<std::wstring> FolderListing(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::wstring HostProgram(const char* hostPath) {
+    std::wstring path = L"Z:" + Widen(hostPath);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+}  // namespace vel::test

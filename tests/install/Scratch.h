@@ -1,0 +1,64 @@
+#pragma once
+// What the installation tests share: a fresh folder of their own under the temporary folder,
+// HKEY_CURRENT_USER redirected into a test key, whole-file reads and the folder's listing.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace vel::test {
+
+// A new folder under the temporary folder, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The folder's path, ending in a backslash.
+    const std::wstring& Path() const { return path_; }
+
+    // Creates the folder name inside this one (and its parents) and returns its path, ending
+    // in a backslash.
+    std::wstring Make(const std::wstring& name) const;
+
+private:
+    std::wstring path_;
+};
+
+// Redirects HKEY_CURRENT_USER of this process into a fresh key (under the real one), so that
+// tests can set the user's shell folders without touching the real values.
+class UserRegistrySandbox {
+public:
+    UserRegistrySandbox();
+    ~UserRegistrySandbox();
+    UserRegistrySandbox(const UserRegistrySandbox&) = delete;
+    UserRegistrySandbox& operator=(const UserRegistrySandbox&) = delete;
+
+    // Sets a value below the redirected HKEY_CURRENT_USER (creating the key).
+    void SetRaw(const std::wstring& key, const std::wstring& name, DWORD type, const void* data, DWORD size);
+    void SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value,
+                   DWORD type = REG_SZ);
+
+private:
+    std::wstring path_;
+    HKEY root_ = nullptr;
+};
+
+inline const std::wstring kShellFoldersKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+inline const std::wstring kUserShellFoldersKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+// The whole file as bytes; "<missing>" when it cannot be opened.
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+// The names in a folder (files and folders, without "." and ".."), sorted.
+std::vector<std::wstring> FolderListing(const std::wstring& folder);
+
+// The path of a program built beside the tests, given as its build path on the host.
+std::wstring HostProgram(const char* hostPath);
+
+}  // namespace vel::test

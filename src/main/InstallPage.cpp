@@ -1,9 +1,47 @@
-// The install page: its folder fields filled on entry, and the progress panel that follows
-// every body the HTTP client reads.
+// The install page: its folder fields filled on entry, the installation run behind
+// "Установить", and the progress panel that follows every body the HTTP client reads.
 
+#include <chrono>
+#include <exception>
+#include <random>
+#include <vector>
+
+#include "install/ServiceScript.h"
+#include "install/Shortcut.h"
 #include "main/WizardWindow.h"
+#include "system/Files.h"
+#include "ui/Application.h"
+#include "ui/Busy.h"
+#include "web/Download.h"
 
 namespace vel {
+namespace {
+
+const std::wstring kNoInstallFolder = L"Не удается найти каталог для установки программы (";
+const std::wstring kNoFrontDeskFolder = L"Не удается найти каталог с программой регистратуры (";
+const std::wstring kClientProgramFile = L"vel_client.exe";
+
+// The bar and the panel are drawn at most this often during a download: the user sees the
+// same smooth bar, and the download does not wait for the screen.
+constexpr auto kScreenInterval = std::chrono::milliseconds(40);
+
+// One number for all download addresses of a run, drawn afresh for each run.
+std::uint32_t DrawCacheBuster() {
+    std::mt19937 generator(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return std::uniform_int_distribution<std::uint32_t>(0, web::kCacheBusterLimit - 1)(generator);
+}
+
+// The install folder as it should be, made when missing (one level: its parent must exist).
+bool PrepareInstallFolder(const std::wstring& folder) {
+    try {
+        if (!FolderExists(folder)) CreateFolder(folder);
+        return true;
+    } catch (const std::exception&) {
+        return false;  // the run shows its own message, naming the folder
+    }
+}
+
+}  // namespace
 
 // On every entry: the stored folders, or the default install folder.
 void WizardWindow::EnterInstallPage() {
@@ -15,12 +53,86 @@ void WizardWindow::EnterInstallPage() {
 
 void WizardWindow::OnInstallBackClick() { ShowPage(installPage, connectionPage); }
 
+// "Установить": the whole installation, from the folders to the finish page. The first failure
+// shows its message and leaves the install page on screen; a new click starts from the top.
+void WizardWindow::OnInstallClick() {
+    ui::Dialogs& boxes = ui::Application::Current().Boxes();
+    if (!installFolderEdit->Text().ends_with(L'\\')) installFolderEdit->SetText(installFolderEdit->Text() + L"\\");
+
+    if (!PrepareInstallFolder(installFolderEdit->Text())) {
+        boxes.ShowMessage(kNoInstallFolder + installFolderEdit->Text() + L")");
+        return;
+    }
+    if (!FolderExists(frontDeskFolderEdit->Text())) {
+        boxes.ShowMessage(kNoFrontDeskFolder + frontDeskFolderEdit->Text() + L")");
+        return;
+    }
+    settings.Write(L"service_path", installFolderEdit->Text());
+    settings.Write(L"path", frontDeskFolderEdit->Text());
+
+    const std::uint32_t cacheBuster = DrawCacheBuster();
+    progressBar->SetPosition(0);
+    progressPanel->Show();
+    if (const web::Package* failed = DownloadPackages(cacheBuster)) {
+        boxes.ShowMessage(failed->failureMessage);
+        return;
+    }
+
+    const std::wstring script = WriteServiceScript(installFolderEdit->Text(), driverCheckBox->Checked());
+    try {
+        startServiceScript(script);
+    } catch (const std::exception&) {
+        // Whether the script started is not the run's concern: it goes on to the shortcut.
+    }
+    CreateDesktopShortcut(installFolderEdit->Text(), kClientProgramFile);
+
+    installPage->Hide();
+    progressPanel->Hide();
+    finishPage->Show();
+}
+
+// Fetches the run's packages in order into the install folder; the first one that fails ends
+// the downloads and is returned. The window keeps its picture meanwhile and takes no input.
+const web::Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
+    std::vector<const web::Package*> packages{&web::kClientProgram};
+    if (driverCheckBox->Checked()) packages.push_back(&web::kDriverPackage);
+    packages.push_back(&web::kServiceProgram);
+
+    ui::BusyScope busy;
+    client.onWait = [] { ui::BusyScope::KeepAlive(); };
+    progressBar->HoldDisplay(true);
+    const web::Package* failed = nullptr;
+    for (const web::Package* package : packages) {
+        progressStatusLabel->SetText(package->statusText);
+        progressPanel->Repaint();
+        try {
+            web::DownloadPackage(client, *package, cacheBuster, installFolderEdit->Text());
+        } catch (const std::exception&) {
+            failed = package;  // its message names the package, never the cause
+        }
+        progressBar->ShowNow();
+        progressPanel->Repaint();
+        if (failed) break;
+    }
+    progressBar->HoldDisplay(false);
+    client.onWait = nullptr;
+    return failed;
+}
+
 void WizardWindow::OnClientWorkBegin(web::WorkMode, std::int32_t workCountMax) { progressBar->SetMax(workCountMax); }
 
 void WizardWindow::OnClientWork(web::WorkMode, std::int32_t workCount) {
-    // The event loop does not run during a download: draw the panel now, whenever the bar's
-    // picture changes (a repaint that changes nothing would only slow the download down).
-    if (progressBar->SetPosition(workCount)) progressPanel->Repaint();
+    // The event loop does not run during a download: the bar is drawn from here, at a screen
+    // rate rather than per block, and the window's other paints are done meanwhile.
+    if (progressBar->SetPosition(workCount)) progressDirty_ = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (progressDirty_ && now - lastProgressDraw_ >= kScreenInterval) {
+        lastProgressDraw_ = now;
+        progressDirty_ = false;
+        progressBar->ShowNow();
+        progressBar->Repaint();
+    }
+    ui::BusyScope::KeepAlive();
 }
 
 void WizardWindow::OnClientWorkEnd(web::WorkMode) { progressBar->SetPosition(0); }

@@ -2,6 +2,7 @@
 
 #include "main/WizardWindow.h"
 
+#include "install/ServiceScript.h"
 #include "main/Layout.h"
 #include "main/Resources.h"
 #include "ui/Application.h"
@@ -41,6 +42,7 @@ WizardWindow::WizardWindow() : ui::Form("wizard", kWindowCaption, IDI_FLOPPY) {
     client.OnWorkBegin = [this](web::WorkMode mode, std::int32_t max) { OnClientWorkBegin(mode, max); };
     client.OnWork = [this](web::WorkMode mode, std::int32_t count) { OnClientWork(mode, count); };
     client.OnWorkEnd = [this](web::WorkMode mode) { OnClientWorkEnd(mode); };
+    startServiceScript = StartServiceScript;
     onShow = [this] { OnShow(); };
     ui::Application::Current().Guard([this] { OnCreate(); });
 }
@@ -65,6 +67,7 @@ void WizardWindow::BindHandlers() {
         {"connectionBackButton", &WizardWindow::OnConnectionBackClick},
         {"connectionNextButton", &WizardWindow::OnConnectionNextClick},
         {"installBackButton", &WizardWindow::OnInstallBackClick},
+        {"installButton", &WizardWindow::OnInstallClick},
         {"chooseInstallFolderButton", &WizardWindow::OnChooseInstallFolderClick},
         {"chooseFrontDeskFolderButton", &WizardWindow::OnChooseFrontDeskFolderClick},
         {"chooserCloseButton", &WizardWindow::OnChooserCloseClick},

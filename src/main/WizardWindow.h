@@ -4,6 +4,9 @@
 // every button. The controls are made from the layout table (Layout.cpp); each page's
 // handlers live in that page's file.
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "settings/Settings.h"
@@ -14,6 +17,7 @@
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
 #include "web/Client.h"
+#include "web/Packages.h"
 
 namespace vel::ui {
 class DirectoryListBox;
@@ -62,6 +66,9 @@ public:
     Settings settings;
     // The HTTP client of every request: the login check and the package downloads.
     web::Client client;
+    // Starts the service script that an installation run wrote, not waiting for it; tests put
+    // a recorder in its place, since the script ends waiting for a key in its console.
+    std::function<void(const std::wstring& script)> startServiceScript;
     // The service keys of the latest system check; the removals read from them.
     Registry legacyServiceKey{0};
     Registry serviceKey{0};
@@ -86,9 +93,12 @@ public:
 
     // Install page (InstallPage.cpp).
     void OnInstallBackClick();
+    void OnInstallClick();
     void OnClientWorkBegin(web::WorkMode mode, std::int32_t workCountMax);
     void OnClientWork(web::WorkMode mode, std::int32_t workCount);
     void OnClientWorkEnd(web::WorkMode mode);
+    // The downloads of a run: the packages in order, the first failure returned.
+    const web::Package* DownloadPackages(std::uint32_t cacheBuster);
 
     // Folder chooser (FolderChooser.cpp).
     void OnChooseInstallFolderClick();
@@ -109,6 +119,9 @@ private:
 
     void RunSystemCheck();
     void EnterInstallPage();
+
+    std::chrono::steady_clock::time_point lastProgressDraw_{};
+    bool progressDirty_ = false;
 };
 
 }  // namespace vel

@@ -1,6 +1,7 @@
 #include "ui/Form.h"
 
 #include "ui/Application.h"
+#include "ui/Busy.h"
 
 namespace vel::ui {
 
@@ -74,6 +75,8 @@ void Form::Close() {
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A handler at work (a download) is never pulled out from under itself.
+    if (message == WM_CLOSE && BusyScope::Active()) return 0;
     if (message == WM_DESTROY) {
         closed_ = true;
         Application::Current().MainWindowClosed();

@@ -17,23 +17,46 @@ ProgressBar::ProgressBar(std::string name, Panel& parent, const Box& box, const 
 
 void ProgressBar::SetMax(int max) {
     max_ = max;
-    SendMessageW(window_, PBM_SETRANGE32, 0, max_);
-    SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
+    if (!held_) Sync();
 }
 
 int ProgressBar::Position() const { return std::clamp(position_, 0, std::max(0, max_)); }
 
-int ProgressBar::FillPixels(int position) const {
-    if (max_ <= 0) return 0;
-    return int(static_cast<long long>(std::clamp(position, 0, max_)) * std::max(1, box_.width) / max_);
+int ProgressBar::FillPixels(int max, int position) const {
+    if (max <= 0) return 0;
+    return int(static_cast<long long>(std::clamp(position, 0, max)) * std::max(1, box_.width) / max);
 }
 
 bool ProgressBar::SetPosition(int position) {
-    const bool changed = FillPixels(position) != FillPixels(position_) ||
+    const bool changed = FillPixels(max_, position) != FillPixels(max_, position_) ||
                          (position >= max_) != (position_ >= max_);
     position_ = position;
-    if (changed) SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
+    if (!held_) Sync();
     return changed;
+}
+
+void ProgressBar::HoldDisplay(bool hold) {
+    held_ = hold;
+    if (!held_) Sync();
+}
+
+bool ProgressBar::ShowNow() { return Sync(); }
+
+// Tells the system's control what it shows differently from the model, if anything.
+bool ProgressBar::Sync() {
+    const bool full = Position() >= max_;
+    const bool shownFull = std::clamp(shownPosition_, 0, std::max(0, shownMax_)) >= shownMax_;
+    if (max_ != shownMax_) {
+        SendMessageW(window_, PBM_SETRANGE32, 0, max_);
+        shownMax_ = max_;
+        SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
+        shownPosition_ = Position();
+        return true;
+    }
+    if (FillPixels(max_, Position()) == FillPixels(shownMax_, shownPosition_) && full == shownFull) return false;
+    SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
+    shownPosition_ = Position();
+    return true;
 }
 
 }  // namespace vel::ui

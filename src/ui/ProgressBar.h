@@ -1,9 +1,10 @@
 #pragma once
 // A horizontal progress bar, range 0 to 100 until changed, position 0.
 //
-// The bar keeps its range and position itself and hands the position to the system's
-// control only when the drawn fill changes by a pixel: setting the position of the system's
-// control costs about as much as drawing it, and a download sets it once per block.
+// The bar keeps its range and position itself and hands them to the system's control only
+// when the drawn fill changes by a pixel: setting the position of the system's control costs
+// about as much as drawing it. While the display is held (a download sets the position once
+// per block), the control is told only at ShowNow, which the holder calls at a screen rate.
 
 #include "ui/Control.h"
 
@@ -19,11 +20,20 @@ public:
     // Returns whether the drawn bar changed.
     bool SetPosition(int position);
 
+    void HoldDisplay(bool hold);
+    // Brings the system's control up to date; true when it changed.
+    bool ShowNow();
+
 private:
-    int FillPixels(int position) const;
+    int FillPixels(int max, int position) const;
+    bool Sync();
 
     int max_ = 100;
     int position_ = 0;
+    // What the system's control was last told.
+    int shownMax_ = 100;
+    int shownPosition_ = 0;
+    bool held_ = false;
 };
 
 }  // namespace vel::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "system/Error.h"
 #include "web/SocketErrors.h"
@@ -53,7 +54,10 @@ private:
 // Buffered reading of one answer from a source.
 class Input {
 public:
-    Input(ByteSource& source, int waitMs) : source_(source), buffer_(kWorkBlock), waitMs_(waitMs) {}
+    // The buffer starts at the size of a line block and grows only for a long body.
+    Input(ByteSource& source, int waitMs)
+        : source_(source), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kWorkBlock)), size_(kWorkBlock),
+          waitMs_(waitMs) {}
 
     void SetWait(int waitMs) { waitMs_ = waitMs; }
     std::size_t Buffered() const { return end_ - begin_; }
@@ -63,7 +67,7 @@ public:
     std::string ReadLine(Meter& meter) {
         std::size_t scanned = 0;
         for (;;) {
-            const auto* start = buffer_.data() + begin_;
+            const auto* start = buffer_.get() + begin_;
             const auto* lf = static_cast<const std::uint8_t*>(
                 std::memchr(start + scanned, '\n', Buffered() - scanned));
             if (lf != nullptr) {
@@ -86,7 +90,7 @@ public:
     // Buffered bytes, at most `max`, handed out and consumed.
     std::span<const std::uint8_t> TakeBuffered(std::uint64_t max) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), max));
-        const std::span<const std::uint8_t> bytes(buffer_.data() + begin_, n);
+        const std::span<const std::uint8_t> bytes(buffer_.get() + begin_, n);
         begin_ += n;
         return bytes;
     }
@@ -95,18 +99,25 @@ public:
     // An empty block means the peer closed the connection.
     std::span<const std::uint8_t> ReceiveBlock(std::uint64_t max) {
         begin_ = end_ = 0;
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), max));
-        return {buffer_.data(), Receive(std::span(buffer_.data(), n))};
+        if (max > size_ && size_ < kReceiveBlock) {
+            buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kReceiveBlock);
+            size_ = kReceiveBlock;
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size_, max));
+        return {buffer_.get(), Receive(std::span(buffer_.get(), n))};
     }
 
 private:
     void Fill() {
         if (begin_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + begin_, Buffered());
+            std::memmove(buffer_.get(), buffer_.get() + begin_, Buffered());
             end_ -= begin_;
             begin_ = 0;
         }
-        const std::size_t n = Receive(std::span(buffer_.data() + end_, buffer_.size() - end_));
+        // Lines come in blocks of the work events' size, so that the body bytes that arrive with
+        // them make one such block at most.
+        const std::size_t room = std::min(size_ - end_, kWorkBlock);
+        const std::size_t n = Receive(std::span(buffer_.get() + end_, room));
         if (n == 0) throw PeerClosed{};
         end_ += n;
     }
@@ -118,17 +129,18 @@ private:
     }
 
     ByteSource& source_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t size_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     int waitMs_;
 };
 
-// Body bytes go to a vector up to a cap, or are counted and dropped. The framing of a chunked
+// Body bytes go to a writer up to a cap, or are counted and dropped. The framing of a chunked
 // body (chunk-size lines with their extensions, line ends, trailers) counts against the same cap.
 class Sink final : public Meter {
 public:
-    Sink(std::vector<std::uint8_t>* keep, std::size_t cap) : keep_(keep), cap_(cap) {}
+    Sink(BodyWriter* keep, std::size_t cap) : keep_(keep), cap_(cap) {}
 
     std::size_t Left() const override { return cap_ - count_; }
     void Spend(std::size_t n) override {
@@ -141,11 +153,11 @@ public:
 
     void Put(std::span<const std::uint8_t> bytes) {
         Spend(bytes.size());
-        if (keep_ != nullptr) keep_->insert(keep_->end(), bytes.begin(), bytes.end());
+        if (keep_ != nullptr) keep_->Write(bytes);
     }
 
 private:
-    std::vector<std::uint8_t>* keep_;
+    BodyWriter* keep_;
     std::size_t cap_;
     std::size_t count_ = 0;
 };
@@ -156,19 +168,29 @@ void ReadCounted(Input& in, std::optional<std::uint64_t> length, Sink& sink, con
     try {
         std::uint64_t total = 0;
         const std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
-        const auto take = [&](std::span<const std::uint8_t> bytes) {
-            sink.Put(bytes);
-            total += bytes.size();
+        if (const auto early = in.TakeBuffered(length.value_or(unlimited)); !early.empty()) {
+            sink.Put(early);
+            total += early.size();
             if (events.OnWork) events.OnWork(WorkMode::wmRead, Clamp32(total));
-        };
-        if (const auto early = in.TakeBuffered(length.value_or(unlimited)); !early.empty()) take(early);
+        }
         while (!length || total < *length) {
-            const auto block = in.ReceiveBlock(length ? *length - total : unlimited);
+            // Never more than the cap lets through, plus the byte that shows it was passed.
+            const std::uint64_t allowed = sink.Left() < unlimited ? std::uint64_t(sink.Left()) + 1 : unlimited;
+            const std::uint64_t wanted = std::min<std::uint64_t>(length ? *length - total : unlimited, allowed);
+            const auto block = in.ReceiveBlock(wanted);
             if (block.empty()) {
                 if (!length) break;
                 throw PeerClosed{};
             }
-            take(block);
+            // One receive may bring several blocks of the work events' size: written at once,
+            // announced block by block.
+            sink.Put(block);
+            for (std::size_t done = 0; done < block.size();) {
+                const std::size_t piece = std::min(block.size() - done, kWorkBlock);
+                done += piece;
+                total += piece;
+                if (events.OnWork) events.OnWork(WorkMode::wmRead, Clamp32(total));
+            }
         }
     } catch (...) {
         if (events.OnWorkEnd) events.OnWorkEnd(WorkMode::wmRead);
@@ -381,10 +403,8 @@ bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
 }
 
 void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
-                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
-                   bool& reusable) {
+                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable) {
     reusable = false;
-    body.clear();
     Input in(source, limits.idleMs);
     AnswerHead head;
     try {
@@ -402,9 +422,7 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
         if (plan.framing == Framing::Length && plan.length > limits.bodyCap) {
             throw Error(CapText("The body of the answer", limits.bodyCap));
         }
-        if (plan.framing == Framing::Length) {
-            body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plan.length, kPreallocateCap)));
-        }
+        if (plan.framing == Framing::Length) body.Expect(plan.length);
         Sink sink(&body, limits.bodyCap);
         try {
             ReadBody(in, plan, sink, events);
@@ -435,6 +453,13 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
     }
     reusable = drained && KeepsConnection(head) && in.Buffered() == 0;
     throw Error(PeerTextToUtf8(head.statusLine));
+}
+
+void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
+                   bool& reusable) {
+    VectorWriter writer(body);
+    ReceiveAnswer(source, limits, events, cookies, origin, writer, reusable);
 }
 
 }  // namespace vel::web

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "web/BodyWriter.h"
 #include "web/Cookies.h"
 
 namespace vel::web {
@@ -23,7 +24,7 @@ inline constexpr std::string_view kReadTimeoutText = "Read Timeout";
 inline constexpr std::string_view kMaxLineText = "Max line length exceeded.";
 inline constexpr std::size_t kMaxLineLength = 16384;  // characters, without the line end
 inline constexpr std::size_t kWorkBlock = 32768;      // bytes per OnWork at most
-inline constexpr std::size_t kPreallocateCap = 4u << 20;  // never reserve more on a peer's word
+inline constexpr std::size_t kReceiveBlock = 256u << 10;  // bytes asked of the source at once
 
 enum class WorkMode { wmRead, wmWrite };
 
@@ -78,12 +79,15 @@ struct RequestOrigin {
 };
 
 // Reads one answer. Interim 1xx answers are skipped. The cookies it sets go into `cookies`.
-// A 2xx answer without Location leaves its body in `body` (cleared first). Any other answer has
+// A 2xx answer without Location hands its body to `body` as it arrives. Any other answer has
 // its body read and dropped (each wait limits.failedBodyMs), then raises vel::Error with the
 // status line. `reusable` tells afterwards, also after an error, whether the connection may
 // carry the next request. Errors: kConnectionClosedText, kReadTimeoutText, kMaxLineText, the
 // Windows Sockets time-out text, cap and framing errors with their own texts, and whatever
 // the source raises.
+void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable);
+// The same with the body kept in `body` (cleared first).
 void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
                    CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
                    bool& reusable);

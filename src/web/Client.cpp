@@ -1,6 +1,7 @@
 #include "web/Client.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -25,7 +26,7 @@ public:
     bool Open(const std::string& host, std::uint16_t port, int connectMs) {
         if (socket_.Valid() && host == host_ && port == port_ && IsIdle()) return true;
         Close();
-        socket_ = Connect(host, port, connectMs);
+        socket_ = Connect(host, port, connectMs, onWait);
         host_ = host;
         port_ = port;
         return false;
@@ -51,14 +52,15 @@ public:
             }
             const int code = WSAGetLastError();
             if (code != WSAEWOULDBLOCK) Fail(code);
-            if (!WaitFor(socket_.Get(), Wait::Write, waitMs)) RaiseSocketError(WSAETIMEDOUT);
+            if (!Await(Wait::Write, waitMs)) RaiseSocketError(WSAETIMEDOUT);
         }
     }
 
+    // Takes what has arrived at once, and waits (in slices, see Client::onWait) only when
+    // nothing has: a wait per receive would cost more than the receive itself.
     std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) override {
+        const int capacity = static_cast<int>(std::min<std::size_t>(into.size(), 1u << 30));
         for (;;) {
-            if (!WaitFor(socket_.Get(), Wait::Read, timeoutMs)) return std::nullopt;
-            const int capacity = static_cast<int>(std::min<std::size_t>(into.size(), 1u << 30));
             const int n = recv(socket_.Get(), reinterpret_cast<char*>(into.data()), capacity, 0);
             if (n > 0) {
                 received_ += static_cast<std::size_t>(n);
@@ -69,10 +71,17 @@ public:
                 return 0;
             }
             if (const int code = WSAGetLastError(); code != WSAEWOULDBLOCK) Fail(code);
+            if (!Await(Wait::Read, timeoutMs)) return std::nullopt;
         }
     }
 
+    // The client's own onWait, run between slices of every wait.
+    std::function<void()> onWait;
+
 private:
+    // Waits up to `ms` for the socket, with the caller's work between slices of the wait.
+    bool Await(Wait wait, int ms) { return WaitFor(socket_.Get(), wait, ms, onWait); }
+
     [[noreturn]] void Fail(int code) {
         peerGone_ = IsPeerGone(code);
         RaiseSocketError(code);
@@ -98,16 +107,19 @@ Client::~Client() = default;
 
 std::string Client::Get(const std::string& url) {
     std::vector<std::uint8_t> body;
-    Fetch(url, body, limits.textBodyCap);
+    VectorWriter writer(body);
+    Fetch(url, writer, limits.textBodyCap);
     return std::string(body.begin(), body.end());
 }
 
 void Client::Get(const std::string& url, std::vector<std::uint8_t>& into) {
-    Fetch(url, into, limits.bodyCap);
+    VectorWriter writer(into);
+    Fetch(url, writer, limits.bodyCap);
 }
 
-void Client::Fetch(const std::string& text, std::vector<std::uint8_t>& into, std::size_t bodyCap) {
-    into.clear();
+void Client::Get(const std::string& url, BodyWriter& into) { Fetch(url, into, limits.streamCap); }
+
+void Client::Fetch(const std::string& text, BodyWriter& into, std::size_t bodyCap) {
     const Url url = SplitUrl(text);
     if (proxy.Used()) CheckProxyPort(proxy.port, std::to_string(proxy.port));
     const std::string& peerHost = proxy.Used() ? proxy.host : url.host;
@@ -118,6 +130,7 @@ void Client::Fetch(const std::string& text, std::vector<std::uint8_t>& into, std
 
     // A kept connection may have been dropped by the server just as the request went out; the
     // request is then sent once more on a new connection.
+    connection_->onWait = onWait;
     for (int attempt = 0;; ++attempt) {
         const bool reused = connection_->Open(peerHost, peerPort, limits.connectMs);
         connection_->BeginExchange();

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "web/Answer.h"
+#include "web/BodyWriter.h"
 #include "web/Cookies.h"
 #include "web/Request.h"
 
@@ -25,12 +27,16 @@ public:
         int failedBodyMs = 2000;                  // per wait while a failed answer's body drains
         std::size_t headerCap = 1u << 20;         // status line and headers of one answer
         std::size_t textBodyCap = 1u << 20;       // body returned as text (the login answer)
-        std::size_t bodyCap = 256u << 20;         // body delivered into a buffer (a package)
+        std::size_t bodyCap = 256u << 20;         // body delivered into a buffer in memory
+        std::size_t streamCap = std::size_t(4) << 30;  // body handed on as it arrives (a package to disk)
         std::size_t drainCap = 1u << 20;          // failed answer's body read before dropping the connection
     };
 
     ProxySettings proxy;
     Limits limits;
+    // Runs every 100 ms or so while a request waits for the network, so that the caller's
+    // window can stay alive during a long download.
+    std::function<void()> onWait;
 
     Client();
     ~Client();
@@ -42,11 +48,13 @@ public:
     std::string Get(const std::string& url);
     // The same with the body written into `into` (emptied first).
     void Get(const std::string& url, std::vector<std::uint8_t>& into);
+    // The same with the body handed to `into` block by block as it arrives.
+    void Get(const std::string& url, BodyWriter& into);
 
 private:
     class Connection;
 
-    void Fetch(const std::string& url, std::vector<std::uint8_t>& into, std::size_t bodyCap);
+    void Fetch(const std::string& url, BodyWriter& into, std::size_t bodyCap);
 
     std::unique_ptr<Connection> connection_;
     CookieJar cookies_;

@@ -20,7 +20,7 @@ timeval ToTimeval(int ms) {
 }
 
 // One attempt at one address: the connection, or the socket error it ended with.
-Socket TryAddress(const ADDRINFOW& address, int connectMs, int& error) {
+Socket TryAddress(const ADDRINFOW& address, int connectMs, const WaitWork& between, int& error) {
     Socket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
     if (!socket.Valid()) {
         error = WSAGetLastError();
@@ -34,7 +34,7 @@ Socket TryAddress(const ADDRINFOW& address, int connectMs, int& error) {
         return {};
     }
     bool failed = false;
-    if (!WaitFor(socket.Get(), Wait::Write, connectMs, &failed)) {
+    if (!WaitFor(socket.Get(), Wait::Write, connectMs, between, &failed)) {
         error = WSAETIMEDOUT;
         return {};
     }
@@ -76,15 +76,26 @@ bool WaitFor(SOCKET socket, Wait wait, int ms, bool* failed) {
     return rc > 0;
 }
 
-Socket ConnectAny(const ADDRINFOW* addresses, int connectMs) {
+bool WaitFor(SOCKET socket, Wait wait, int ms, const WaitWork& between, bool* failed) {
+    if (!between) return WaitFor(socket, wait, ms, failed);
+    for (int left = std::max(ms, 0);;) {
+        const int slice = std::min(left, kWaitSliceMs);
+        if (WaitFor(socket, wait, slice, failed)) return true;
+        left -= slice;
+        if (left <= 0) return false;
+        between();
+    }
+}
+
+Socket ConnectAny(const ADDRINFOW* addresses, int connectMs, const WaitWork& between) {
     int lastError = WSAHOST_NOT_FOUND;
     for (const ADDRINFOW* address = addresses; address != nullptr; address = address->ai_next) {
-        if (Socket socket = TryAddress(*address, connectMs, lastError); socket.Valid()) return socket;
+        if (Socket socket = TryAddress(*address, connectMs, between, lastError); socket.Valid()) return socket;
     }
     RaiseSocketError(lastError);
 }
 
-Socket Connect(const std::string& host, std::uint16_t port, int connectMs) {
+Socket Connect(const std::string& host, std::uint16_t port, int connectMs, const WaitWork& between) {
     ADDRINFOW hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -94,7 +105,7 @@ Socket Connect(const std::string& host, std::uint16_t port, int connectMs) {
         RaiseSocketError(rc);
     }
     const std::unique_ptr<ADDRINFOW, AddrInfoFree> addresses(found);
-    return ConnectAny(found, connectMs);
+    return ConnectAny(found, connectMs, between);
 }
 
 }  // namespace vel::web

@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -53,13 +54,21 @@ enum class Wait { Read, Write };
 // `failed` reports a socket that finished it with an error.
 bool WaitFor(SOCKET socket, Wait wait, int ms, bool* failed = nullptr);
 
+// Work of the caller's done between slices of a long wait (a window kept alive meanwhile).
+using WaitWork = std::function<void()>;
+inline constexpr int kWaitSliceMs = 100;
+
+// The same in slices of at most kWaitSliceMs, with `between` run after each slice that ends
+// with nothing ready. Without `between`, one wait.
+bool WaitFor(SOCKET socket, Wait wait, int ms, const WaitWork& between, bool* failed = nullptr);
+
 // Tries the addresses of the list in turn, each attempt with its own limit of connectMs, and
 // returns the first connection that is made. When none is, raises the socket error of the last
 // address tried (its time-out, refusal...), or "host not found" for an empty list.
-Socket ConnectAny(const ADDRINFOW* addresses, int connectMs);
+Socket ConnectAny(const ADDRINFOW* addresses, int connectMs, const WaitWork& between = {});
 
 // Resolves host (a name or a numeric address) and connects to its addresses in the order
 // the resolver gives them (ConnectAny). Raises the resolver's error when the name is unknown.
-Socket Connect(const std::string& host, std::uint16_t port, int connectMs);
+Socket Connect(const std::string& host, std::uint16_t port, int connectMs, const WaitWork& between = {});
 
 }  // namespace vel::web

@@ -1,6 +1,7 @@
 // Figures of the HTTP client: how fast answers are taken apart in memory, how fast a package
-// comes over a loopback socket, what it costs in memory, and what the progress bar's repaint
-// per block costs inside the wizard window. Prints figures; asserts nothing.
+// comes over a loopback socket, what it costs in memory, what a screen update of the progress
+// panel costs, and (with "package <port> <folder>") one package download onto disk through the
+// wizard's own handlers. Prints figures; asserts nothing.
 
 #include <windows.h>
 
@@ -20,6 +21,7 @@
 #include "web/Answer.h"
 #include "web/Client.h"
 #include "web/LoopbackPeer.h"
+#include "system/Text.h"
 
 namespace {
 
@@ -109,9 +111,46 @@ void Download(const char* what, vel::web::Client& client, const std::string& ans
                 double(extraPeak) / 1e6);
 }
 
+
+// One package download through the wizard's own handlers, as "Установить" runs it: the body
+// streamed to a file in the install folder, the progress panel drawn at its screen rate.
+// Prints one line: bytes, seconds, MB/s, peak private memory above the start of the download.
+int DownloadThroughWizard(int port, const std::wstring& folder) {
+    vel::test::RegistrySandbox registry;
+    vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
+    vel::WizardWindow form;
+    form.ShowForm();
+    form.welcomePage->Hide();
+    form.installPage->Show();
+    form.progressPanel->Show();
+    form.driverCheckBox->SetChecked(false);
+    form.installFolderEdit->SetText(folder);
+    form.client.proxy.host = "127.0.0.1";
+    form.client.proxy.port = port;
+    std::uint64_t bytes = 0;
+    auto begin = form.client.OnWorkBegin;
+    form.client.OnWorkBegin = [&](vel::web::WorkMode mode, std::int32_t max) {
+        bytes += std::uint64_t(max);
+        begin(mode, max);
+    };
+    const std::size_t before = PrivateBytes(false);
+    const auto start = Clock::now();
+    const vel::web::Package* failed = form.DownloadPackages(1);  // the client and the service program
+    const double seconds = Seconds(start);
+    if (failed) {
+        std::printf("failed: %s\n", vel::Narrow(failed->failureMessage).c_str());
+        return 1;
+    }
+    std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB\n", static_cast<unsigned long long>(bytes), seconds,
+                double(bytes) / seconds / 1e6, double(PrivateBytes(true) - before) / 1e6);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"package") return DownloadThroughWizard(_wtoi(argv[2]), argv[3]);
+
     std::printf("HTTP client figures (Wine, loopback)\n");
     ParseInMemory("32 MB body by Content-Length", WithLength(32u << 20), 5);
     ParseInMemory("32 MB body in 32 KiB chunks", Chunked(32u << 20, 32768), 5);
@@ -122,10 +161,10 @@ int main() {
     const std::string package = WithLength(64u << 20);
     {
         vel::web::Client client;
-        Download("64 MB package, bare client", client, package, 3);
+        Download("64 MB package into memory, bare client", client, package, 3);
     }
     {
-        // The same through the wizard window, whose progress bar repaints once per block.
+        // The bar and the panel themselves: what one screen update costs.
         vel::test::RegistrySandbox registry;
         vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
         vel::WizardWindow form;
@@ -133,26 +172,17 @@ int main() {
         form.welcomePage->Hide();
         form.installPage->Show();
         form.progressPanel->Show();
-        auto handler = form.client.OnWork;
-        double handlerSeconds = 0;
-        long events = 0;
-        form.client.OnWork = [&](vel::web::WorkMode mode, std::int32_t count) {
-            const auto start = Clock::now();
-            handler(mode, count);
-            handlerSeconds += Seconds(start);
-            ++events;
-        };
-        Download("64 MB package, wizard progress bar", form.client, package, 3);
-        std::printf("       progress handler: %ld events, %.3f ms each on average\n", events,
-                    handlerSeconds * 1000 / double(std::max(1L, events)));
         form.progressBar->SetMax(1000);
         auto start = Clock::now();
         for (int i = 0; i < 1000; ++i) form.progressBar->SetPosition(i);
         const double setSeconds = Seconds(start);
         start = Clock::now();
         for (int i = 0; i < 100; ++i) form.progressPanel->Repaint();
-        std::printf("       1000 bar positions over a 303-pixel bar: %.3f ms each; progress panel repaint %.3f ms\n",
-                    setSeconds, Seconds(start) * 10);
+        const double panelSeconds = Seconds(start) / 100;
+        start = Clock::now();
+        for (int i = 0; i < 100; ++i) form.progressBar->Repaint();
+        std::printf("       bar position handed to the control %.3f ms; panel repaint %.3f ms; bar repaint %.3f ms\n",
+                    setSeconds, panelSeconds * 1000, Seconds(start) * 10);
     }
     return 0;
 }

@@ -1,0 +1,33 @@
+#include "web/Download.h"
+
+#include "system/ReplacingFile.h"
+#include "web/BodyWriter.h"
+
+namespace vel::web {
+namespace {
+
+class FileWriter : public BodyWriter {
+public:
+    explicit FileWriter(ReplacingFile& file) : file_(file) {}
+    void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
+
+private:
+    ReplacingFile& file_;
+};
+
+}  // namespace
+
+void DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+                     const std::wstring& installFolder) {
+    // The folder already ends in a backslash: the doubled one reads as one.
+    ReplacingFile file(installFolder + L"\\" + package.fileName);
+    FileWriter writer(file);
+    client.Get(PackageUrl(package, cacheBuster), writer);
+    if (file.Size() > kSaveThreshold) {
+        file.Commit();
+    } else {
+        file.Discard();
+    }
+}
+
+}  // namespace vel::web

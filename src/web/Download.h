@@ -1,0 +1,20 @@
+#pragma once
+// One package of an installation run fetched from the file host into the install folder.
+
+#include <cstdint>
+#include <string>
+
+#include "web/Client.h"
+#include "web/Packages.h"
+
+namespace vel::web {
+
+// Fetches `package` with the run's cache buster through `client` (its proxy settings as the
+// login check left them) and saves it as installFolder + "\" + its file name when the body is
+// larger than kSaveThreshold. The body streams into a temporary file beside the target, which
+// replaces the target in one step only once the body is whole; a smaller body, a failed
+// request or a failed write leave the target as it was. Raises vel::Error on any failure.
+void DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+                     const std::wstring& installFolder);
+
+}  // namespace vel::web

@@ -1,0 +1,46 @@
+#pragma once
+// The packages of an installation run, in download order, and their download addresses on
+// the file host. Plain C++: no window, no system call.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "web/Hosts.h"
+
+namespace vel::web {
+
+struct Package {
+    std::wstring statusText;      // shown on the progress panel while the package is fetched
+    std::string_view pathStart;   // path and query start on the file host; the cache buster follows
+    std::wstring fileName;        // its name in the install folder
+    std::wstring failureMessage;  // shown when it cannot be fetched or saved
+};
+
+inline const Package kClientProgram{
+    L"Загрузка программы vel_client.exe", "/upload/vel_client.exe?", L"vel_client.exe",
+    L"Ошибка загрузки программы vel_client.exe, попробуйте установить еще раз"};
+inline const Package kDriverPackage{
+    L"Загрузка FoxPRO ODBC драйвера", "/upload/VFPOLEDBSetup.msi?", L"odbc.msi",
+    L"Ошибка загрузки ODBC драйвера, попробуйте установить еще раз"};
+inline const Package kServiceProgram{
+    L"Загрузка программы vel_service.exe", "/upload/vel_service.exe?", L"vel_service.exe",
+    L"Ошибка загрузки программы vel_service.exe, попробуйте установить еще раз"};
+
+// A body of this size or less is not a package (an error page, a portal's notice): it is
+// never saved, and the file it would have replaced stays as it was.
+inline constexpr std::uint64_t kSaveThreshold = 100000;
+
+// One number per installation run, 0 to 999999, in every address of that run.
+inline constexpr std::uint32_t kCacheBusterLimit = 1000000;
+
+// "http://<file host>/upload/<name>?<cache buster>": the bare number, no parameter name.
+inline std::string PackageUrl(const Package& package, std::uint32_t cacheBuster) {
+    std::string url = "http://";
+    url += kFileHost;
+    url += package.pathStart;
+    url += std::to_string(cacheBuster);
+    return url;
+}
+
+}  // namespace vel::web

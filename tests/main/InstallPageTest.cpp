@@ -1,0 +1,438 @@
+// "Установить" through the real window handler: the folders, the packages fetched from a
+// loopback peer reached through the proxy settings, the service script, the desktop shortcut
+// and the finish page; every failure with its message and what it leaves behind.
+
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "support/Places.h"
+#include "support/WizardFixture.h"
+#include "system/Text.h"
+#include "web/LoopbackPeer.h"
+
+namespace vel {
+namespace {
+
+using web::test::LoopbackPeer;
+
+const std::wstring& kSettings = test::kSettingsKey;
+const std::wstring kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const std::wstring kClientFailed = L"Ошибка загрузки программы vel_client.exe, попробуйте установить еще раз";
+const std::wstring kDriverFailed = L"Ошибка загрузки ODBC драйвера, попробуйте установить еще раз";
+const std::wstring kServiceFailed = L"Ошибка загрузки программы vel_service.exe, попробуйте установить еще раз";
+
+// A body of `size` bytes that tells its package apart from the others.
+std::string Body(std::size_t size, char fill) { return std::string(size, fill); }
+
+std::string Ok(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void WriteAll(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(path.c_str(), std::ios::binary) << bytes;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring inner = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(inner);
+            } else {
+                DeleteFileW(inner.c_str());
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+// Names of the files in a folder, for checking that no temporary file was left.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The user's desktop as the shell folders name it; the test points it into its own folder.
+class DesktopValue {
+public:
+    DesktopValue() {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        wchar_t buffer[MAX_PATH * 2] = {};
+        DWORD size = sizeof(buffer) - sizeof(wchar_t);
+        DWORD type = 0;
+        had_ = RegQueryValueExW(key_, L"Desktop", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+        old_ = buffer;
+    }
+    ~DesktopValue() {
+        if (had_) Set(old_);
+        else RegDeleteValueW(key_, L"Desktop");
+        RegCloseKey(key_);
+    }
+    void Set(const std::wstring& folder) {
+        RegSetValueExW(key_, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       DWORD((folder.size() + 1) * sizeof(wchar_t)));
+    }
+
+private:
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    std::wstring old_;
+};
+
+class InstallRunTest : public test::WizardFixture {
+protected:
+    void SetUp() override {
+        root = test::TempFolder() + L"velsetup-install-" + std::to_wstring(GetCurrentProcessId());
+        RemoveTree(root);
+        CreateDirectoryW(root.c_str(), nullptr);
+        frontDesk = root + L"\\регистратура";
+        desktop = root + L"\\desktop";
+        CreateDirectoryW(frontDesk.c_str(), nullptr);
+        CreateDirectoryW(desktop.c_str(), nullptr);
+        desktopValue.Set(desktop);
+        install = root + L"\\Вел сервер";
+
+        Start();
+        Click("startButton");
+        Click("checkNextButton");
+        form->connectionNextButton->SetEnabled(true);  // as after a successful login check
+        Click("connectionNextButton");
+        ASSERT_EQ(CurrentPage(), "installPage");
+        form->installFolderEdit->SetText(install);
+        form->frontDeskFolderEdit->SetText(frontDesk);
+        form->startServiceScript = [this](const std::wstring& script) { startedScripts.push_back(script); };
+    }
+
+    void TearDown() override { RemoveTree(root); }
+
+    // A peer that answers one request per connection, in the order given.
+    std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& answers) {
+        std::vector<LoopbackPeer::Script> scripts;
+        for (const std::string& answer : answers) scripts.push_back(LoopbackPeer::Script().Request().Answer(answer).Hangup());
+        return UseProxy(std::make_unique<LoopbackPeer>(std::move(scripts)));
+    }
+
+    std::unique_ptr<LoopbackPeer> UseProxy(std::unique_ptr<LoopbackPeer> peer) {
+        form->client.proxy.host = "127.0.0.1";
+        form->client.proxy.port = peer->Port();
+        return peer;
+    }
+
+    // The request lines the peer received.
+    static std::vector<std::string> RequestLines(const LoopbackPeer& peer) {
+        std::vector<std::string> lines;
+        for (const std::string& request : peer.Requests()) lines.push_back(request.substr(0, request.find("\r\n")));
+        return lines;
+    }
+
+    std::wstring InstalledFile(const wchar_t* name) const { return install + L"\\" + name; }
+
+    DesktopValue desktopValue;
+    std::wstring root, install, frontDesk, desktop;
+    std::vector<std::wstring> startedScripts;
+};
+
+TEST_F(InstallRunTest, WholeRunSavesThePackagesWritesAndStartsTheScriptMakesTheShortcut) {
+    const std::string client = Body(150000, 'c'), driver = Body(100001, 'd'), service = Body(200000, 's');
+    auto peer = Serve({Ok(client), Ok(driver), Ok(service)});
+    Click("installButton");
+
+    EXPECT_TRUE(boxes->shown.empty());
+    EXPECT_EQ(CurrentPage(), "finishPage");
+    EXPECT_FALSE(form->progressPanel->Visible());
+    EXPECT_EQ(form->installFolderEdit->Text(), install + L"\\");
+    EXPECT_EQ(registry.GetString(kSettings, L"service_path"), install + L"\\");
+    EXPECT_EQ(registry.GetString(kSettings, L"path"), frontDesk);
+
+    const std::vector<std::string> lines = RequestLines(*peer);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::regex form(R"(GET http://files\.vel-zapis\.ru:80/upload/(vel_client\.exe|VFPOLEDBSetup\.msi|vel_service\.exe)\?(0|[1-9][0-9]{0,5}) HTTP/1\.1)");
+    std::smatch match;
+    std::vector<std::string> names, numbers;
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(std::regex_match(line, match, form)) << line;
+        names.push_back(match[1]);
+        numbers.push_back(match[2]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"vel_client.exe", "VFPOLEDBSetup.msi", "vel_service.exe"}));
+    EXPECT_EQ(numbers[0], numbers[1]);
+    EXPECT_EQ(numbers[1], numbers[2]);
+
+    EXPECT_EQ(ReadAll(InstalledFile(L"vel_client.exe")), client);
+    EXPECT_EQ(ReadAll(InstalledFile(L"odbc.msi")), driver);
+    EXPECT_EQ(ReadAll(InstalledFile(L"vel_service.exe")), service);
+    const std::string folderOem = "cd /D \"" + ToOemCodePage(install + L"\\").value() + "\"\r\n";
+    EXPECT_EQ(ReadAll(InstalledFile(L"serv.bat")),
+              folderOem + "msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\nvel_service.exe /install\r\n"
+                          "%systemroot%\\system32\\net start VelService\r\npause\r\ndel serv.bat\r\n");
+    EXPECT_EQ(startedScripts, std::vector<std::wstring>{install + L"\\serv.bat"});
+    EXPECT_TRUE(Exists(desktop + L"\\vel_client.exe.lnk"));
+    EXPECT_EQ(FilesIn(install), (std::vector<std::wstring>{L"odbc.msi", L"serv.bat", L"vel_client.exe", L"vel_service.exe"}))
+        << "no temporary file is left behind";
+}
+
+TEST_F(InstallRunTest, WithoutTheDriverTwoRequestsAndAFiveLineScript) {
+    form->driverCheckBox->SetChecked(false);
+    auto peer = Serve({Ok(Body(100001, 'c')), Ok(Body(100001, 's'))});
+    Click("installButton");
+    EXPECT_EQ(CurrentPage(), "finishPage");
+    ASSERT_EQ(peer->Requests().size(), 2u);
+    EXPECT_NE(RequestLines(*peer)[1].find("/upload/vel_service.exe?"), std::string::npos);
+    EXPECT_FALSE(Exists(InstalledFile(L"odbc.msi")));
+    const std::string script = ReadAll(InstalledFile(L"serv.bat"));
+    EXPECT_EQ(script.substr(script.find("\r\n") + 2),
+              "vel_service.exe /install\r\n%systemroot%\\system32\\net start VelService\r\npause\r\ndel serv.bat\r\n");
+}
+
+// What the first package's answer does to an existing vel_client.exe: only a whole body of more
+// than 100000 bytes replaces it; anything else leaves it byte for byte, with or without a message.
+TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
+    const std::string old = "the program that was there";
+    const struct {
+        const char* note;
+        std::string answer;
+        bool replaced;
+        std::vector<std::wstring> messages;
+    } cases[] = {
+        {"100000 bytes are not a package", Ok(Body(100000, 'n')), false, {}},
+        {"100001 bytes are", Ok(Body(100001, 'y')), true, {}},
+        {"a short page instead of the package", Ok("<html>Доступ запрещен</html>"), false, {}},
+        {"read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Body(100001, 'r'), true, {}},
+        {"Content-Length body cut short",
+         "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + Body(150000, 't'), false, {kClientFailed}},
+        {"chunked body cut before its last chunk",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n30d41\r\n" + Body(200001, 'u') + "\r\n", false,
+         {kClientFailed}},
+        {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", false, {kClientFailed}},
+    };
+    form->driverCheckBox->SetChecked(false);
+    CreateDirectoryW(install.c_str(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        WriteAll(InstalledFile(L"vel_client.exe"), old);
+        boxes->shown.clear();
+        // Each run that gets past the first package goes on to the finish page; put the page back.
+        auto peer = Serve({c.answer, Ok(Body(100001, 's'))});
+        Click("installButton");
+        const std::string now = ReadAll(InstalledFile(L"vel_client.exe"));
+        if (c.replaced) {
+            EXPECT_NE(now, old);
+            EXPECT_EQ(now.size(), 100001u);
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        EXPECT_EQ(boxes->Messages(), c.messages);
+        for (const std::wstring& name : FilesIn(install)) EXPECT_EQ(name.find(L".part"), std::wstring::npos) << Narrow(name);
+        form->finishPage->Hide();
+        form->installPage->Show();
+    }
+}
+
+TEST_F(InstallRunTest, ThirdPackageFailingAfterTheFirstWasSavedEndsTheRunWithItsMessage) {
+    const struct {
+        const char* note;
+        std::string answer;
+    } cases[] = {
+        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"},
+        {"302", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n"},
+    };
+    std::vector<std::string> cacheBusters;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        boxes->shown.clear();
+        DeleteFileW(InstalledFile(L"vel_client.exe").c_str());
+        auto peer = Serve({Ok(Body(120000, 'c')), Ok(Body(120000, 'd')), c.answer});
+        Click("installButton");
+        EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{kServiceFailed});
+        EXPECT_EQ(CurrentPage(), "installPage");
+        EXPECT_TRUE(form->progressPanel->Visible());
+        EXPECT_EQ(form->progressStatusLabel->Text(), L"Загрузка программы vel_service.exe");
+        EXPECT_EQ(form->progressBar->Position(), 0);
+        EXPECT_EQ(ReadAll(InstalledFile(L"vel_client.exe")), Body(120000, 'c'));
+        EXPECT_FALSE(Exists(InstalledFile(L"vel_service.exe")));
+        EXPECT_FALSE(Exists(InstalledFile(L"serv.bat")));
+        EXPECT_TRUE(startedScripts.empty());
+        EXPECT_FALSE(Exists(desktop + L"\\vel_client.exe.lnk"));
+        for (const std::string& line : RequestLines(*peer)) cacheBusters.push_back(line.substr(line.find('?') + 1));
+    }
+    ASSERT_EQ(cacheBusters.size(), 6u);
+    EXPECT_EQ(cacheBusters[0], cacheBusters[2]);
+    EXPECT_EQ(cacheBusters[3], cacheBusters[5]);
+    EXPECT_NE(cacheBusters[0], cacheBusters[3]) << "every run draws its own number";
+    EXPECT_EQ(form->installFolderEdit->Text(), install + L"\\") << "a second run adds no second backslash";
+}
+
+TEST_F(InstallRunTest, FolderChecksStopTheRunBeforeAnythingIsFetched) {
+    const struct {
+        const char* note;
+        std::wstring installFolder;
+        std::wstring frontDeskFolder;
+        std::wstring message;
+        bool installFolderMade;
+    } cases[] = {
+        {"parent of the install folder missing", L"\\нет такой\\Вел", L"", L"", false},
+        {"front-desk folder empty", L"\\Вел сервер 2", L"", L"", true},
+        {"front-desk folder missing", L"\\Вел сервер 3", L"\\нет регистратуры", L"", true},
+    };
+    auto peer = Serve({});
+    const std::wstring stored = registry.GetString(kSettings, L"service_path");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        boxes->shown.clear();
+        const std::wstring folder = root + c.installFolder;
+        const std::wstring frontDeskFolder = c.frontDeskFolder.empty() ? L"" : root + c.frontDeskFolder;
+        form->installFolderEdit->SetText(folder);
+        form->frontDeskFolderEdit->SetText(frontDeskFolder);
+        Click("installButton");
+        const std::wstring expected = c.installFolderMade
+                                          ? L"Не удается найти каталог с программой регистратуры (" + frontDeskFolder + L")"
+                                          : L"Не удается найти каталог для установки программы (" + folder + L"\\)";
+        EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{expected});
+        EXPECT_EQ(Exists(folder), c.installFolderMade);
+        EXPECT_FALSE(form->progressPanel->Visible());
+        EXPECT_EQ(registry.GetString(kSettings, L"service_path"), stored) << "nothing stored";
+    }
+    EXPECT_EQ(peer->Accepted(), 0);
+}
+
+TEST_F(InstallRunTest, BarFollowsALengthBodyAndStaysEmptyForOneReadToTheClose) {
+    form->driverCheckBox->SetChecked(false);
+    struct State {
+        int max, position;
+        bool operator==(const State&) const = default;
+    };
+    std::vector<State> states;
+    auto record = [&] { states.push_back({form->progressBar->Max(), form->progressBar->Position()}); };
+    auto begin = form->client.OnWorkBegin;
+    auto work = form->client.OnWork;
+    auto end = form->client.OnWorkEnd;
+    form->client.OnWorkBegin = [&](web::WorkMode mode, std::int32_t max) { begin(mode, max); record(); };
+    form->client.OnWork = [&](web::WorkMode mode, std::int32_t count) { work(mode, count); record(); };
+    form->client.OnWorkEnd = [&](web::WorkMode mode) { end(mode); record(); };
+    const std::string lengthBody = Body(200000, 'c');
+    auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
+        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n")
+            .Trickle(lengthBody, 50000, 20).Hangup(),
+        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n").Trickle(Body(120000, 's'), 40000, 20).Hangup(),
+    }));
+    Click("installButton");
+    ASSERT_EQ(CurrentPage(), "finishPage");
+    // First package: from empty to full with the bytes, then empty again.
+    ASSERT_GE(states.size(), 4u);
+    EXPECT_EQ(states.front(), (State{200000, 0}));
+    std::size_t i = 1;
+    for (; i < states.size() && states[i].max == 200000 && states[i].position > 0; ++i) {
+        EXPECT_GT(states[i].position, states[i - 1].position);
+    }
+    EXPECT_EQ(states[i - 1], (State{200000, 200000}));
+    EXPECT_EQ(states[i], (State{200000, 0}));
+    // Second package, read to the close: the maximum is 0 and the bar stays empty.
+    for (++i; i < states.size(); ++i) EXPECT_EQ(states[i], (State{0, 0}));
+}
+
+// A click on "Установить" during a download is dropped with the rest of the input: one run,
+// three requests, and nothing replayed once the run is over.
+TEST_F(InstallRunTest, AClickDuringADownloadStartsNoSecondRun) {
+    HWND button = Control("installButton").Handle();
+    RECT box;
+    GetWindowRect(button, &box);
+    SetForegroundWindow(form->Handle());
+    bool clicked = false;
+    auto work = form->client.OnWork;
+    form->client.OnWork = [&](web::WorkMode mode, std::int32_t count) {
+        work(mode, count);
+        if (clicked) return;
+        clicked = true;
+        const int x = (box.left + box.right) / 2 * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        const int y = (box.top + box.bottom) / 2 * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        INPUT input[3] = {};
+        for (INPUT& one : input) one.type = INPUT_MOUSE;
+        input[0].mi = {x, y, 0, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0};
+        input[1].mi = {x, y, 0, MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE, 0, 0};
+        input[2].mi = {x, y, 0, MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE, 0, 0};
+        SendInput(3, input, sizeof(INPUT));
+        PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    };
+    form->driverCheckBox->SetChecked(false);
+    auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
+        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
+            .Trickle(Body(150000, 'c'), 15000, 100).Hangup(),
+        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
+        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 'c'))).Hangup(),
+        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
+    }));
+    Click("installButton");
+    ASSERT_TRUE(clicked);
+    // Whatever is still queued now is handled as the event loop would.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    EXPECT_EQ(peer->Requests().size(), 2u);
+    EXPECT_EQ(startedScripts.size(), 1u);
+    EXPECT_EQ(CurrentPage(), "finishPage");
+}
+
+// The system takes a window for hung when its thread has not looked at its messages for a few
+// seconds. A download that trickles, then stalls, for longer than that keeps the window alive.
+TEST_F(InstallRunTest, TheWindowIsNeverTakenForHungDuringALongDownload) {
+    form->driverCheckBox->SetChecked(false);
+    const std::string body = Body(150000, 'c');
+    auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
+        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
+            .Trickle(body.substr(0, 60000), 2000, 100).Wait(6500).Answer(body.substr(60000)).Hangup(),
+        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
+    }));
+    std::atomic<bool> done{false};
+    std::atomic<int> hung{0}, asked{0};
+    HWND window = form->Handle();
+    std::thread watcher([&] {
+        while (!done) {
+            // Asks as the system does: a message that the window's thread must take within 5 s.
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result)) ++hung;
+            if (IsHungAppWindow(window)) ++hung;
+            ++asked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    });
+    Click("installButton");
+    done = true;
+    watcher.join();
+    EXPECT_EQ(CurrentPage(), "finishPage");
+    EXPECT_GT(asked, 10);
+    EXPECT_EQ(hung, 0);
+}
+
+}  // namespace
+}  // namespace vel

@@ -1,6 +1,7 @@
 // The install page: its folder fields filled on entry, the installation run behind
 // "Установить", and the progress panel that follows every body the HTTP client reads.
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <random>
@@ -21,8 +22,8 @@ const std::wstring kNoInstallFolder = L"Не удается найти ката�
 const std::wstring kNoFrontDeskFolder = L"Не удается найти каталог с программой регистратуры (";
 const std::wstring kClientProgramFile = L"vel_client.exe";
 
-// The bar and the panel are drawn at most this often during a download: the user sees the
-// same smooth bar, and the download does not wait for the screen.
+// The bar is drawn at most this often during a download: the user sees the same smooth bar,
+// and the download does not wait for the screen.
 constexpr auto kScreenInterval = std::chrono::milliseconds(40);
 
 // One number for all download addresses of a run, drawn afresh for each run.
@@ -123,14 +124,17 @@ void WizardWindow::OnClientWorkBegin(web::WorkMode, std::int32_t workCountMax) {
 
 void WizardWindow::OnClientWork(web::WorkMode, std::int32_t workCount) {
     // The event loop does not run during a download: the bar is drawn from here, at a screen
-    // rate rather than per block, and the window's other paints are done meanwhile.
+    // rate rather than per block, and the window's other paints are done meanwhile. Drawing
+    // takes a few milliseconds here; the next drawing waits at least thirty times as long as
+    // the last one took, so that the screen never costs the download more than a few percent.
     if (progressBar->SetPosition(workCount)) progressDirty_ = true;
     const auto now = std::chrono::steady_clock::now();
-    if (progressDirty_ && now - lastProgressDraw_ >= kScreenInterval) {
-        lastProgressDraw_ = now;
+    if (progressDirty_ && now >= nextProgressDraw_) {
         progressDirty_ = false;
         progressBar->ShowNow();
         progressBar->Repaint();
+        const auto drawn = std::chrono::steady_clock::now();
+        nextProgressDraw_ = drawn + std::max<std::chrono::steady_clock::duration>(kScreenInterval, (drawn - now) * 30);
     }
     ui::BusyScope::KeepAlive();
 }

@@ -120,7 +120,7 @@ private:
     void RunSystemCheck();
     void EnterInstallPage();
 
-    std::chrono::steady_clock::time_point lastProgressDraw_{};
+    std::chrono::steady_clock::time_point nextProgressDraw_{};
     bool progressDirty_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "ui/Application.h"
 #include "web/Answer.h"
 #include "web/Client.h"
+#include "web/Download.h"
 #include "web/LoopbackPeer.h"
 #include "system/Text.h"
 
@@ -146,10 +147,30 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     return 0;
 }
 
+// The same two packages with a bare client, no window and no work events: the floor that the
+// progress display's cost is measured against.
+int DownloadBare(int port, const std::wstring& folder) {
+    vel::web::Client client;
+    client.proxy.host = "127.0.0.1";
+    client.proxy.port = port;
+    std::uint64_t bytes = 0;
+    client.OnWorkBegin = [&](vel::web::WorkMode, std::int32_t max) { bytes += std::uint64_t(max); };
+    const std::size_t before = PrivateBytes(false);
+    const auto start = Clock::now();
+    for (const vel::web::Package* package : {&vel::web::kClientProgram, &vel::web::kServiceProgram}) {
+        vel::web::DownloadPackage(client, *package, 1, folder);
+    }
+    const double seconds = Seconds(start);
+    std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB\n", static_cast<unsigned long long>(bytes), seconds,
+                double(bytes) / seconds / 1e6, double(PrivateBytes(true) - before) / 1e6);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wstring(argv[1]) == L"package") return DownloadThroughWizard(_wtoi(argv[2]), argv[3]);
+    if (argc == 4 && std::wstring(argv[1]) == L"package-bare") return DownloadBare(_wtoi(argv[2]), argv[3]);
 
     std::printf("HTTP client figures (Wine, loopback)\n");
     ParseInMemory("32 MB body by Content-Length", WithLength(32u << 20), 5);

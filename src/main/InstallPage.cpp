@@ -99,9 +99,21 @@ const web::Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
     if (driverCheckBox->Checked()) packages.push_back(&web::kDriverPackage);
     packages.push_back(&web::kServiceProgram);
 
+    // For the length of the downloads: the window kept alive while the client waits, and the bar
+    // drawn at the screen rate rather than per block.
     ui::BusyScope busy;
-    client.onWait = [] { ui::BusyScope::KeepAlive(); };
-    progressBar->HoldDisplay(true);
+    struct DisplayHeld {
+        WizardWindow& window;
+        explicit DisplayHeld(WizardWindow& w) : window(w) {
+            window.client.onWait = [] { ui::BusyScope::KeepAlive(); };
+            window.progressBar->HoldDisplay(true);
+        }
+        ~DisplayHeld() {
+            window.progressBar->HoldDisplay(false);
+            window.client.onWait = nullptr;
+        }
+    } held(*this);
+
     const web::Package* failed = nullptr;
     for (const web::Package* package : packages) {
         progressStatusLabel->SetText(package->statusText);
@@ -115,8 +127,6 @@ const web::Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
         progressPanel->Repaint();
         if (failed) break;
     }
-    progressBar->HoldDisplay(false);
-    client.onWait = nullptr;
     return failed;
 }
 

@@ -113,6 +113,8 @@ void Registry::WriteString(const std::wstring& name, const std::wstring& value) 
 bool Registry::DeleteKey(const std::wstring& path) {
     std::wstring relative;
     HKEY base = BaseFor(path, relative);
+    // A path of nothing but backslashes names the base itself: never deleted this way.
+    if (relative.find_first_not_of(L'\\') == std::wstring::npos) return false;
     return DeleteTree(base, relative, access_);
 }
 

@@ -134,6 +134,22 @@ TEST_F(RegistryTest, DeleteKeyRemovesTheWholeTree) {
     EXPECT_FALSE(key.DeleteKey(L"KorServer")) << "an absent key changes nothing";
 }
 
+TEST_F(RegistryTest, DeleteKeyRefusesAPathThatNamesNoKey) {
+    // Such a path would stand for the open key or the root itself, with everything below it.
+    sandbox.SetString(L"Software\\KorServer\\A", L"x", L"1");
+    sandbox.SetString(L"Software\\Other", L"x", L"1");
+    for (const wchar_t* path : {L"", L"\\", L"\\\\"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+        Registry open = Open(L"Software", true);
+        EXPECT_FALSE(open.DeleteKey(path));
+        Registry none = Open(L"Software", true);
+        none.CloseKey();
+        EXPECT_FALSE(none.DeleteKey(path));
+        EXPECT_TRUE(sandbox.KeyExists(L"Software\\KorServer\\A"));
+        EXPECT_TRUE(sandbox.KeyExists(L"Software\\Other"));
+    }
+}
+
 TEST_F(RegistryTest, KeyThatCannotBeCreatedReadsEmptyAndRefusesWrites) {
     sandbox.MakeReadOnly(kKey);
     Registry key = Open(kKey, true);

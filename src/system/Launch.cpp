@@ -2,14 +2,35 @@
 
 #include <windows.h>
 
-#include "system/Text.h"
+#include <memory>
+#include <type_traits>
 
 namespace vel {
+namespace {
 
-void RunCommand(const std::wstring& commandLine) {
-    // WinExec takes the command line in the ANSI code page; its result is deliberately unused:
-    // a command that cannot start changes nothing for the wizard.
-    WinExec(ToAnsiCodePage(commandLine).c_str(), SW_SHOW);
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// Starts a process with its window shown and lets it run. The outcome is deliberately not
+// looked at: a command that cannot start changes nothing for the wizard.
+void Start(const wchar_t* application, std::wstring commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        return;
+    }
+    const Handle process(started.hProcess);
+    const Handle thread(started.hThread);
 }
+
+}  // namespace
+
+void RunCommand(const std::wstring& commandLine) { Start(nullptr, commandLine); }
 
 }  // namespace vel

@@ -6,6 +6,8 @@
 
 namespace vel {
 
+// Starts the command line as the system splits it: an unquoted program path that holds
+// spaces is tried piece by piece, as typed.
 void RunCommand(const std::wstring& commandLine);
 
 }  // namespace vel

@@ -41,6 +41,5 @@ std::string SystemErrorText(unsigned long code, bool english) {
     return Narrow(text);
 }
 std::string Narrow(std::wstring_view text) { return ToCodePage(CP_UTF8, text); }
-std::string ToAnsiCodePage(std::wstring_view text) { return ToCodePage(CP_ACP, text); }
 
 }  // namespace vel

@@ -8,7 +8,6 @@ namespace vel {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view text);           // to UTF-8
-std::string ToAnsiCodePage(std::wstring_view text);   // to the system's ANSI code page
 
 // The system's text (UTF-8) for an error code, without its line end: in English, or in the
 // language of the user's system.

@@ -29,8 +29,28 @@ void Start(const wchar_t* application, std::wstring commandLine) {
     const Handle thread(started.hThread);
 }
 
+std::wstring SystemFolder() {
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0) return {};
+        if (length < folder.size()) {
+            folder.resize(length);
+            return folder;
+        }
+        folder.resize(length);  // too small: length is the size needed, with the terminator
+    }
+}
+
 }  // namespace
 
 void RunCommand(const std::wstring& commandLine) { Start(nullptr, commandLine); }
+
+void RunSystemCommand(const std::wstring& program, const std::wstring& arguments) {
+    const std::wstring folder = SystemFolder();
+    if (folder.empty()) return;
+    const std::wstring application = folder + L"\\" + program + L".exe";
+    Start(application.c_str(), arguments.empty() ? program : program + L" " + arguments);
+}
 
 }  // namespace vel

@@ -94,5 +94,43 @@ TEST_F(LaunchTest, ProgramsInFoldersOfAnyNameStartUnquoted) {
     }
 }
 
+// Keeps the process's current directory in a folder for the life of the object.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::wstring& folder) {
+        wchar_t previous[MAX_PATH + 1] = {};
+        GetCurrentDirectoryW(MAX_PATH + 1, previous);
+        previous_ = previous;
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~CurrentDirectory() { SetCurrentDirectoryW(previous_.c_str()); }
+
+private:
+    std::wstring previous_;
+};
+
+TEST_F(LaunchTest, SystemProgramsComeFromTheSystemFolderOnly) {
+    // Programs of the system's names planted in the current directory, as an attacker would.
+    const PlantedProgram net(Unique(L"planted"), L"net.exe");
+    const PlantedProgram cmd(Unique(L"planted"), L"cmd.exe");
+    ASSERT_TRUE(net.Copied() && cmd.Copied());
+    const CurrentDirectory inside(net.Folder());
+
+    // Started by its bare name, a command line runs the planted program: the danger itself.
+    RunCommand(L"net stop velservice");
+    EXPECT_EQ(WaitForFile(record_, 10000), "net stop velservice");
+    DeleteFileW(record_.c_str());
+
+    // The system's own programs run with the command line given; the planted ones never do.
+    const std::wstring output = test::TempFolder() + Unique(L"system-cmd") + L".txt";
+    DeleteFileW(output.c_str());
+    RunSystemCommand(L"net", L"stop velservice");
+    RunSystemCommand(L"cmd", L"/c echo started by the system>\"" + output + L"\"");
+    EXPECT_EQ(WaitForFile(output, 10000).substr(0, 21), "started by the system");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadAll(record_), "") << "a planted program ran";
+    DeleteFileW(output.c_str());
+}
+
 }  // namespace
 }  // namespace vel

@@ -380,9 +380,9 @@ bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
     return std::any_of(elements.begin(), elements.end(), [&](std::string_view e) { return EqualsNoCase(e, token); });
 }
 
-void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
-                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
-                   bool& reusable) {
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                  CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
+                  bool& reusable) {
     reusable = false;
     body.clear();
     Input in(source, limits.idleMs);
@@ -414,7 +414,7 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
             throw Error(SocketErrorText(kWsaTimedOut));
         }
         reusable = KeepsConnection(head) && plan.framing != Framing::ToClose && in.Buffered() == 0;
-        return;
+        return head.status;
     }
 
     // A failed answer: its body is read only to keep the connection usable; the status line is

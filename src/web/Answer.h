@@ -78,14 +78,14 @@ struct RequestOrigin {
 };
 
 // Reads one answer. Interim 1xx answers are skipped. The cookies it sets go into `cookies`.
-// A 2xx answer without Location leaves its body in `body` (cleared first). Any other answer has
-// its body read and dropped (each wait limits.failedBodyMs), then raises vel::Error with the
-// status line. `reusable` tells afterwards, also after an error, whether the connection may
-// carry the next request. Errors: kConnectionClosedText, kReadTimeoutText, kMaxLineText, the
-// Windows Sockets time-out text, cap and framing errors with their own texts, and whatever
-// the source raises.
-void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
-                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
-                   bool& reusable);
+// A 2xx answer without Location leaves its body in `body` (cleared first) and returns its status
+// code. Any other answer has its body read and dropped (each wait limits.failedBodyMs), then
+// raises vel::Error with the status line. `reusable` tells afterwards, also after an error,
+// whether the connection may carry the next request. Errors: kConnectionClosedText,
+// kReadTimeoutText, kMaxLineText, the Windows Sockets time-out text, cap and framing errors with
+// their own texts, and whatever the source raises.
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                  CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
+                  bool& reusable);
 
 }  // namespace vel::web

@@ -114,6 +114,23 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
     }
 }
 
+TEST(AnswerBody, AcceptedAnswerTellsItsStatus) {
+    const std::pair<std::string, int> cases[] = {
+        {kOkHead + "Content-Length: 0\r\n\r\n", 200},
+        {"HTTP/1.1 204 No Content\r\n\r\n", 204},
+        {"HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.0 299 Odd\r\nContent-Length: 0\r\n\r\n", 299},
+    };
+    for (const auto& [answer, status] : cases) {
+        SCOPED_TRACE(answer);
+        ScriptedSource source;
+        source.Bytes(answer);
+        CookieJar jar;
+        std::vector<std::uint8_t> body;
+        bool reusable = false;
+        EXPECT_EQ(ReceiveAnswer(source, {}, {}, jar, {"online.vel-zapis.ru", "/"}, body, reusable), status);
+    }
+}
+
 TEST(AnswerBody, PiecesOfAnyLengthGiveTheSameBody) {
     const std::string answer = kOkHead + "Set-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
                                "5\r\nhello\r\n1;ext\r\n \r\n5\r\nworld\r\n0\r\n\r\n";

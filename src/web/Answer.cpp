@@ -325,9 +325,9 @@ void StoreCookies(const AnswerHead& head, CookieJar& cookies, const RequestOrigi
     }
 }
 
-bool IsHttp11(const AnswerHead& head) {
-    return head.versionMajor > 1 || (head.versionMajor == 1 && head.versionMinor >= 1);
-}
+// HTTP/1.1 or a later HTTP/1 minor version. An answer of another major version on an HTTP/1.1
+// connection keeps it only when it says so, as HTTP/1.0 does.
+bool IsHttp11(const AnswerHead& head) { return head.versionMajor == 1 && head.versionMinor >= 1; }
 
 // Framing that the two ends may read differently: a transfer coding beside a length, or in an
 // HTTP/1.0 answer. The body is read as the coding says, but the connection is never reused,

@@ -58,8 +58,9 @@ public:
     void SetWait(int waitMs) { waitMs_ = waitMs; }
     std::size_t Buffered() const { return end_ - begin_; }
 
-    // One line without its LF and a CR before it. Every byte of it, line end included, is
-    // counted against `meter`; a line still coming is charged as soon as it is too long for it.
+    // One line without its LF and a CR before it; a CR anywhere else in it reads as a blank
+    // (RFC 9112 section 2.2). Every byte of it, line end included, is counted against `meter`;
+    // a line still coming is charged as soon as it is too long for it.
     std::string ReadLine(Meter& meter) {
         std::size_t scanned = 0;
         for (;;) {
@@ -72,6 +73,7 @@ public:
                 std::string line(reinterpret_cast<const char*>(start), used - 1);
                 begin_ += used;
                 if (!line.empty() && line.back() == '\r') line.pop_back();
+                std::replace(line.begin(), line.end(), '\r', ' ');  // a bare CR ends nothing: a blank
                 if (line.size() > kMaxLineLength) throw Error(std::string(kMaxLineText));
                 return line;
             }

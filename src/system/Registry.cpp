@@ -25,11 +25,11 @@ bool DeleteTree(HKEY parent, const std::wstring& name, REGSAM access) {
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr);
     for (DWORD index = count; index-- > 0;) {
-        wchar_t child[256];
+        wchar_t child[256];  // the longest key name, 255 characters, and its terminator
         DWORD childLength = 256;
         if (RegEnumKeyExW(key, index, child, &childLength, nullptr, nullptr, nullptr, nullptr) ==
             ERROR_SUCCESS) {
-            DeleteTree(key, child, access);
+            DeleteTree(key, std::wstring(child, std::min<DWORD>(childLength, 255)), access);
         }
     }
     RegCloseKey(key);

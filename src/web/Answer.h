@@ -51,6 +51,7 @@ struct AnswerLimits {
     int idleMs = 60000;                    // longest wait for a byte
     int failedBodyMs = 2000;               // longest wait while a failed answer's body drains
     std::size_t headerCap = 1u << 20;      // status line and headers, interim answers included
+    // The body caps count a chunked body whole: its data, chunk-size lines, extensions, trailers.
     std::size_t bodyCap = 256u << 20;      // body of a 2xx answer
     std::size_t drainCap = 1u << 20;       // body of a failed answer read before giving up on it
 };

@@ -27,8 +27,10 @@ bool FindCurrentService(Registry& key) {
 
 void RemoveService(const Registry& key, const wchar_t* serviceName) {
     const std::wstring imagePath = key.ReadString(L"ImagePath");
-    RunCommand(std::wstring(L"net stop ") + serviceName);
-    RunCommand(std::wstring(L"sc delete ") + serviceName);
+    // The system's own tools from the system folder: a program of that name in the current
+    // directory (wherever the folder chooser was last) must never run with these rights.
+    RunSystemCommand(L"net", std::wstring(L"stop ") + serviceName);
+    RunSystemCommand(L"sc", std::wstring(L"delete ") + serviceName);
     // Taken exactly as stored: a quoted path or one with arguments deletes nothing.
     DeleteFileQuietly(imagePath);
 }

@@ -2,14 +2,55 @@
 
 #include <windows.h>
 
-#include "system/Text.h"
+#include <memory>
+#include <type_traits>
 
 namespace vel {
+namespace {
 
-void RunCommand(const std::wstring& commandLine) {
-    // WinExec takes the command line in the ANSI code page; its result is deliberately unused:
-    // a command that cannot start changes nothing for the wizard.
-    WinExec(ToAnsiCodePage(commandLine).c_str(), SW_SHOW);
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// Starts a process with its window shown and lets it run. The outcome is deliberately not
+// looked at: a command that cannot start changes nothing for the wizard.
+void Start(const wchar_t* application, std::wstring commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        return;
+    }
+    const Handle process(started.hProcess);
+    const Handle thread(started.hThread);
+}
+
+std::wstring SystemFolder() {
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0) return {};
+        if (length < folder.size()) {
+            folder.resize(length);
+            return folder;
+        }
+        folder.resize(length);  // too small: length is the size needed, with the terminator
+    }
+}
+
+}  // namespace
+
+void RunCommand(const std::wstring& commandLine) { Start(nullptr, commandLine); }
+
+void RunSystemCommand(const std::wstring& program, const std::wstring& arguments) {
+    const std::wstring folder = SystemFolder();
+    if (folder.empty()) return;
+    const std::wstring application = folder + L"\\" + program + L".exe";
+    Start(application.c_str(), arguments.empty() ? program : program + L" " + arguments);
 }
 
 }  // namespace vel

@@ -6,6 +6,13 @@
 
 namespace vel {
 
+// Starts the command line as the system splits it: an unquoted program path that holds
+// spaces is tried piece by piece, as typed.
 void RunCommand(const std::wstring& commandLine);
+
+// Starts one of the system's own programs ("net", "sc") from the system folder and from
+// nowhere else, so that a program of the same name in the current directory is never run.
+// It gets the command line "<program> <arguments>", as when started by its bare name.
+void RunSystemCommand(const std::wstring& program, const std::wstring& arguments);
 
 }  // namespace vel

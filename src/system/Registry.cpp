@@ -1,5 +1,8 @@
 #include "system/Registry.h"
 
+#include <algorithm>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "system/Error.h"
@@ -22,15 +25,23 @@ bool DeleteTree(HKEY parent, const std::wstring& name, REGSAM access) {
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr);
     for (DWORD index = count; index-- > 0;) {
-        wchar_t child[256];
+        wchar_t child[256];  // the longest key name, 255 characters, and its terminator
         DWORD childLength = 256;
         if (RegEnumKeyExW(key, index, child, &childLength, nullptr, nullptr, nullptr, nullptr) ==
             ERROR_SUCCESS) {
-            DeleteTree(key, child, access);
+            DeleteTree(key, std::wstring(child, std::min<DWORD>(childLength, 255)), access);
         }
     }
     RegCloseKey(key);
     return RegDeleteKeyExW(parent, name.c_str(), access & KEY_WOW64_RES, 0) == ERROR_SUCCESS;
+}
+
+// The text of a string value's bytes: whole characters only, up to the first NUL among them.
+std::wstring TextOfValue(std::span<const BYTE> bytes) {
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+    if (const std::size_t end = text.find(L'\0'); end != std::wstring::npos) text.resize(end);
+    return text;
 }
 
 }  // namespace
@@ -79,13 +90,16 @@ std::wstring Registry::ReadString(const std::wstring& name) const {
         return {};
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) Raise("Invalid data type for '%s'", name);
-    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD fetched = size;
-    if (RegQueryValueExW(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                         &fetched) != ERROR_SUCCESS) {
-        Raise("Failed to get data for '%s'", name);
+    // Exactly the value's own bytes: it may lack a terminator, or end in half a character.
+    std::vector<BYTE> data;
+    LONG result = ERROR_MORE_DATA;
+    for (int attempt = 0; attempt < 3 && result == ERROR_MORE_DATA; ++attempt) {
+        data.resize(size);  // another program may make the value longer in between
+        result = RegQueryValueExW(key_, name.c_str(), nullptr, &type, data.data(), &size);
     }
-    return std::wstring(data.data());  // up to the first NUL
+    if (result != ERROR_SUCCESS) Raise("Failed to get data for '%s'", name);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) Raise("Invalid data type for '%s'", name);
+    return TextOfValue(std::span(data.data(), std::min<std::size_t>(size, data.size())));
 }
 
 void Registry::WriteString(const std::wstring& name, const std::wstring& value) {
@@ -99,6 +113,8 @@ void Registry::WriteString(const std::wstring& name, const std::wstring& value) 
 bool Registry::DeleteKey(const std::wstring& path) {
     std::wstring relative;
     HKEY base = BaseFor(path, relative);
+    // A path of nothing but backslashes names the base itself: never deleted this way.
+    if (relative.find_first_not_of(L'\\') == std::wstring::npos) return false;
     return DeleteTree(base, relative, access_);
 }
 

@@ -32,7 +32,8 @@ public:
     std::wstring ReadString(const std::wstring& name) const;
     void WriteString(const std::wstring& name, const std::wstring& value);
 
-    // Deletes the key with everything below it, deepest first. Path rule as for OpenKey.
+    // Deletes the key with everything below it, deepest first. Path rule as for OpenKey; a path
+    // that names no key below the base (empty, or only backslashes) deletes nothing.
     bool DeleteKey(const std::wstring& path);
 
 private:

@@ -62,7 +62,6 @@ std::string SystemErrorText(unsigned long code, bool english) {
     return Narrow(text);
 }
 std::string Narrow(std::wstring_view text) { return ToCodePage(CP_UTF8, text); }
-std::string ToAnsiCodePage(std::wstring_view text) { return ToCodePage(CP_ACP, text); }
 std::optional<std::string> ToOemCodePage(std::wstring_view text) { return ToCodePageExactly(GetOEMCP(), text); }
 
 }  // namespace vel

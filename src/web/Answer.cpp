@@ -62,8 +62,9 @@ public:
     void SetWait(int waitMs) { waitMs_ = waitMs; }
     std::size_t Buffered() const { return end_ - begin_; }
 
-    // One line without its LF and a CR before it. Every byte of it, line end included, is
-    // counted against `meter`; a line still coming is charged as soon as it is too long for it.
+    // One line without its LF and a CR before it; a CR anywhere else in it reads as a blank
+    // (RFC 9112 section 2.2). Every byte of it, line end included, is counted against `meter`;
+    // a line still coming is charged as soon as it is too long for it.
     std::string ReadLine(Meter& meter) {
         std::size_t scanned = 0;
         for (;;) {
@@ -76,6 +77,7 @@ public:
                 std::string line(reinterpret_cast<const char*>(start), used - 1);
                 begin_ += used;
                 if (!line.empty() && line.back() == '\r') line.pop_back();
+                std::replace(line.begin(), line.end(), '\r', ' ');  // a bare CR ends nothing: a blank
                 if (line.size() > kMaxLineLength) throw Error(std::string(kMaxLineText));
                 return line;
             }
@@ -347,9 +349,9 @@ void StoreCookies(const AnswerHead& head, CookieJar& cookies, const RequestOrigi
     }
 }
 
-bool IsHttp11(const AnswerHead& head) {
-    return head.versionMajor > 1 || (head.versionMajor == 1 && head.versionMinor >= 1);
-}
+// HTTP/1.1 or a later HTTP/1 minor version. An answer of another major version on an HTTP/1.1
+// connection keeps it only when it says so, as HTTP/1.0 does.
+bool IsHttp11(const AnswerHead& head) { return head.versionMajor == 1 && head.versionMinor >= 1; }
 
 // Framing that the two ends may read differently: a transfer coding beside a length, or in an
 // HTTP/1.0 answer. The body is read as the coding says, but the connection is never reused,
@@ -402,8 +404,8 @@ bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
     return std::any_of(elements.begin(), elements.end(), [&](std::string_view e) { return EqualsNoCase(e, token); });
 }
 
-void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
-                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable) {
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable) {
     reusable = false;
     Input in(source, limits.idleMs);
     AnswerHead head;
@@ -432,7 +434,7 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
             throw Error(SocketErrorText(kWsaTimedOut));
         }
         reusable = KeepsConnection(head) && plan.framing != Framing::ToClose && in.Buffered() == 0;
-        return;
+        return head.status;
     }
 
     // A failed answer: its body is read only to keep the connection usable; the status line is
@@ -455,11 +457,11 @@ void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEve
     throw Error(PeerTextToUtf8(head.statusLine));
 }
 
-void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
-                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
-                   bool& reusable) {
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                  CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
+                  bool& reusable) {
     VectorWriter writer(body);
-    ReceiveAnswer(source, limits, events, cookies, origin, writer, reusable);
+    return ReceiveAnswer(source, limits, events, cookies, origin, writer, reusable);
 }
 
 }  // namespace vel::web

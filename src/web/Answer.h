@@ -52,6 +52,7 @@ struct AnswerLimits {
     int idleMs = 60000;                    // longest wait for a byte
     int failedBodyMs = 2000;               // longest wait while a failed answer's body drains
     std::size_t headerCap = 1u << 20;      // status line and headers, interim answers included
+    // The body caps count a chunked body whole: its data, chunk-size lines, extensions, trailers.
     std::size_t bodyCap = 256u << 20;      // body of a 2xx answer
     std::size_t drainCap = 1u << 20;       // body of a failed answer read before giving up on it
 };
@@ -79,17 +80,17 @@ struct RequestOrigin {
 };
 
 // Reads one answer. Interim 1xx answers are skipped. The cookies it sets go into `cookies`.
-// A 2xx answer without Location hands its body to `body` as it arrives. Any other answer has
-// its body read and dropped (each wait limits.failedBodyMs), then raises vel::Error with the
-// status line. `reusable` tells afterwards, also after an error, whether the connection may
-// carry the next request. Errors: kConnectionClosedText, kReadTimeoutText, kMaxLineText, the
-// Windows Sockets time-out text, cap and framing errors with their own texts, and whatever
-// the source raises.
-void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
-                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable);
+// A 2xx answer without Location hands its body to `body` as it arrives and returns its status
+// code. Any other answer has its body read and dropped (each wait limits.failedBodyMs), then
+// raises vel::Error with the status line. `reusable` tells afterwards, also after an error,
+// whether the connection may carry the next request. Errors: kConnectionClosedText,
+// kReadTimeoutText, kMaxLineText, the Windows Sockets time-out text, cap and framing errors with
+// their own texts, and whatever the source raises.
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable);
 // The same with the body kept in `body` (cleared first).
-void ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
-                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
-                   bool& reusable);
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+                  CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
+                  bool& reusable);
 
 }  // namespace vel::web

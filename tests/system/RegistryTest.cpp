@@ -38,6 +38,12 @@ std::vector<BYTE> Wide(std::wstring text, bool terminated = true) {
     return {bytes, bytes + text.size() * sizeof(wchar_t)};
 }
 
+// The first `count` bytes; the value is written with exactly that length.
+std::vector<BYTE> Bytes(std::vector<BYTE> bytes, std::size_t count) {
+    bytes.resize(count);
+    return bytes;
+}
+
 TEST_F(RegistryTest, ReadStringFollowsTheValueType) {
     const ReadCase cases[] = {
         {"plain text", REG_SZ, Wide(L"Клиника 7"), L"Клиника 7", nullptr},
@@ -45,6 +51,14 @@ TEST_F(RegistryTest, ReadStringFollowsTheValueType) {
         {"no data at all", REG_SZ, {}, L"", nullptr},
         {"text cut at an embedded NUL", REG_SZ, Wide(std::wstring(L"abc\0def", 7)), L"abc", nullptr},
         {"text without terminator", REG_SZ, Wide(L"xyz", false), L"xyz", nullptr},
+        // Odd byte counts: the last character is half there and no terminator follows.
+        {"7 bytes, odd", REG_SZ, Bytes(Wide(L"abcd", false), 7), L"abc", nullptr},
+        {"9 bytes, odd", REG_SZ, Bytes(Wide(L"abcde", false), 9), L"abcd", nullptr},
+        {"21 bytes, odd", REG_SZ, Bytes(Wide(L"Клиника 7, ок", false), 21), L"Клиника 7,", nullptr},
+        {"31 bytes, odd", REG_SZ, Bytes(Wide(L"C:\\Program Files\\", false), 31), L"C:\\Program File", nullptr},
+        {"1 byte", REG_SZ, {'x'}, L"", nullptr},
+        {"odd, cut at an embedded NUL", REG_SZ, Bytes(Wide(std::wstring(L"ab\0cd", 5), false), 9), L"ab", nullptr},
+        {"odd expandable text", REG_EXPAND_SZ, Bytes(Wide(L"%TEMP%x", false), 13), L"%TEMP%", nullptr},
         {"expandable text stays unexpanded", REG_EXPAND_SZ, Wide(L"%SystemRoot%\\x"), L"%SystemRoot%\\x", nullptr},
         {"number", REG_DWORD, {1, 0, 0, 0}, nullptr, "Invalid data type for 'value'"},
         {"binary", REG_BINARY, {1, 2, 3}, nullptr, "Invalid data type for 'value'"},
@@ -118,6 +132,22 @@ TEST_F(RegistryTest, DeleteKeyRemovesTheWholeTree) {
     EXPECT_FALSE(sandbox.KeyExists(L"Software\\KorServer"));
     EXPECT_TRUE(sandbox.KeyExists(L"Software\\Other"));
     EXPECT_FALSE(key.DeleteKey(L"KorServer")) << "an absent key changes nothing";
+}
+
+TEST_F(RegistryTest, DeleteKeyRefusesAPathThatNamesNoKey) {
+    // Such a path would stand for the open key or the root itself, with everything below it.
+    sandbox.SetString(L"Software\\KorServer\\A", L"x", L"1");
+    sandbox.SetString(L"Software\\Other", L"x", L"1");
+    for (const wchar_t* path : {L"", L"\\", L"\\\\"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+        Registry open = Open(L"Software", true);
+        EXPECT_FALSE(open.DeleteKey(path));
+        Registry none = Open(L"Software", true);
+        none.CloseKey();
+        EXPECT_FALSE(none.DeleteKey(path));
+        EXPECT_TRUE(sandbox.KeyExists(L"Software\\KorServer\\A"));
+        EXPECT_TRUE(sandbox.KeyExists(L"Software\\Other"));
+    }
 }
 
 TEST_F(RegistryTest, KeyThatCannotBeCreatedReadsEmptyAndRefusesWrites) {

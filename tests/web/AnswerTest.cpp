@@ -96,11 +96,15 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
         {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
         {"blank lines before status", "\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
         {"bare LF line ends", "HTTP/1.1 200 OK\nContent-Length: 1\n\n1", "1", true},
+        {"bare CR in a header reads as a blank", kOkHead + "Transfer-Encoding: chunked\r\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
         {"connection close", kOkHead + "Connection: Close\r\nContent-Length: 1\r\n\r\n1", "1", false},
         {"close in a list", kOkHead + "Connection: foo, close\r\nContent-Length: 1\r\n\r\n1", "1", false},
         {"proxy connection close", kOkHead + "Proxy-Connection: CLOSE\r\nContent-Length: 1\r\n\r\n1", "1", false},
         {"http/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\n1", "1", false},
         {"http/1.0 keep-alive", "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\n1", "1", true},
+        {"later http/1 minor version", "HTTP/1.2 200 OK\r\nContent-Length: 1\r\n\r\n1", "1", true},
+        {"other major version", "HTTP/2.0 200 OK\r\nContent-Length: 1\r\n\r\n1", "1", false},
+        {"other major version, keep-alive", "HTTP/2.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\n1", "1", true},
         {"bytes beyond the body", kOkHead + "Content-Length: 1\r\n\r\n1junk", "1", false},
         {"same length twice", kOkHead + "Content-Length: 2\r\nContent-Length: 2, 2\r\n\r\nab", "ab", true},
         {"binary body", kOkHead + "Content-Length: 4\r\n\r\n" + std::string("\0\xff\r\n", 4), std::string("\0\xff\r\n", 4), true},
@@ -111,6 +115,23 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
         EXPECT_EQ(out.error, "");
         EXPECT_EQ(out.body, c.body);
         EXPECT_EQ(out.reusable, c.reusable);
+    }
+}
+
+TEST(AnswerBody, AcceptedAnswerTellsItsStatus) {
+    const std::pair<std::string, int> cases[] = {
+        {kOkHead + "Content-Length: 0\r\n\r\n", 200},
+        {"HTTP/1.1 204 No Content\r\n\r\n", 204},
+        {"HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.0 299 Odd\r\nContent-Length: 0\r\n\r\n", 299},
+    };
+    for (const auto& [answer, status] : cases) {
+        SCOPED_TRACE(answer);
+        ScriptedSource source;
+        source.Bytes(answer);
+        CookieJar jar;
+        std::vector<std::uint8_t> body;
+        bool reusable = false;
+        EXPECT_EQ(ReceiveAnswer(source, {}, {}, jar, {"online.vel-zapis.ru", "/"}, body, reusable), status);
     }
 }
 
@@ -149,6 +170,7 @@ TEST(AnswerFailure, RefusedAnswersRaiseTheirStatusLine) {
         {"201 with empty Location", "HTTP/1.1 201 Created\r\nLocation:\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 201 Created", true},
         {"status line kept as sent", "HTTP/1.1 404  odd   reason \r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404  odd   reason ", true},
         {"no reason", "HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 503", true},
+        {"bare CR in the reason", "HTTP/1.1 404 Not\rFound\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found", true},
         {"highest status", "HTTP/1.1 599 Edge\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 599 Edge", true},
         {"reason in Windows-1251", "HTTP/1.1 404 \xcd\xe5 \xed\xe0\xe9\xe4\xe5\xed\xee\r\nContent-Length: 0\r\n\r\n",
          "HTTP/1.1 404 Не найдено", true},

@@ -1,0 +1,136 @@
+// Starting other programs: a recording stand-in writes the command line it was started with.
+
+#include "system/Launch.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/Places.h"
+#include "system/Text.h"
+
+namespace vel {
+namespace {
+
+std::wstring Unique(const std::wstring& name) { return name + L" " + std::to_wstring(GetCurrentProcessId()); }
+
+std::wstring Recorder() {
+    std::wstring path = Widen("Z:" RECORDER_PATH);
+    for (auto& ch : path) ch = ch == L'/' ? L'\\' : ch;
+    return path;
+}
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// What appears in the file within `ms`; empty when nothing does.
+std::string WaitForFile(const std::wstring& path, int ms) {
+    std::string content;
+    for (int waited = 0; waited < ms && content.empty(); waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        content = ReadAll(path);
+    }
+    return content;
+}
+
+// A folder of the temporary folder with the recorder in it under `program`; removed at the end.
+class PlantedProgram {
+public:
+    PlantedProgram(const std::wstring& folderName, const std::wstring& program)
+        : folder_(test::TempFolder() + folderName + L"\\"), program_(folder_ + program) {
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        copied_ = CopyFileW(Recorder().c_str(), program_.c_str(), FALSE) != FALSE;
+    }
+    ~PlantedProgram() {
+        DeleteFileW(program_.c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    bool Copied() const { return copied_; }
+    const std::wstring& Folder() const { return folder_; }
+    const std::wstring& Path() const { return program_; }
+
+private:
+    std::wstring folder_;
+    std::wstring program_;
+    bool copied_ = false;
+};
+
+class LaunchTest : public testing::Test {
+protected:
+    LaunchTest() : record_(test::TempFolder() + Unique(L"launch-record") + L".txt") {
+        DeleteFileW(record_.c_str());
+        SetEnvironmentVariableW(L"VEL_RECORD_FILE", record_.c_str());
+    }
+    ~LaunchTest() override {
+        DeleteFileW(record_.c_str());
+        SetEnvironmentVariableW(L"VEL_RECORD_FILE", nullptr);
+    }
+    std::wstring record_;
+};
+
+TEST_F(LaunchTest, ProgramsInFoldersOfAnyNameStartUnquoted) {
+    // Code page 1251 has the Cyrillic letters but neither "ë" nor Japanese.
+    for (const std::wstring name : {L"Вел клиент", L"Zoë", L"日本語 フォルダ"}) {
+        SCOPED_TRACE(Narrow(name));
+        const PlantedProgram program(Unique(name), L"vel_client.exe");
+        ASSERT_TRUE(program.Copied());
+        DeleteFileW(record_.c_str());
+        RunCommand(program.Path());
+        // Wine puts quotes around an unquoted program path that holds spaces before the program
+        // sees it; Windows hands it over as given. Either way this program was the one started.
+        std::wstring line = Widen(WaitForFile(record_, 10000));
+        if (line.size() > 1 && line.front() == L'"' && line.back() == L'"') line = line.substr(1, line.size() - 2);
+        EXPECT_EQ(line, program.Path());
+    }
+}
+
+// Keeps the process's current directory in a folder for the life of the object.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::wstring& folder) {
+        wchar_t previous[MAX_PATH + 1] = {};
+        GetCurrentDirectoryW(MAX_PATH + 1, previous);
+        previous_ = previous;
+        SetCurrentDirectoryW(folder.c_str());
+    }
+    ~CurrentDirectory() { SetCurrentDirectoryW(previous_.c_str()); }
+
+private:
+    std::wstring previous_;
+};
+
+TEST_F(LaunchTest, SystemProgramsComeFromTheSystemFolderOnly) {
+    // Programs of the system's names planted in the current directory, as an attacker would.
+    const PlantedProgram net(Unique(L"planted"), L"net.exe");
+    const PlantedProgram cmd(Unique(L"planted"), L"cmd.exe");
+    ASSERT_TRUE(net.Copied() && cmd.Copied());
+    const CurrentDirectory inside(net.Folder());
+
+    // Started by its bare name, a command line runs the planted program: the danger itself.
+    RunCommand(L"net stop velservice");
+    EXPECT_EQ(WaitForFile(record_, 10000), "net stop velservice");
+    DeleteFileW(record_.c_str());
+
+    // The system's own programs run with the command line given; the planted ones never do.
+    const std::wstring output = test::TempFolder() + Unique(L"system-cmd") + L".txt";
+    DeleteFileW(output.c_str());
+    RunSystemCommand(L"net", L"stop velservice");
+    RunSystemCommand(L"cmd", L"/c echo started by the system>\"" + output + L"\"");
+    EXPECT_EQ(WaitForFile(output, 10000).substr(0, 21), "started by the system");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ReadAll(record_), "") << "a planted program ran";
+    DeleteFileW(output.c_str());
+}
+
+}  // namespace
+}  // namespace vel

@@ -181,7 +181,7 @@ Theirs Reference(std::string_view bytes) {
 std::vector<std::string_view> Elements(const Theirs& theirs, std::string_view name) {
     std::vector<std::string_view> elements;
     for (const auto& [key, value] : theirs.headers) {
-        if (!EqualsNoCase(key, name)) continue;
+        if (!EqualsNoCase(TrimBlanks(key), name)) continue;
         std::string_view rest = value;
         for (;;) {
             const std::size_t comma = rest.find(',');
@@ -200,9 +200,11 @@ bool HasElement(const Theirs& theirs, std::string_view name, std::string_view el
     return false;
 }
 
+// Header names are compared without blanks around them: "Content-Length :3" names the length
+// for both readers.
 bool Has(const Theirs& theirs, std::string_view name) {
     for (const auto& [key, value] : theirs.headers) {
-        if (EqualsNoCase(key, name)) return true;
+        if (EqualsNoCase(TrimBlanks(key), name)) return true;
     }
     return false;
 }

@@ -15,14 +15,14 @@ using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 // Starts a process with its window shown and lets it run. The outcome is deliberately not
 // looked at: a command that cannot start changes nothing for the wizard.
-void Start(const wchar_t* application, std::wstring commandLine) {
+void Start(const wchar_t* application, std::wstring commandLine, const std::wstring& workingFolder = {}) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started)) {
+    if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started)) {
         return;
     }
     const Handle process(started.hProcess);
@@ -46,11 +46,12 @@ std::wstring SystemFolder() {
 
 void RunCommand(const std::wstring& commandLine) { Start(nullptr, commandLine); }
 
-void RunSystemCommand(const std::wstring& program, const std::wstring& arguments) {
+void RunSystemCommand(const std::wstring& program, const std::wstring& arguments,
+                      const std::wstring& workingFolder) {
     const std::wstring folder = SystemFolder();
     if (folder.empty()) return;
     const std::wstring application = folder + L"\\" + program + L".exe";
-    Start(application.c_str(), arguments.empty() ? program : program + L" " + arguments);
+    Start(application.c_str(), arguments.empty() ? program : program + L" " + arguments, workingFolder);
 }
 
 }  // namespace vel

@@ -13,6 +13,8 @@ void RunCommand(const std::wstring& commandLine);
 // Starts one of the system's own programs ("net", "sc") from the system folder and from
 // nowhere else, so that a program of the same name in the current directory is never run.
 // It gets the command line "<program> <arguments>", as when started by its bare name.
-void RunSystemCommand(const std::wstring& program, const std::wstring& arguments);
+// With `workingFolder`, the program starts there instead of in the wizard's current directory.
+void RunSystemCommand(const std::wstring& program, const std::wstring& arguments,
+                      const std::wstring& workingFolder = {});
 
 }  // namespace vel

@@ -188,25 +188,31 @@ TEST_F(ServiceScriptTest, InterpreterEntersTheFolderStartsTheProgramsAndDeletesT
     SetEnvironmentVariableW(L"VEL_RECORD_FILE", nullptr);
 }
 
-TEST_F(ServiceScriptTest, StartedByItsQuotedFullPathWithoutWaiting) {
-    // A script of our own that ends by itself (the service script would wait at "pause").
-    const std::wstring folder = scratch.Make(L"Старт & 50% x");
-    const std::wstring record = scratch.Path() + L"record.txt";
-    ASSERT_TRUE(CopyFileW(test::HostProgram(RECORD_START_PATH).c_str(), (folder + L"vel_service.exe").c_str(), FALSE));
-    const std::wstring script = folder + L"serv.bat";
-    std::string cd = ComposeServiceScript(*ToOemCodePage(folder), false);
-    cd.resize(cd.find('\n') + 1);
-    test::WriteFileBytes(script, "@" + cd + "@vel_service.exe /started\r\n");
-    SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
+// Started without waiting, from its own folder, whatever that folder is called: a "%name%" of
+// an existing variable or an "&" in the folder's name must not reach the interpreter's command line.
+TEST_F(ServiceScriptTest, StartedFromItsFolderWithoutWaiting) {
+    for (const wchar_t* name : {L"Старт & 50% x", L"%systemroot% & ^x"}) {
+        SCOPED_TRACE(Narrow(name));
+        // A script of our own that ends by itself (the service script would wait at "pause").
+        const std::wstring folder = scratch.Make(name);
+        const std::wstring record = scratch.Path() + L"record.txt";
+        DeleteFileW(record.c_str());
+        ASSERT_TRUE(CopyFileW(test::HostProgram(RECORD_START_PATH).c_str(), (folder + L"vel_service.exe").c_str(), FALSE));
+        const std::wstring script = folder + L"serv.bat";
+        std::string cd = ComposeServiceScript(*ToOemCodePage(folder), false);
+        cd.resize(cd.find('\n') + 1);
+        test::WriteFileBytes(script, "@" + cd + "@vel_service.exe /started\r\n");
+        SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
 
-    StartServiceScript(script);
-    std::string recorded = test::ReadFileBytes(record);
-    for (int wait = 0; wait < 600 && recorded.find("\r\n") == std::string::npos; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        recorded = test::ReadFileBytes(record);
+        StartServiceScript(script);
+        std::string recorded = test::ReadFileBytes(record);
+        for (int wait = 0; wait < 600 && recorded.find("\r\n") == std::string::npos; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            recorded = test::ReadFileBytes(record);
+        }
+        SetEnvironmentVariableW(L"VEL_RECORD_FILE", nullptr);
+        EXPECT_EQ(recorded, Narrow(folder.substr(0, folder.size() - 1)) + "|vel_service.exe /started\r\n");
     }
-    SetEnvironmentVariableW(L"VEL_RECORD_FILE", nullptr);
-    EXPECT_EQ(recorded, Narrow(folder.substr(0, folder.size() - 1)) + "|vel_service.exe /started\r\n");
 }
 
 }  // namespace

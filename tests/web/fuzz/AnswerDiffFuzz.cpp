@@ -274,6 +274,14 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     const bool keep = HasElement(theirs, "Connection", "keep-alive") || HasElement(theirs, "Proxy-Connection", "keep-alive");
     if (close && keep) skip.keepAlive = true;
 
+    // Empty elements are skipped in Connection as well ("Connection: , keep-alive" keeps an
+    // HTTP/1.0 connection); http_parser then no longer sees the token.
+    for (const std::string_view name : {"Connection", "Proxy-Connection"}) {
+        for (const std::string_view element : Elements(theirs, name)) {
+            if (element.empty()) skip.keepAlive = true;
+        }
+    }
+
     // A transfer coding in an answer that is not HTTP/1.1 makes its framing suspect (RFC 9112
     // section 6.1): read as chunked, but the connection is never reused.
     const bool http11 = theirs.major == 1 && theirs.minor >= 1;

@@ -24,7 +24,7 @@ const std::wstring kClientProgramFile = L"vel_client.exe";
 
 // The bar is drawn at most this often during a download: the user sees the same smooth bar,
 // and the download does not wait for the screen.
-constexpr auto kScreenInterval = std::chrono::milliseconds(40);
+constexpr auto kScreenInterval = std::chrono::milliseconds(50);
 
 // One number for all download addresses of a run, drawn afresh for each run.
 std::uint32_t DrawCacheBuster() {
@@ -135,16 +135,18 @@ void WizardWindow::OnClientWorkBegin(web::WorkMode, std::int32_t workCountMax) {
 void WizardWindow::OnClientWork(web::WorkMode, std::int32_t workCount) {
     // The event loop does not run during a download: the bar is drawn from here, at a screen
     // rate rather than per block, and the window's other paints are done meanwhile. Drawing
-    // takes a few milliseconds here; the next drawing waits at least thirty times as long as
+    // takes a millisecond or more here; the next drawing waits at least fifty times as long as
     // the last one took, so that the screen never costs the download more than a few percent.
     if (progressBar->SetPosition(workCount)) progressDirty_ = true;
-    const auto now = std::chrono::steady_clock::now();
-    if (progressDirty_ && now >= nextProgressDraw_) {
-        progressDirty_ = false;
-        progressBar->ShowNow();
-        progressBar->Repaint();
-        const auto drawn = std::chrono::steady_clock::now();
-        nextProgressDraw_ = drawn + std::max<std::chrono::steady_clock::duration>(kScreenInterval, (drawn - now) * 30);
+    if (progressDirty_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextProgressDraw_) {
+            progressDirty_ = false;
+            progressBar->ShowNow();
+            progressBar->Repaint();
+            const auto drawn = std::chrono::steady_clock::now();
+            nextProgressDraw_ = drawn + std::max<std::chrono::steady_clock::duration>(kScreenInterval, (drawn - now) * 50);
+        }
     }
     ui::BusyScope::KeepAlive();
 }

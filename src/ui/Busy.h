@@ -22,7 +22,7 @@ public:
     // to call per received block: it looks at the queue at most every kIntervalMs.
     static void KeepAlive();
 
-    static constexpr std::uint64_t kIntervalMs = 50;
+    static constexpr std::uint64_t kIntervalMs = 100;
 
 private:
     static void Pump();

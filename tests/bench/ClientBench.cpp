@@ -128,11 +128,25 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     form.installFolderEdit->SetText(folder);
     form.client.proxy.host = "127.0.0.1";
     form.client.proxy.port = port;
+    // The window has been on screen a while when the user clicks "Установить": its first paints
+    // are done by then, and do not count against the download.
+    for (const auto shown = Clock::now(); Seconds(shown) < 0.3;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(10);
+    }
     std::uint64_t bytes = 0;
     auto begin = form.client.OnWorkBegin;
     form.client.OnWorkBegin = [&](vel::web::WorkMode mode, std::int32_t max) {
         bytes += std::uint64_t(max);
         begin(mode, max);
+    };
+    auto work = form.client.OnWork;
+    double handlerSeconds = 0;
+    form.client.OnWork = [&](vel::web::WorkMode mode, std::int32_t count) {
+        const auto at = Clock::now();
+        work(mode, count);
+        handlerSeconds += Seconds(at);
     };
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
@@ -142,8 +156,9 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
         std::printf("failed: %s\n", vel::Narrow(failed->failureMessage).c_str());
         return 1;
     }
-    std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB\n", static_cast<unsigned long long>(bytes), seconds,
-                double(bytes) / seconds / 1e6, double(PrivateBytes(true) - before) / 1e6);
+    std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB progress %.1f %%\n", static_cast<unsigned long long>(bytes),
+                seconds, double(bytes) / seconds / 1e6, double(PrivateBytes(true) - before) / 1e6,
+                handlerSeconds / seconds * 100);
     return 0;
 }
 

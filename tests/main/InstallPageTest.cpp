@@ -413,7 +413,7 @@ TEST_F(InstallRunTest, TheWindowIsNeverTakenForHungDuringALongDownload) {
             .Trickle(body.substr(0, 60000), 2000, 100).Wait(6500).Answer(body.substr(60000)).Hangup(),
         LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
     }));
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, watching{true};
     std::atomic<int> hung{0}, asked{0};
     HWND window = form->Handle();
     std::thread watcher([&] {
@@ -425,9 +425,16 @@ TEST_F(InstallRunTest, TheWindowIsNeverTakenForHungDuringALongDownload) {
             ++asked;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
+        watching = false;
     });
     Click("installButton");
     done = true;
+    // The event loop's part while the watcher asks its last question.
+    while (watching) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     watcher.join();
     EXPECT_EQ(CurrentPage(), "finishPage");
     EXPECT_GT(asked, 10);

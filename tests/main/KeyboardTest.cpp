@@ -1,8 +1,10 @@
 // The wizard by keyboard alone, keys handed to the focused window through the program's event
-// loop: Enter presses the focused button and nothing else.
+// loop: Enter presses the focused button and nothing else, and a page move takes the
+// keyboard along to the new page.
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "support/WizardFixture.h"
@@ -55,6 +57,50 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAndNothingElse) {
         EXPECT_EQ(boxes->shown.size(), c.boxes);
         EXPECT_EQ(Control(c.focus).Text(), text) << "Enter types nothing";
         EXPECT_TRUE(wizard.driverCheckBox->Checked()) << "Enter never ticks the box";
+    }
+}
+
+// After each move the focus is on the new page's first control in keyboard order, and Tab
+// goes round that page: never to a control of the page just left.
+TEST_F(KeyboardTest, APageMoveTakesTheKeyboardToTheNewPage) {
+    struct Step {
+        const char* note;
+        std::function<void()> before;
+        WORD key;
+        const char* page;
+        const char* focus;
+    };
+    WizardWindow& wizard = Start();
+    const std::function<void()> none;
+    const Step steps[] = {
+        {"Space on Начать установку", none, VK_SPACE, "checkPage", "checkNextButton"},
+        {"Tab goes on within the page", none, VK_TAB, "checkPage", "checkBackButton"},
+        {"< Назад", none, VK_SPACE, "welcomePage", "startButton"},
+        {"Tab comes back to the welcome page's one button", none, VK_TAB, "welcomePage", "startButton"},
+        {"Начать установку again", none, VK_SPACE, "checkPage", "checkNextButton"},
+        {"Далее >", none, VK_SPACE, "connectionPage", "connectionBackButton"},
+        {"Tab passes the closed Далее >", none, VK_TAB, "connectionPage", "checkConnectionButton"},
+        {"< Назад of the connection page", [&] { Focus("connectionBackButton"); }, VK_SPACE, "checkPage", "checkNextButton"},
+        {"Далее > again", none, VK_SPACE, "connectionPage", "connectionBackButton"},
+        {"Далее > once a login check succeeded",
+         [&] {
+             wizard.connectionNextButton->SetEnabled(true);
+             Focus("connectionNextButton");
+         },
+         VK_SPACE, "installPage", "installBackButton"},
+        {"Tab goes on within the install page", none, VK_TAB, "installPage", "installButton"},
+        {"< Назад of the install page", [&] { Focus("installBackButton"); }, VK_SPACE, "connectionPage", "connectionBackButton"},
+        {"Tab now reaches the open Далее >", none, VK_TAB, "connectionPage", "connectionNextButton"},
+    };
+    ASSERT_EQ(Focused(), "startButton");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.note);
+        if (step.before) step.before();
+        PressKey(step.key);
+        // Each step starts where the one before ended: the walk stops at the first difference.
+        ASSERT_EQ(CurrentPage(), step.page);
+        ASSERT_EQ(Focused(), step.focus);
+        ASSERT_TRUE(IsWindowVisible(GetFocus())) << "the focus is on something the user sees";
     }
 }
 

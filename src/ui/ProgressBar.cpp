@@ -10,7 +10,7 @@ namespace vel::ui {
 
 ProgressBar::ProgressBar(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {
-    CreateHandle(PROGRESS_CLASSW, WS_TABSTOP, 0, parent.Handle());
+    CreateHandle(PROGRESS_CLASSW, 0, 0, parent.Handle());
     SendMessageW(window_, PBM_SETRANGE32, 0, max_);
     SendMessageW(window_, PBM_SETPOS, 0, 0);
 }

@@ -17,7 +17,8 @@ ProgressBar::ProgressBar(std::string name, Panel& parent, const Box& box, const 
 
 void ProgressBar::SetMax(int max) {
     max_ = max;
-    SendMessageW(window_, PBM_SETRANGE32, 0, max_);
+    // A range that ends below its start would draw the system's bar full: below zero is empty.
+    SendMessageW(window_, PBM_SETRANGE32, 0, std::max(0, max_));
     SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
 }
 

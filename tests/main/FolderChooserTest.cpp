@@ -32,7 +32,9 @@ bool FolderExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Takes names that end in a dot or a space as well: through the \\?\ form of the path.
 void RemoveTree(const std::wstring& path) {
+    if (!path.starts_with(L"\\\\?\\")) return RemoveTree(L"\\\\?\\" + path);
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
@@ -329,6 +331,50 @@ TEST_F(FolderChooserTest, NewFolderAtADriveRoot) {
     EXPECT_TRUE(FolderExists(L"C:\\" + name)) << "\"C:\\\" + \"/\" + name is one separator";
     IndexOf(name);
     RemoveDirectoryW((L"C:\\" + name).c_str());
+}
+
+// Folders whose names end in a dot or a space are listed, and the list enters them and the
+// folders inside them like any other; the text shown and chosen is the plain path.
+TEST_F(FolderChooserTest, FoldersWhoseNamesEndInADotOrASpaceCanBeEntered) {
+    const wchar_t* names[] = {L"Точка.", L"Пробел ", L"Две точки..", L"в конце. ."};
+    for (const wchar_t* name : names) {
+        CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + name).c_str(), nullptr);
+        CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + name + L"\\внутри").c_str(), nullptr);
+    }
+    WizardWindow& wizard = StartOnInstallPage();
+    Click("chooseInstallFolderButton");
+    bool byEnter = true;
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(Narrow(name));
+        const std::wstring entered = folder + L"\\" + name;
+        byEnter ? PressEnterOn(name) : DoubleClick(name);
+        byEnter = !byEnter;
+        EXPECT_EQ(Narrow(List().Directory()), Narrow(entered));
+        EXPECT_EQ(Narrow(ProcessDirectory()), Narrow(entered));
+        ASSERT_GE(List().ItemIndex(), 0);
+        EXPECT_EQ(List().Items()[size_t(List().ItemIndex())].text, name);
+        EXPECT_EQ(List().Items().back().text, L"внутри") << "the folder's own sub-folders are listed";
+
+        PressEnterOn(L"внутри");  // a folder below one whose name ends so
+        EXPECT_EQ(Narrow(List().Directory()), Narrow(entered + L"\\внутри"));
+        EXPECT_TRUE(List().Items().back().kind != ui::DirectoryListBox::ItemKind::Folder) << "it has no sub-folders";
+
+        PressEnterOn(name);  // up again through the path item
+        EXPECT_EQ(Narrow(List().Directory()), Narrow(entered));
+        Click("chooserSelectButton");
+        EXPECT_EQ(Narrow(wizard.installFolderEdit->Text()), Narrow(entered));
+        Click("chooseInstallFolderButton");
+        PressEnterOn(L"Программы");
+        EXPECT_EQ(List().Directory(), folder);
+    }
+    EXPECT_TRUE(boxes->shown.empty()) << (boxes->shown.empty() ? "" : Narrow(boxes->shown[0].text));
+
+    // The drive list leads back to the last folder entered on drive C:, name and all.
+    PressEnterOn(names[0]);
+    ChooseDrive(L'z');
+    ChooseDrive(L'c');
+    EXPECT_EQ(Narrow(List().Directory()), Narrow(folder + L"\\" + names[0]));
+    EXPECT_TRUE(boxes->shown.empty());
 }
 
 // A right click on the folder list opens its menu; its one item makes a folder.

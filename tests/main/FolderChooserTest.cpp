@@ -377,6 +377,64 @@ TEST_F(FolderChooserTest, FoldersWhoseNamesEndInADotOrASpaceCanBeEntered) {
     EXPECT_TRUE(boxes->shown.empty());
 }
 
+// The keyboard's menu (Shift+F10 or the menu key) opens at the folder list's top-left corner,
+// whether the system marks "no position" as -1 or as its low 32 bits only, as 64-bit Windows
+// may hand it over.
+TEST_F(FolderChooserTest, KeyboardOpensTheMenuAtTheFolderList) {
+    struct Case {
+        const char* note;
+        std::function<void(HWND list)> open;
+    };
+    const Case cases[] = {
+        {"Shift+F10 as the system hands it to the list",
+         [](HWND list) {
+             BYTE keys[256];
+             GetKeyboardState(keys);
+             keys[VK_SHIFT] = 0x80;
+             SetKeyboardState(keys);
+             MSG key{list, WM_SYSKEYDOWN, VK_F10, LPARAM(MapVirtualKeyW(VK_F10, MAPVK_VK_TO_VSC)) << 16 | 1, 0, {}};
+             if (!IsDialogMessageW(GetAncestor(list, GA_ROOT), &key)) DispatchMessageW(&key);
+             keys[VK_SHIFT] = 0;
+             SetKeyboardState(keys);
+         }},
+        {"no position as -1", [](HWND list) { SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), LPARAM(-1)); }},
+        {"no position as 0xFFFFFFFF", [](HWND list) { SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), LPARAM(0xFFFFFFFFu)); }},
+    };
+    StartOnInstallPage();
+    Click("chooseInstallFolderButton");
+    HWND list = List().Handle();
+    POINT corner{0, 0};
+    ClientToScreen(list, &corner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        // Once the menu is up, the "user" looks where it is and closes it.
+        static RECT menu;
+        menu = {-100, -100, -100, -100};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND window, LPARAM) -> BOOL {
+                    wchar_t name[16] = {};
+                    GetClassNameW(window, name, 16);
+                    if (!IsWindowVisible(window) || std::wstring(name) != L"#32768") return TRUE;
+                    GetWindowRect(window, &menu);
+                    return FALSE;
+                },
+                0);
+            if (menu.left != -100) {
+                KillTimer(nullptr, id);
+                EndMenu();
+            }
+        });
+        SetFocus(list);
+        c.open(list);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(menu.left, corner.x);
+        EXPECT_EQ(menu.top, corner.y);
+    }
+    EXPECT_TRUE(boxes->shown.empty());
+}
+
 // A right click on the folder list opens its menu; its one item makes a folder.
 TEST_F(FolderChooserTest, RightClickOpensTheMenuOfTheFolderList) {
     WizardWindow& wizard = StartOnInstallPage();

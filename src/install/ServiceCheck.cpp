@@ -15,6 +15,15 @@ bool ServiceFound(Registry& key, const wchar_t* path) {
     return !key.ReadString(L"DisplayName").empty();
 }
 
+// A drive letter with its backslash ("C:\...") or two backslashes ("\\server\share\...").
+// Anything else would be resolved against the process's current directory, which is
+// wherever the folder chooser was last, and name some other file.
+bool IsAbsolutePath(const std::wstring& path) {
+    const auto isLetter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); };
+    if (path.size() >= 3 && isLetter(path[0]) && path[1] == L':' && path[2] == L'\\') return true;
+    return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\';
+}
+
 }  // namespace
 
 bool FindOldService(Registry& key) {
@@ -31,8 +40,9 @@ void RemoveService(const Registry& key, const wchar_t* serviceName) {
     // directory (wherever the folder chooser was last) must never run with these rights.
     RunSystemCommand(L"net", std::wstring(L"stop ") + serviceName);
     RunSystemCommand(L"sc", std::wstring(L"delete ") + serviceName);
-    // Taken exactly as stored: a quoted path or one with arguments deletes nothing.
-    DeleteFileQuietly(imagePath);
+    // Taken exactly as stored, and only when absolute: a quoted path, one with arguments or a
+    // relative one deletes nothing.
+    if (IsAbsolutePath(imagePath)) DeleteFileQuietly(imagePath);
 }
 
 }  // namespace vel

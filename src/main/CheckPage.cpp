@@ -28,6 +28,7 @@ void WizardWindow::OnRemoveCurrentServiceClick() {
 }
 
 void WizardWindow::RunSystemCheck() {
+    const bool entering = !checkPage->Visible();
     ShowPage(welcomePage, checkPage);
     Repaint();  // the page is on screen while the registry work runs
     for (ui::Control* result : std::initializer_list<ui::Control*>{oldServiceFoundLabel, currentServiceFoundLabel, removeOldServiceButton,
@@ -45,6 +46,8 @@ void WizardWindow::RunSystemCheck() {
     if (currentFound) removeCurrentServiceButton->Show();
 
     checkNextButton->SetEnabled(!oldFound && !currentFound);
+    // Entering the page, the keyboard starts on it as it stands now that the gate is known.
+    if (entering) FocusFirstControl(checkPage);
 }
 
 }  // namespace vel

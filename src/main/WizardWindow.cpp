@@ -105,8 +105,15 @@ void WizardWindow::OnShow() {
 }
 
 void WizardWindow::ShowPage(ui::Panel* from, ui::Panel* to) {
+    const bool moved = !to->Visible();
     from->Hide();
     to->Show();
+    // The keyboard goes along to the new page, never staying on a control of the page just hidden.
+    if (moved) FocusFirstControl(to);
+}
+
+void WizardWindow::FocusFirstControl(ui::Panel* page) {
+    if (HWND first = GetNextDlgTabItem(page->Handle(), nullptr, FALSE)) SetFocus(first);
 }
 
 }  // namespace vel

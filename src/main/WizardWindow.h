@@ -116,6 +116,8 @@ private:
     void BindHandlers();
     void SetUpFolderChooser();
     void ShowPage(ui::Panel* from, ui::Panel* to);
+    // The keyboard focus to the page's first control in keyboard order that can take it.
+    void FocusFirstControl(ui::Panel* page);
 
     void RunSystemCheck();
     void EnterInstallPage();

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "system/Error.h"
@@ -32,6 +35,34 @@ void RememberDriveFolder(const std::wstring& folder) {
     SetEnvironmentVariableW(variable, folder.c_str());
 }
 
+// The system's path rules cut the dots and spaces off the end of a path, and a single dot
+// off the end of each folder on the way, so a folder named "x." or "x " cannot be reached by
+// its plain path. The \\?\ form takes a full path exactly as written: a plain full path
+// with such a name is handed to the system in that form, every other path as it is.
+std::wstring SystemPath(const std::wstring& path) {
+    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
+    const bool unc = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' &&
+                     path[2] != L'.' && path[2] != L'\\';
+    if ((!drive && !unc) || path.find(L'/') != std::wstring::npos) return path;
+    bool needed = false;
+    for (size_t start = 0; start < path.size();) {
+        const size_t end = std::min(path.find(L'\\', start), path.size());
+        const std::wstring_view name(path.data() + start, end - start);
+        if (name == L"." || name == L"..") return path;  // only the plain form resolves these
+        if (!name.empty() && (name.back() == L'.' || name.back() == L' ')) needed = true;
+        start = end + 1;
+    }
+    if (!needed) return path;
+    return unc ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
+}
+
+// A path that the system gives back in the \\?\ form, in its plain form.
+std::wstring PlainPath(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':') return path.substr(4);
+    return path;
+}
+
 struct FindCloser {
     void operator()(HANDLE find) const { FindClose(find); }
 };
@@ -54,7 +85,7 @@ std::wstring CurrentFolder() {
         const DWORD length = GetCurrentDirectoryW(DWORD(path.size()), path.data());
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return PlainPath(path);
         }
         path.resize(length);  // too small: length is the size needed, with the terminator
     }
@@ -63,14 +94,19 @@ std::wstring CurrentFolder() {
 void ChangeCurrentFolder(const std::wstring& path) {
     QuietErrorMode quiet;
     RememberDriveFolder(CurrentFolder());  // the folder being left, for a way back to its drive
-    if (!SetCurrentDirectoryW(path.c_str())) RaiseLastError(path);
+    if (!SetCurrentDirectoryW(SystemPath(path).c_str())) RaiseLastError(path);
     RememberDriveFolder(CurrentFolder());
 }
 
 std::wstring DriveFolder(wchar_t drive) {
-    const wchar_t relative[] = {drive, L':', L'\0'};
+    // What "X:" stands for, read as written: the system's path rules would cut a final dot or
+    // space off the folder's name.
+    const wchar_t letter = wchar_t(towupper(drive));
+    const std::wstring current = CurrentFolder();
+    if (current.size() >= 2 && current[1] == L':' && wchar_t(towupper(current[0])) == letter) return current;
+    const wchar_t variable[] = {L'=', letter, L':', L'\0'};
     wchar_t buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetFullPathNameW(relative, MAX_PATH + 1, buffer, nullptr);
+    const DWORD length = GetEnvironmentVariableW(variable, buffer, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return std::wstring{drive, L':', L'\\'};
     return buffer;
 }
@@ -86,7 +122,7 @@ std::wstring DriveLetters() {
 
 std::vector<std::wstring> SubFolders(const std::wstring& path) {
     QuietErrorMode quiet;
-    std::wstring pattern = path;
+    std::wstring pattern = SystemPath(path);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW found;

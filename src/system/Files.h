@@ -18,7 +18,8 @@ void CreateFolder(const std::wstring& path);
 std::wstring CurrentFolder();
 
 // Makes path the process's current directory and the remembered folder of its drive;
-// raises an Error when the folder cannot be entered (gone, drive not ready).
+// raises an Error when the folder cannot be entered (gone, drive not ready). A full path is
+// taken as written, folders whose names end in a dot or a space included.
 void ChangeCurrentFolder(const std::wstring& path);
 
 // The folder that "X:" stands for: the last folder entered on that drive, else its root.
@@ -27,8 +28,9 @@ std::wstring DriveFolder(wchar_t drive);
 // Letters of the system's drives, in alphabetical order, lower case.
 std::wstring DriveLetters();
 
-// Names of the folders directly inside path, neither hidden nor system folders, without
-// "." and "..", in the order the file system gives them. Empty when path cannot be read.
+// Names of the folders directly inside path (taken as ChangeCurrentFolder takes it), neither
+// hidden nor system folders, without "." and "..", in the order the file system gives them.
+// Empty when path cannot be read.
 std::vector<std::wstring> SubFolders(const std::wstring& path);
 
 }  // namespace vel

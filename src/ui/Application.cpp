@@ -69,6 +69,14 @@ void Application::SetTitle(const std::wstring& title) {
     SetWindowTextW(window_, title_.c_str());
 }
 
+void Application::FormCreated(HWND window) {
+    if (!mainWindow_) mainWindow_ = window;
+}
+
+void Application::FormDestroyed(HWND window) noexcept {
+    if (current_ && current_->mainWindow_ == window) current_->mainWindow_ = nullptr;
+}
+
 void Application::Run() {
     running_ = true;
     ShowWindow(window_, SW_SHOWNOACTIVATE);

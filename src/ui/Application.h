@@ -27,6 +27,11 @@ public:
     HWND Handle() const { return window_; }
     Dialogs& Boxes() { return *dialogs_; }
 
+    // The main window: the first form made, until its window is gone. Every box is modal to it.
+    HWND MainWindow() const { return mainWindow_; }
+    void FormCreated(HWND window);
+    static void FormDestroyed(HWND window) noexcept;
+
     // Runs the event loop until the main window is gone.
     void Run();
     void MainWindowClosed();
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<Dialogs> dialogs_;
     std::wstring title_;
     HWND window_ = nullptr;
+    HWND mainWindow_ = nullptr;
     bool running_ = false;
 };
 

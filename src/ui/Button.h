@@ -5,10 +5,15 @@
 
 namespace vel::ui {
 
+// Space and Enter press the focused button, as in a dialog; no button is ever the window's
+// default, so Enter elsewhere presses nothing.
 class Button : public WinControl {
 public:
     Button(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look = {});
     void OnCommand(int code) override;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 class CheckBox : public WinControl {

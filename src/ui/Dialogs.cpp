@@ -8,9 +8,14 @@
 namespace vel::ui {
 namespace {
 
-HWND ActiveOwner() {
+// Every box is modal to the main window, whichever window is active when it comes up (the
+// user may have gone to another program during a long wait): owned by it, which keeps the
+// box above it and disables it while the box is open.
+HWND BoxOwner() {
+    Application& application = Application::Current();
+    if (HWND main = application.MainWindow()) return main;
     HWND active = GetActiveWindow();
-    return active ? active : Application::Current().Handle();
+    return active ? active : application.Handle();
 }
 
 // The input box: a small modal window with its own loop, like the toolkit's.
@@ -29,7 +34,7 @@ public:
             return RegisterClassExW(&c);
         }();
         (void)windowClass;
-        owner_ = ActiveOwner();
+        owner_ = BoxOwner();
         RECT frame{0, 0, 300, 105};
         const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
         AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
@@ -56,17 +61,26 @@ public:
     }
 
     std::wstring Run() {
-        if (owner_) EnableWindow(owner_, FALSE);
+        // Left disabled afterwards when it already was (a box over a box).
+        const bool ownerWasEnabled = owner_ && !EnableWindow(owner_, FALSE);
         ShowWindow(window_, SW_SHOW);
         SetFocus(edit_);
         SendMessageW(edit_, EM_SETSEL, 0, -1);
         MSG message;
-        while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        while (!done_) {
+            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got == 0) {
+                // The program is to end: the box ends as Cancel does, and the quit stays for
+                // the event loop that ends the program.
+                PostQuitMessage(int(message.wParam));
+                break;
+            }
+            if (got < 0) break;
             if (IsDialogMessageW(window_, &message)) continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (owner_) EnableWindow(owner_, TRUE);
+        if (ownerWasEnabled) EnableWindow(owner_, TRUE);
         DestroyWindow(window_);
         if (owner_) SetActiveWindow(owner_);
         return result_;
@@ -109,11 +123,11 @@ private:
 }  // namespace
 
 void SystemDialogs::ShowMessage(const std::wstring& text) {
-    MessageBoxW(ActiveOwner(), text.c_str(), Application::Current().Title().c_str(), MB_OK);
+    MessageBoxW(BoxOwner(), text.c_str(), Application::Current().Title().c_str(), MB_OK);
 }
 
 void SystemDialogs::ShowError(const std::wstring& text) {
-    MessageBoxW(ActiveOwner(), text.c_str(), Application::Current().Title().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(BoxOwner(), text.c_str(), Application::Current().Title().c_str(), MB_OK | MB_ICONERROR);
 }
 
 std::wstring SystemDialogs::InputBox(const std::wstring& caption, const std::wstring& prompt,

@@ -23,11 +23,13 @@ Form::Form(std::string name, const std::wstring& caption, int iconResource)
         SendMessageW(window_, WM_SETICON, ICON_BIG, icon(32));
     }
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(FontKind::Window)), FALSE);
+    Application::Current().FormCreated(window_);
 }
 
 Form::~Form() {
     if (window_) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        Application::FormDestroyed(window_);
         DestroyWindow(window_);
         ForgetHandles();
     }
@@ -79,6 +81,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE && BusyScope::Active()) return 0;
     if (message == WM_DESTROY) {
         closed_ = true;
+        Application::FormDestroyed(window_);
         Application::Current().MainWindowClosed();
         return 0;
     }

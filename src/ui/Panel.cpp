@@ -143,7 +143,9 @@ void Panel::OnContextMenu(HWND childWindow, LPARAM where) {
         return;
     }
     POINT point{short(LOWORD(where)), short(HIWORD(where))};
-    if (where == -1) {  // from the keyboard: at the control's top-left corner
+    // From the keyboard the position is (-1, -1), which 64-bit Windows may hand over in the
+    // low 32 bits only: opened at the control's top-left corner.
+    if (point.x == -1 && point.y == -1) {
         point = {0, 0};
         ClientToScreen(childWindow, &point);
     }

@@ -10,7 +10,7 @@ namespace vel::ui {
 
 ProgressBar::ProgressBar(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {
-    CreateHandle(PROGRESS_CLASSW, WS_TABSTOP, 0, parent.Handle());
+    CreateHandle(PROGRESS_CLASSW, 0, 0, parent.Handle());
     SendMessageW(window_, PBM_SETRANGE32, 0, max_);
     SendMessageW(window_, PBM_SETPOS, 0, 0);
 }
@@ -47,7 +47,8 @@ bool ProgressBar::Sync() {
     const bool full = Position() >= max_;
     const bool shownFull = std::clamp(shownPosition_, 0, std::max(0, shownMax_)) >= shownMax_;
     if (max_ != shownMax_) {
-        SendMessageW(window_, PBM_SETRANGE32, 0, max_);
+        // A range that ends below its start would draw the system's bar full: below zero is empty.
+        SendMessageW(window_, PBM_SETRANGE32, 0, std::max(0, max_));
         shownMax_ = max_;
         SendMessageW(window_, PBM_SETPOS, WPARAM(Position()), 0);
         shownPosition_ = Position();

@@ -1,5 +1,6 @@
 #pragma once
-// A horizontal progress bar, range 0 to 100 until changed, position 0.
+// A horizontal progress bar, range 0 to 100 until changed, position 0. It only shows: it
+// takes no keys and is no tab stop. A maximum below zero draws as an empty bar.
 //
 // The bar keeps its range and position itself and hands them to the system's control only
 // when the drawn fill changes by a pixel: setting the position of the system's control costs

@@ -59,26 +59,46 @@ TEST_F(CheckPageTest, EachRemovalDeletesOnlyItsOwnProgramAndChecksAgain) {
     EXPECT_TRUE(boxes->shown.empty());
 }
 
+// The program file is deleted only when the registered text is an absolute path; taken as
+// stored, never resolved against the process's current directory, which is wherever the
+// folder chooser left it.
 TEST_F(CheckPageTest, ImagePathIsTakenExactlyAsRegistered) {
     const std::wstring program = MakeFile(L"velservice.exe");
     const std::wstring temp = test::TempFolder();
     const std::wstring relative = program.substr(temp.size());
+    ASSERT_EQ(program.substr(0, 3), L"C:\\");
     SetEnvironmentVariableW(L"VEL_TEST_TEMP", temp.c_str());
-    const std::wstring untouched[] = {
-        L"\"" + program + L"\"",          // in quotes
-        program + L" -service",            // with arguments
-        L"%VEL_TEST_TEMP%" + relative,     // with an environment reference
-        L"",                               // nothing registered: nothing to delete
+    const std::wstring previous = [] {
+        wchar_t buffer[MAX_PATH + 1] = {};
+        GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+        return std::wstring(buffer);
+    }();
+    SetCurrentDirectoryW(temp.c_str());  // as if the folder chooser had been there
+    const struct {
+        std::wstring imagePath;
+        bool deleted;
+    } cases[] = {
+        {L"\"" + program + L"\"", false},       // in quotes
+        {program + L" -service", false},        // with arguments
+        {L"%VEL_TEST_TEMP%" + relative, false}, // with an environment reference
+        {L"", false},                           // nothing registered: nothing to delete
+        {relative, false},                      // relative to the current directory
+        {L"C:" + relative, false},              // relative to the current directory of drive C:
+        {L"c" + program.substr(1), true},       // absolute, the drive letter in either case
+        {L"\\\\?\\" + program, true},           // a path that starts with two backslashes
+        {program, true},
     };
     Start();
-    for (const auto& imagePath : untouched) {
-        SCOPED_TRACE(testing::PrintToString(imagePath));
-        Register(kVelService, imagePath);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.imagePath));
+        MakeFile(L"velservice.exe");
+        Register(kVelService, c.imagePath);
         Click("startButton");
         Click("removeCurrentServiceButton");
-        EXPECT_TRUE(Exists(program));
+        EXPECT_EQ(Exists(program), !c.deleted);
         Click("checkBackButton");
     }
+    SetCurrentDirectoryW(previous.c_str());
     DeleteFileW(program.c_str());
 }
 

@@ -32,7 +32,9 @@ bool FolderExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Takes names that end in a dot or a space as well: through the \\?\ form of the path.
 void RemoveTree(const std::wstring& path) {
+    if (!path.starts_with(L"\\\\?\\")) return RemoveTree(L"\\\\?\\" + path);
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
@@ -329,6 +331,108 @@ TEST_F(FolderChooserTest, NewFolderAtADriveRoot) {
     EXPECT_TRUE(FolderExists(L"C:\\" + name)) << "\"C:\\\" + \"/\" + name is one separator";
     IndexOf(name);
     RemoveDirectoryW((L"C:\\" + name).c_str());
+}
+
+// Folders whose names end in a dot or a space are listed, and the list enters them and the
+// folders inside them like any other; the text shown and chosen is the plain path.
+TEST_F(FolderChooserTest, FoldersWhoseNamesEndInADotOrASpaceCanBeEntered) {
+    const wchar_t* names[] = {L"Точка.", L"Пробел ", L"Две точки..", L"в конце. ."};
+    for (const wchar_t* name : names) {
+        CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + name).c_str(), nullptr);
+        CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + name + L"\\внутри").c_str(), nullptr);
+    }
+    WizardWindow& wizard = StartOnInstallPage();
+    Click("chooseInstallFolderButton");
+    bool byEnter = true;
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(Narrow(name));
+        const std::wstring entered = folder + L"\\" + name;
+        byEnter ? PressEnterOn(name) : DoubleClick(name);
+        byEnter = !byEnter;
+        EXPECT_EQ(Narrow(List().Directory()), Narrow(entered));
+        EXPECT_EQ(Narrow(ProcessDirectory()), Narrow(entered));
+        ASSERT_GE(List().ItemIndex(), 0);
+        EXPECT_EQ(List().Items()[size_t(List().ItemIndex())].text, name);
+        EXPECT_EQ(List().Items().back().text, L"внутри") << "the folder's own sub-folders are listed";
+
+        PressEnterOn(L"внутри");  // a folder below one whose name ends so
+        EXPECT_EQ(Narrow(List().Directory()), Narrow(entered + L"\\внутри"));
+        EXPECT_TRUE(List().Items().back().kind != ui::DirectoryListBox::ItemKind::Folder) << "it has no sub-folders";
+
+        PressEnterOn(name);  // up again through the path item
+        EXPECT_EQ(Narrow(List().Directory()), Narrow(entered));
+        Click("chooserSelectButton");
+        EXPECT_EQ(Narrow(wizard.installFolderEdit->Text()), Narrow(entered));
+        Click("chooseInstallFolderButton");
+        PressEnterOn(L"Программы");
+        EXPECT_EQ(List().Directory(), folder);
+    }
+    EXPECT_TRUE(boxes->shown.empty()) << (boxes->shown.empty() ? "" : Narrow(boxes->shown[0].text));
+
+    // The drive list leads back to the last folder entered on drive C:, name and all.
+    PressEnterOn(names[0]);
+    ChooseDrive(L'z');
+    ChooseDrive(L'c');
+    EXPECT_EQ(Narrow(List().Directory()), Narrow(folder + L"\\" + names[0]));
+    EXPECT_TRUE(boxes->shown.empty());
+}
+
+// The keyboard's menu (Shift+F10 or the menu key) opens at the folder list's top-left corner,
+// whether the system marks "no position" as -1 or as its low 32 bits only, as 64-bit Windows
+// may hand it over.
+TEST_F(FolderChooserTest, KeyboardOpensTheMenuAtTheFolderList) {
+    struct Case {
+        const char* note;
+        std::function<void(HWND list)> open;
+    };
+    const Case cases[] = {
+        {"Shift+F10 as the system hands it to the list",
+         [](HWND list) {
+             BYTE keys[256];
+             GetKeyboardState(keys);
+             keys[VK_SHIFT] = 0x80;
+             SetKeyboardState(keys);
+             MSG key{list, WM_SYSKEYDOWN, VK_F10, LPARAM(MapVirtualKeyW(VK_F10, MAPVK_VK_TO_VSC)) << 16 | 1, 0, {}};
+             if (!IsDialogMessageW(GetAncestor(list, GA_ROOT), &key)) DispatchMessageW(&key);
+             keys[VK_SHIFT] = 0;
+             SetKeyboardState(keys);
+         }},
+        {"no position as -1", [](HWND list) { SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), LPARAM(-1)); }},
+        {"no position as 0xFFFFFFFF", [](HWND list) { SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), LPARAM(0xFFFFFFFFu)); }},
+    };
+    StartOnInstallPage();
+    Click("chooseInstallFolderButton");
+    HWND list = List().Handle();
+    POINT corner{0, 0};
+    ClientToScreen(list, &corner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        // Once the menu is up, the "user" looks where it is and closes it.
+        static RECT menu;
+        menu = {-100, -100, -100, -100};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND window, LPARAM) -> BOOL {
+                    wchar_t name[16] = {};
+                    GetClassNameW(window, name, 16);
+                    if (!IsWindowVisible(window) || std::wstring(name) != L"#32768") return TRUE;
+                    GetWindowRect(window, &menu);
+                    return FALSE;
+                },
+                0);
+            if (menu.left != -100) {
+                KillTimer(nullptr, id);
+                EndMenu();
+            }
+        });
+        SetFocus(list);
+        c.open(list);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(menu.left, corner.x);
+        EXPECT_EQ(menu.top, corner.y);
+    }
+    EXPECT_TRUE(boxes->shown.empty());
 }
 
 // A right click on the folder list opens its menu; its one item makes a folder.

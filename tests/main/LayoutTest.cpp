@@ -248,19 +248,22 @@ TEST_F(LayoutTest, AdminWarningGrowsWithItsTextAndKeepsItsWidth) {
     (void)wizard;
 }
 
-// The Tab key's round on each page: only shown, enabled windows of the current page (and
-// of the chooser when it is open) in their keyboard order; picture buttons never.
+// The Tab key's round on each page, pressed through the program's event loop: only shown,
+// enabled windows of the current page (and of the chooser when it is open) in their keyboard
+// order; picture buttons and the progress bar never.
 TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
     struct Case {
         const char* page;
         bool chooserOpen;
         std::vector<std::string> round;
+        bool progressShown = false;
     };
     const Case cases[] = {
         {"welcomePage", false, {"startButton"}},
         {"checkPage", false, {"checkBackButton", "recheckButton"}},  // "Далее >" disabled, "Удалить" hidden
         {"connectionPage", false, {"connectionBackButton", "checkConnectionButton", "clientCodeEdit", "passwordEdit", "proxyAddressEdit", "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}},
         {"installPage", false, {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox"}},
+        {"installPage", false, {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox"}, true},
         {"installPage", true,
          {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox", "chooserCloseButton", "folderList", "driveList",
           "chooserSelectButton"}},
@@ -269,21 +272,23 @@ TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
     WizardWindow& wizard = Start();
     EXPECT_EQ(GetFocus(), Control("startButton").Handle()) << "the keyboard starts on the welcome page's button";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.page) + (c.chooserOpen ? " with the chooser" : ""));
+        SCOPED_TRACE(std::string(c.page) + (c.chooserOpen ? " with the chooser" : "") +
+                     (c.progressShown ? " with the progress panel" : ""));
         for (const char* page : {"welcomePage", "checkPage", "connectionPage", "installPage", "finishPage"}) Control(page).Hide();
         Control(c.page).Show();
         Control("folderChooser").SetVisible(c.chooserOpen);
+        Control("progressPanel").SetVisible(c.progressShown);
 
         HWND first = Control(c.round.front()).Handle();
+        SetFocus(first);
         std::vector<std::string> round;
-        HWND at = first;
         do {
-            auto* control = ui::WinControl::FromHandle(at);
-            round.push_back(control ? control->Name() : "?");
-            at = GetNextDlgTabItem(wizard.Handle(), at, FALSE);
-        } while (at && at != first && round.size() < 30);
+            round.push_back(Focused());
+            PressKey(VK_TAB);
+        } while (GetFocus() != first && round.size() < 30);
         EXPECT_EQ(round, c.round);
     }
+    (void)wizard;
 }
 
 TEST_F(LayoutTest, EditFieldsShowTheirTextAndTwoAreReadOnly) {

@@ -1,5 +1,7 @@
 // The install page's progress bar follows the bodies that the window's HTTP client reads.
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "support/WizardFixture.h"
@@ -72,6 +74,49 @@ TEST_F(ProgressTest, BodyReadToCloseLeavesTheBarEmpty) {
     const auto states = Fetch("HTTP/1.1 200 OK\r\n\r\n" + std::string(100000, 'y'));
     ASSERT_FALSE(states.empty());
     for (const auto& state : states) EXPECT_EQ(state, (BarState{0, 0}));
+}
+
+// Pixels of the bar's middle row that the system's control draws in its fill colour.
+int FilledPixels(HWND bar) {
+    RECT client;
+    GetClientRect(bar, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(bar, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    int filled = 0;
+    for (int x = 0; x < client.right; ++x) {
+        if (GetPixel(dc, x, client.bottom / 2) == GetSysColor(COLOR_HIGHLIGHT)) ++filled;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return filled;
+}
+
+// The bar as drawn never shows more than its position says: a maximum below zero is an
+// empty bar, as a maximum of zero is.
+TEST_F(ProgressTest, BarDrawsWhatItsPositionSays) {
+    struct Case {
+        int max;
+        int position;
+        int shownPosition;
+        bool filled;
+    };
+    const Case cases[] = {
+        {100, 100, 100, true}, {-10, 0, 0, false}, {100, 50, 50, true}, {-10, 5, 0, false}, {-1, -1, 0, false},
+        {0, 7, 0, false},      {10, 20, 10, true}, {-10, -20, 0, false},
+    };
+    ui::ProgressBar& bar = *form->progressBar;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "maximum " << c.max << ", position " << c.position);
+        bar.SetMax(c.max);
+        bar.SetPosition(c.position);
+        EXPECT_EQ(bar.Position(), c.shownPosition);
+        EXPECT_EQ(FilledPixels(bar.Handle()) > 0, c.filled);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
-// A shown wizard window on a sandboxed registry, with boxes answered by the test.
+// A shown wizard window on a sandboxed registry, with boxes answered by the test (or the
+// system's own boxes, for tests of the boxes themselves).
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -15,15 +18,21 @@ namespace vel::test {
 
 class WizardFixture : public testing::Test {
 protected:
-    WizardFixture() {
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        boxes = dialogs.get();
+    WizardFixture() : WizardFixture(nullptr) {}
+    // dialogs null: boxes answered by the test (`boxes`); else these boxes, `boxes` null.
+    explicit WizardFixture(std::unique_ptr<ui::Dialogs> dialogs) {
+        if (!dialogs) {
+            auto scripted = std::make_unique<ScriptedDialogs>();
+            boxes = scripted.get();
+            dialogs = std::move(scripted);
+        }
         application = std::make_unique<ui::Application>(std::move(dialogs));
         application->SetTitle(kApplicationTitle);
     }
 
-    // Creates and shows the window, as the program's start does.
+    // Creates and shows the window, as the program's start does (an earlier one goes first).
     WizardWindow& Start() {
+        form.reset();
         form = std::make_unique<WizardWindow>();
         form->ShowForm();
         return *form;
@@ -36,6 +45,25 @@ protected:
 
     // Clicks a control as the user would; fails the test when it could not be clicked.
     void Click(const std::string& name) { ASSERT_TRUE(Control(name).Click()) << name << " cannot be clicked"; }
+
+    // A key pressed and let go on the focused window, handed over as the system hands keys
+    // over: each through the program's own event loop, which ends once the key and whatever
+    // it caused (the character it makes included) are handled.
+    void PressKey(WORD key) {
+        const LPARAM scan = LPARAM(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, scan | 1);
+        PostQuitMessage(0);
+        application->Run();
+        PostMessageW(GetFocus(), WM_KEYUP, key, scan | 1 | (LPARAM(3) << 30));
+        PostQuitMessage(0);
+        application->Run();
+    }
+
+    // The name of the control that has the keyboard focus, "?" for any other window.
+    std::string Focused() {
+        const ui::WinControl* control = ui::WinControl::FromHandle(GetFocus());
+        return control ? control->Name() : "?";
+    }
 
     // The one page that is shown.
     std::string CurrentPage() {

@@ -7,6 +7,7 @@
 
 #include "support/WizardFixture.h"
 #include "support/Places.h"
+#include "system/Text.h"
 
 namespace vel {
 namespace {
@@ -100,6 +101,33 @@ TEST_F(CheckPageTest, ImagePathIsTakenExactlyAsRegistered) {
     }
     SetCurrentDirectoryW(previous.c_str());
     DeleteFileW(program.c_str());
+}
+
+// "Удалить" runs with administrator rights: a net.exe or sc.exe planted in the folder that the
+// folder chooser last showed (the process's current directory) must never be the one started.
+TEST_F(CheckPageTest, RemovalNeverStartsAProgramPlantedInTheCurrentDirectory) {
+    const std::wstring folder = test::TempFolder() + L"planted-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring record = folder + L"record.txt";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring recorder = Widen("Z:" RECORDER_PATH);
+    for (auto& ch : recorder) ch = ch == L'/' ? L'\\' : ch;
+    for (const wchar_t* name : {L"net.exe", L"sc.exe"}) ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + name).c_str(), FALSE));
+    SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
+    wchar_t previous[MAX_PATH + 1] = {};
+    GetCurrentDirectoryW(MAX_PATH + 1, previous);
+    SetCurrentDirectoryW(folder.c_str());  // as if the folder chooser had been there
+
+    Register(kVelService, L"");
+    Start();
+    Click("startButton");
+    Click("removeCurrentServiceButton");
+    Sleep(2000);  // the commands run beside the wizard; a planted one would have written by now
+
+    SetCurrentDirectoryW(previous);
+    SetEnvironmentVariableW(L"VEL_RECORD_FILE", nullptr);
+    EXPECT_FALSE(Exists(record)) << "a planted program ran";
+    for (const wchar_t* name : {L"net.exe", L"sc.exe", L"record.txt"}) DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ void WalkToConnectionPage(WizardApp& app) {
 }
 
 Box CheckConnection(WizardApp& app, const Site& setup, const ConnectionAttempt& attempt,
-                    std::chrono::milliseconds timeout, std::chrono::milliseconds* took) {
+                    std::chrono::milliseconds timeout, std::chrono::milliseconds* took,
+                    const std::function<void()>& pressed) {
     const ConnectionFields fields = app.Fields();
     const std::pair<HWND, std::wstring> typing[] = {
         {fields.code, attempt.code},
@@ -128,6 +129,7 @@ Box CheckConnection(WizardApp& app, const Site& setup, const ConnectionAttempt& 
     }
     const auto clicked = Clock::now();
     app.Click(kCheckConnection);
+    if (pressed) pressed();
     Box box = app.WaitForBox(timeout);
     if (took) *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked);
     return box;

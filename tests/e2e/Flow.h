@@ -52,9 +52,11 @@ void StoreFolders(const std::wstring& installFolder, const std::wstring& frontDe
 // From the welcome page to the connection page (the system check finding nothing).
 void WalkToConnectionPage(WizardApp& app);
 // Types an attempt into the connection page, presses "Проверить подключение" and returns the
-// box it brings, left open; `took` gets the time from the press to the box.
+// box it brings, left open; `took` gets the time from the press to the box, and `pressed`
+// runs right after the press.
 Box CheckConnection(WizardApp& app, const Site& setup, const ConnectionAttempt& attempt,
-                    std::chrono::milliseconds timeout = 90s, std::chrono::milliseconds* took = nullptr);
+                    std::chrono::milliseconds timeout = 90s, std::chrono::milliseconds* took = nullptr,
+                    const std::function<void()>& pressed = {});
 
 // The whole job: install, the checks, the finish, then a second run that removes the service.
 void RunWholeFlow(const Site& setup, const FlowOptions& options);

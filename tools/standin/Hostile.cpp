@@ -13,13 +13,14 @@ namespace {
 constexpr std::size_t kSendBound = std::size_t(64) << 20;
 constexpr int kSilenceSeconds = 120;
 
-constexpr std::array<std::pair<std::string_view, Misbehaviour>, 12> kNames{{
+constexpr std::array<std::pair<std::string_view, Misbehaviour>, 13> kNames{{
     {"drip", Misbehaviour::Drip},
     {"endless-header", Misbehaviour::EndlessHeader},
     {"endless-line", Misbehaviour::EndlessLine},
     {"huge-length", Misbehaviour::HugeLength},
     {"short-body", Misbehaviour::ShortBody},
     {"broken-chunk", Misbehaviour::BrokenChunk},
+    {"stall", Misbehaviour::Stall},
     {"reset", Misbehaviour::Reset},
     {"cut", Misbehaviour::Cut},
     {"redirect", Misbehaviour::Redirect},
@@ -86,14 +87,16 @@ void BrokenChunk(Peer& peer, const std::string& body) {
     peer.AwaitClose(5);
 }
 
-// Half the announced body (never all of it), then the end of the connection.
-void BreakOff(Peer& peer, const std::string& body, bool reset) {
+enum class Ending { Silence, Reset, Close };
+
+// Half the announced body (never all of it), then silence or the end of the connection.
+void BreakOff(Peer& peer, const std::string& body, Ending ending) {
     const std::size_t announced = std::max<std::size_t>(body.size(), 1000);
     const std::size_t half = std::min(body.size(), announced / 2);
-    if (peer.Send(LengthHead(announced) + body.substr(0, half))) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // what was sent arrives first
-    }
-    if (reset) peer.Reset();
+    if (!peer.Send(LengthHead(announced) + body.substr(0, half))) return;
+    if (ending == Ending::Silence) return peer.AwaitClose(kSilenceSeconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // what was sent arrives first
+    if (ending == Ending::Reset) peer.Reset();
 }
 
 void Redirect(Peer& peer, const std::string& elsewhere) {
@@ -162,10 +165,12 @@ void Misbehave(Peer& peer, Misbehaviour misbehaviour, const std::string& goodBod
         return AnnounceThenFallSilent(peer, "3221225472", std::string_view(goodBody).substr(0, 64 << 10));
     case Misbehaviour::BrokenChunk:
         return BrokenChunk(peer, goodBody);
+    case Misbehaviour::Stall:
+        return BreakOff(peer, goodBody, Ending::Silence);
     case Misbehaviour::Reset:
-        return BreakOff(peer, goodBody, true);
+        return BreakOff(peer, goodBody, Ending::Reset);
     case Misbehaviour::Cut:
-        return BreakOff(peer, goodBody, false);
+        return BreakOff(peer, goodBody, Ending::Close);
     case Misbehaviour::Redirect:
         return Redirect(peer, elsewhere);
     case Misbehaviour::TinyPage:

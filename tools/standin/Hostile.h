@@ -19,6 +19,7 @@ enum class Misbehaviour {
     HugeLength,     // Content-Length of 1 TiB, 64 KiB of body, then silence
     ShortBody,      // Content-Length of 3 GiB, the start of the good body, then silence
     BrokenChunk,    // chunked: a good first chunk, then a chunk size that is no number
+    Stall,          // half the announced body, then silence
     Reset,          // half the announced body, then a reset
     Cut,            // half the announced body, then an orderly close
     Redirect,       // 302 to another place (a loopback one)

@@ -168,6 +168,25 @@ bool Click(HWND control) {
     return true;
 }
 
+std::string DescribeWindowAtCentre(HWND control) {
+    RECT client{};
+    GetClientRect(control, &client);
+    POINT centre{client.right / 2, client.bottom / 2};
+    ClientToScreen(control, &centre);
+    HWND found = WindowFromPoint(centre);
+    auto narrow = [](const std::wstring& text) {
+        std::string out;
+        for (wchar_t c : text) out += c < 128 ? char(c) : '?';
+        return out;
+    };
+    return "at (" + std::to_string(centre.x) + "," + std::to_string(centre.y) + ") lies " +
+           (found ? narrow(ClassOf(found)) + " \"" + narrow(TextOf(found)) + "\" of process " +
+                        std::to_string(ProcessOf(found))
+                  : std::string("nothing")) +
+           "; the control is " + (IsWindowVisible(control) ? "visible" : "hidden") + " and " +
+           (IsWindowEnabled(control) ? "enabled" : "disabled");
+}
+
 void PressKey(HWND window, UINT virtualKey) {
     // The receiving program's message loop makes the character of the key (TranslateMessage),
     // as it does for a key of the keyboard.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string>
 #include <vector>
 
 namespace e2e {
@@ -71,6 +72,8 @@ RECT ClientRectOnScreen(HWND window);
 // A left click at the centre of `control`, as the user's pointer would give it: the point
 // must land on that very control, which must be visible and enabled. False otherwise.
 bool Click(HWND control);
+// What lies under the centre of a control on the screen, for messages: class, caption, process.
+std::string DescribeWindowAtCentre(HWND control);
 // Keys typed into the control that has them: WM_CHAR per character.
 void Type(HWND control, const std::wstring& text);
 // Empties an edit field the way a user does: End, then Backspace for every character.

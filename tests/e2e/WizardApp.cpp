@@ -96,8 +96,9 @@ HWND WizardApp::Button(const std::wstring& caption) const {
 bool WizardApp::ButtonEnabled(const std::wstring& caption) const { return IsWindowEnabled(Button(caption)) != FALSE; }
 
 void WizardApp::Click(const std::wstring& caption) const {
-    if (!e2e::Click(Button(caption))) {
-        throw Failure("the button \"" + Utf8(caption) + "\" cannot be clicked (disabled or covered)");
+    HWND button = Button(caption);
+    if (!e2e::Click(button)) {
+        throw Failure("the button \"" + Utf8(caption) + "\" cannot be clicked: " + DescribeWindowAtCentre(button));
     }
 }
 
@@ -179,8 +180,14 @@ Box WizardApp::WaitForBox(std::chrono::milliseconds timeout) const {
 void WizardApp::Answer(const Box& box) const {
     HWND ok = GetDlgItem(box.window, IDOK);
     if (!ok) ok = FindVisible(box.window, L"Button", L"OK");
-    // The box may still be settling on the screen: its button takes the click once it is on top.
-    if (!WaitUntil([&] { return e2e::Click(ok); }, 5s)) throw Failure("the OK button of the box cannot be clicked");
+    // A box that came up while the user worked in another window may lie behind it: the user
+    // brings it to the front first.
+    if (!WaitUntil([&] { return e2e::Click(ok); }, 2s)) {
+        SetWindowPos(box.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (!WaitUntil([&] { return e2e::Click(ok); }, 5s)) {
+            throw Failure("the OK button of the box cannot be clicked: " + DescribeWindowAtCentre(ok));
+        }
+    }
     if (!WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 10s)) {
         throw Failure("the box stayed open after OK");
     }

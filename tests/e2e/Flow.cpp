@@ -120,7 +120,7 @@ Box CheckConnection(WizardApp& app, const Site& setup, const ConnectionAttempt& 
     };
     for (const auto& [field, text] : typing) {
         if (TextOf(field) == text) continue;
-        if (!Click(field)) throw Failure("a field of the connection page cannot be clicked");
+        if (!Click(field)) throw Failure("a field of the connection page cannot be clicked: " + DescribeWindowAtCentre(field));
         Clear(field);
         Type(field, text);
         if (!WaitUntil([&, field = field, text = text] { return TextOf(field) == text; }, 10s)) {

@@ -1,0 +1,67 @@
+#pragma once
+// What a user checks on the machine after the wizard ran, and what a previous run leaves
+// there: the settings key, the service, the driver package, the desktop shortcut, the files,
+// and the console of the service script.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// HKEY_LOCAL_MACHINE\Software\VelServer in the 32-bit view, where the wizard keeps its settings.
+std::optional<std::wstring> ReadSetting(const std::wstring& name);
+void WriteSetting(const std::wstring& name, const std::wstring& value);
+void DeleteSettings();
+
+inline constexpr wchar_t kServiceName[] = L"VelService";
+
+struct ServiceInfo {
+    bool registered = false;
+    DWORD state = 0;  // SERVICE_RUNNING and so on; 0 when not registered
+    std::wstring displayName;  // read from the service's registry key, as the wizard reads it
+    std::wstring imagePath;
+};
+ServiceInfo QueryService(const wchar_t* name);
+// Stops and deletes the service when it is there, and waits until it is gone.
+void RemoveService(const wchar_t* name);
+
+// The driver package as Windows Installer knows it (the product of tools/packages/driver).
+inline constexpr wchar_t kDriverProductCode[] = L"{6F1F2B4C-6D0B-4E55-9C35-2E5B0B6A7D11}";
+bool DriverInstalled();
+void UninstallDriver();
+
+// The current user's desktop folder, ending in a backslash.
+std::wstring DesktopFolder();
+// The target of a shell link file.
+std::optional<std::wstring> ShortcutTarget(const std::wstring& linkPath);
+
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+std::optional<std::string> ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+void MakeFolders(const std::wstring& path);
+void RemoveTree(const std::wstring& path);
+// File names in a folder (no sub-folders), sorted.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
+// A path of this machine ("/a/b") as Windows programs under Wine see it ("Z:\a\b").
+std::wstring FromUnixPath(const std::string& path);
+std::wstring Environment(const wchar_t* name);
+
+// The console window of a running command script, found by its caption, and the command
+// interpreter that runs the script.
+struct ScriptConsole {
+    HWND window = nullptr;
+    DWORD interpreter = 0;
+};
+std::optional<ScriptConsole> FindScriptConsole(DWORD parentProcess, const std::wstring& scriptPath);
+// What the console shows, line by line (read by a helper attached to the console).
+std::vector<std::wstring> ConsoleLines(DWORD interpreter, const std::wstring& probeProgram);
+bool ProcessAlive(DWORD id);
+// The image path of a running process.
+std::wstring ProcessImage(DWORD id);
+
+}  // namespace e2e

@@ -1,0 +1,186 @@
+// vel-standin: the clinic's service on this machine. One loopback port serves the login
+// script ("/com/online/server.php?mode=login&id=...&pass=..." answers "1" for the demo code
+// and password, "0" otherwise) and the upload folder ("/upload/<file>", any query), and is
+// also the HTTP proxy that the wizard's proxy fields point at: absolute-form requests for the
+// service's hosts are answered here, never passed on; with a proxy user and password set,
+// such requests must carry them (basic authentication), or get 407. Every request line is
+// logged. It listens on loopback addresses only and connects nowhere.
+//
+//   vel-standin --code C --password P --packages DIR [--port N] [--listen 127.0.0.1|::1]
+//               [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime S]
+//
+// The port (N, or one the system picked for 0) is printed alone on the first line of
+// standard output once the stand-in listens. --hostile answers proxy requests whose user name
+// is "<misbehaviour>@login" or "<misbehaviour>@upload" the hostile way (Hostile.h lists them).
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "Hostile.h"
+#include "Peer.h"
+#include "Server.h"
+
+namespace {
+
+constexpr int kMaxConnections = 64;
+
+[[noreturn]] void Usage(const char* problem) {
+    std::fprintf(stderr, "vel-standin: %s\n", problem);
+    std::fprintf(stderr,
+                 "usage: vel-standin --code C --password P --packages DIR [--port N] [--listen ADDRESS]\n"
+                 "                   [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime SECONDS]\n"
+                 "hostile answers (proxy user \"<name>@login\" or \"<name>@upload\"):");
+    for (const std::string_view name : standin::MisbehaviourNames()) {
+        std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
+    }
+    std::fprintf(stderr, "\n");
+    std::exit(2);
+}
+
+// A listening socket on a loopback address, or -1.
+int Listen(const std::string& address, int port) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    int family = AF_INET;
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+        if ((ntohl(v4.s_addr) >> 24) != 127) Usage("--listen takes a loopback address only (127.x.x.x or ::1)");
+        auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+        a->sin_family = AF_INET;
+        a->sin_addr = v4;
+        a->sin_port = htons(static_cast<std::uint16_t>(port));
+        length = sizeof *a;
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6) == 1) {
+        if (!IN6_IS_ADDR_LOOPBACK(&v6)) Usage("--listen takes a loopback address only (127.x.x.x or ::1)");
+        family = AF_INET6;
+        auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+        a->sin6_family = AF_INET6;
+        a->sin6_addr = v6;
+        a->sin6_port = htons(static_cast<std::uint16_t>(port));
+        length = sizeof *a;
+    } else {
+        Usage("--listen takes a numeric loopback address");
+    }
+    const int listener = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) return -1;
+    const int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(listener, 32) != 0) {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+int BoundPort(int listener) {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&storage), &length);
+    if (storage.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file) std::fclose(file);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    standin::Config config;
+    std::string listenAddress = "127.0.0.1";
+    std::string logPath;
+    int port = 0;
+    long lifetime = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage("an option lacks its value");
+            return argv[++i];
+        };
+        if (option == "--code") config.code = value();
+        else if (option == "--password") config.password = value();
+        else if (option == "--packages") config.packages = value();
+        else if (option == "--port") port = std::atoi(value().c_str());
+        else if (option == "--listen") listenAddress = value();
+        else if (option == "--proxy-user") config.proxyUser = value();
+        else if (option == "--proxy-password") config.proxyPassword = value();
+        else if (option == "--hostile") config.hostile = true;
+        else if (option == "--log") logPath = value();
+        else if (option == "--lifetime") lifetime = std::atol(value().c_str());
+        else Usage("unknown option");
+    }
+    if (config.code.empty() || config.password.empty() || config.packages.empty()) {
+        Usage("--code, --password and --packages are needed");
+    }
+    if (port < 0 || port > 65535) Usage("--port takes 0 to 65535");
+
+    std::unique_ptr<std::FILE, FileCloser> logFile;
+    std::FILE* log = stderr;
+    if (!logPath.empty()) {
+        logFile.reset(std::fopen(logPath.c_str(), "a"));
+        if (!logFile) {
+            std::perror(logPath.c_str());
+            return 1;
+        }
+        log = logFile.get();
+    }
+
+    signal(SIGPIPE, SIG_IGN);
+    const int listener = Listen(listenAddress, port);
+    if (listener < 0) {
+        std::fprintf(stderr, "vel-standin: cannot listen on %s port %d: %s\n", listenAddress.c_str(), port,
+                     std::strerror(errno));
+        return 1;
+    }
+    config.port = BoundPort(listener);
+    std::printf("%d\n", config.port);
+    std::fflush(stdout);
+
+    if (lifetime > 0) {
+        std::thread([lifetime] {
+            std::this_thread::sleep_for(std::chrono::seconds(lifetime));
+            std::fprintf(stderr, "vel-standin: lifetime of %ld s over, stopping\n", lifetime);
+            std::_Exit(0);
+        }).detach();
+    }
+
+    standin::Server server(config, log);
+    std::atomic<int> connections = 0;
+    for (;;) {
+        const int socket = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            std::perror("vel-standin: accept");
+            return 1;
+        }
+        if (connections.load() >= kMaxConnections) {
+            close(socket);
+            continue;
+        }
+        ++connections;
+        std::thread([&server, &connections, socket] {
+            {
+                standin::Peer peer(socket);
+                server.Serve(peer);
+            }
+            --connections;
+        }).detach();
+    }
+}

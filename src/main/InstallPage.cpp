@@ -99,20 +99,14 @@ const web::Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
     if (driverCheckBox->Checked()) packages.push_back(&web::kDriverPackage);
     packages.push_back(&web::kServiceProgram);
 
-    // For the length of the downloads: the window kept alive while the client waits, and the bar
-    // drawn at the screen rate rather than per block.
-    ui::BusyScope busy;
+    // For the length of the downloads: the window kept alive while the client works, and the
+    // bar drawn at the screen rate rather than per block.
+    ClientAtWork atWork(client);
     struct DisplayHeld {
-        WizardWindow& window;
-        explicit DisplayHeld(WizardWindow& w) : window(w) {
-            window.client.onWait = [] { ui::BusyScope::KeepAlive(); };
-            window.progressBar->HoldDisplay(true);
-        }
-        ~DisplayHeld() {
-            window.progressBar->HoldDisplay(false);
-            window.client.onWait = nullptr;
-        }
-    } held(*this);
+        ui::ProgressBar& bar;
+        explicit DisplayHeld(ui::ProgressBar& b) : bar(b) { bar.HoldDisplay(true); }
+        ~DisplayHeld() { bar.HoldDisplay(false); }
+    } held(*progressBar);
 
     const web::Package* failed = nullptr;
     for (const web::Package* package : packages) {

@@ -104,6 +104,12 @@ void WizardWindow::OnShow() {
     }
 }
 
+WizardWindow::ClientAtWork::ClientAtWork(web::Client& client) : client_(client) {
+    client_.onWait = [] { ui::BusyScope::KeepAlive(); };
+}
+
+WizardWindow::ClientAtWork::~ClientAtWork() { client_.onWait = nullptr; }
+
 void WizardWindow::ShowPage(ui::Panel* from, ui::Panel* to) {
     const bool moved = !to->Visible();
     from->Hide();

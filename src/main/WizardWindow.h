@@ -11,6 +11,7 @@
 
 #include "settings/Settings.h"
 #include "system/Registry.h"
+#include "ui/Busy.h"
 #include "ui/Button.h"
 #include "ui/Edit.h"
 #include "ui/Form.h"
@@ -111,6 +112,20 @@ public:
     void OnOpenControlPanelClick();
 
 private:
+    // While the HTTP client works inside a handler: the window kept alive (it repaints and
+    // answers the system) and input dropped, not queued (ui::BusyScope).
+    class ClientAtWork {
+    public:
+        explicit ClientAtWork(web::Client& client);
+        ~ClientAtWork();
+        ClientAtWork(const ClientAtWork&) = delete;
+        ClientAtWork& operator=(const ClientAtWork&) = delete;
+
+    private:
+        ui::BusyScope busy_;
+        web::Client& client_;
+    };
+
     template <typename T>
     void Bind(T*& member, const char* name);
     void BindHandlers();

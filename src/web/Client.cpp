@@ -34,9 +34,12 @@ public:
 
     void Close() { socket_.Reset(); }
 
-    void BeginExchange() {
+    void BeginExchange(int slowWindowMs, std::size_t minBytesPerSecond) {
         received_ = 0;
         peerGone_ = false;
+        started_ = GetTickCount64();
+        slowWindowMs_ = slowWindowMs;
+        minBytesPerSecond_ = minBytesPerSecond;
     }
     std::size_t Received() const { return received_; }
     bool PeerGone() const { return peerGone_; }
@@ -61,6 +64,7 @@ public:
     std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) override {
         const int capacity = static_cast<int>(std::min<std::size_t>(into.size(), 1u << 30));
         for (;;) {
+            if (TooSlow()) return std::nullopt;
             const int n = recv(socket_.Get(), reinterpret_cast<char*>(into.data()), capacity, 0);
             if (n > 0) {
                 received_ += static_cast<std::size_t>(n);
@@ -79,6 +83,13 @@ public:
     std::function<void()> onWait;
 
 private:
+    // Whether the answer so far has come slower than the least rate, once its window is over.
+    bool TooSlow() const {
+        const std::uint64_t elapsed = GetTickCount64() - started_;
+        if (slowWindowMs_ <= 0 || elapsed < static_cast<std::uint64_t>(slowWindowMs_)) return false;
+        return received_ < elapsed * minBytesPerSecond_ / 1000;
+    }
+
     // Waits up to `ms` for the socket, with the caller's work between slices of the wait.
     bool Await(Wait wait, int ms) { return WaitFor(socket_.Get(), wait, ms, onWait); }
 
@@ -99,6 +110,9 @@ private:
     std::uint16_t port_ = 0;
     std::size_t received_ = 0;
     bool peerGone_ = false;
+    std::uint64_t started_ = 0;
+    int slowWindowMs_ = 0;
+    std::size_t minBytesPerSecond_ = 0;
 };
 
 Client::Client() : connection_(std::make_unique<Connection>()) {}
@@ -133,7 +147,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, std::size_t bodyCa
     connection_->onWait = onWait;
     for (int attempt = 0;; ++attempt) {
         const bool reused = connection_->Open(peerHost, peerPort, limits.connectMs);
-        connection_->BeginExchange();
+        connection_->BeginExchange(limits.slowWindowMs, limits.minBytesPerSecond);
         bool reusable = false;
         try {
             connection_->Send(request, limits.idleMs);

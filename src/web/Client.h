@@ -25,6 +25,10 @@ public:
         int connectMs = 30000;                    // connection attempt, per address
         int idleMs = 60000;                       // longest wait for the next byte
         int failedBodyMs = 2000;                  // per wait while a failed answer's body drains
+        // A peer that keeps a request alive with a byte now and then is given up on as a time-out:
+        // after slowWindowMs, the answer must have come at minBytesPerSecond on average.
+        int slowWindowMs = 60000;
+        std::size_t minBytesPerSecond = 1024;
         std::size_t headerCap = 1u << 20;         // status line and headers of one answer
         std::size_t textBodyCap = 1u << 20;       // body returned as text (the login answer)
         std::size_t bodyCap = 256u << 20;         // body delivered into a buffer in memory

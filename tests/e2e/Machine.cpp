@@ -282,11 +282,14 @@ std::optional<ScriptConsole> FindScriptConsole(DWORD parentProcess, const std::w
         if (interpreter.parent != parentProcess || !SameNoCase(interpreter.image, L"cmd.exe")) continue;
         for (const auto& host : processes) {
             if (host.parent != interpreter.id) continue;
-            // The console window carries the script's name in its caption.
+            // The console window of the interpreter that the wizard started: the one that carries
+            // the script's name in its caption, or else its only one.
             const std::wstring name = scriptPath.substr(scriptPath.find_last_of(L'\\') + 1);
-            for (HWND window : TopWindows(host.id)) {
+            const std::vector<HWND> windows = TopWindows(host.id);
+            for (HWND window : windows) {
                 if (TextOf(window).find(name) != std::wstring::npos) return ScriptConsole{window, interpreter.id};
             }
+            if (windows.size() == 1) return ScriptConsole{windows.front(), interpreter.id};
         }
     }
     return std::nullopt;

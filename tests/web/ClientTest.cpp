@@ -242,6 +242,31 @@ TEST(ClientFailure, ResetByThePeer) {
     }
 }
 
+// A peer that keeps the request alive with a byte now and then is given up on once the answer
+// has come slower than the least rate over its window; a slow but steady one is not.
+TEST(ClientFailure, AnswerSlowerThanTheLeastRateTimesOut) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n";
+    const struct {
+        const char* name;
+        std::size_t piece;
+        std::string error;
+    } cases[] = {
+        {"a byte every 100 ms", 1, "Socket Error # 10060\r\nConnection timed out."},
+        {"100 bytes every 100 ms", 100, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer({Script().Request().Answer(head).Trickle(std::string(2000, 'b'), c.piece, 100).Hangup()});
+        Client client;
+        UseProxy(client, peer);
+        client.limits.slowWindowMs = 1000;
+        client.limits.minBytesPerSecond = 500;
+        const auto start = Clock::now();
+        EXPECT_EQ(ErrorOf(client, kLoginUrl), c.error);
+        EXPECT_LT(SecondsSince(start), 5) << "given up on soon after the window";
+    }
+}
+
 TEST(ClientFailure, HeaderSectionOverItsCap) {
     std::string headers = "HTTP/1.1 200 OK\r\n";
     while (headers.size() < 70000) headers += "X-Filler: " + std::string(100, 'f') + "\r\n";

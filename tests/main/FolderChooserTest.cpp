@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/WizardFixture.h"
+#include "support/Folders.h"
 #include "support/Places.h"
 #include "system/Text.h"
 #include "ui/DirectoryListBox.h"
@@ -33,26 +34,7 @@ bool FolderExists(const std::wstring& path) {
 }
 
 // Takes names that end in a dot or a space as well: through the \\?\ form of the path.
-void RemoveTree(const std::wstring& path) {
-    if (!path.starts_with(L"\\\\?\\")) return RemoveTree(L"\\\\?\\" + path);
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring inner = path + L"\\" + name;
-            SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(inner);
-            } else {
-                DeleteFileW(inner.c_str());
-            }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
+using test::RemoveTree;
 
 // A wizard started in a folder of its own with sub-folders of every sort, on the install page.
 class FolderChooserTest : public test::WizardFixture {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/Folders.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
 #include "system/Text.h"
@@ -47,24 +48,7 @@ void WriteAll(const std::wstring& path, const std::string& bytes) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring inner = path + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(inner);
-            } else {
-                DeleteFileW(inner.c_str());
-            }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
+using test::RemoveTree;
 
 // Names of the files in a folder, for checking that no temporary file was left.
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {

@@ -113,6 +113,14 @@ void Download(const char* what, vel::web::Client& client, const std::string& ans
 }
 
 
+// The wizard on its install page with the progress panel shown, as during a run.
+void ShowProgressPanel(vel::WizardWindow& form) {
+    form.ShowForm();
+    form.welcomePage->Hide();
+    form.installPage->Show();
+    form.progressPanel->Show();
+}
+
 // One package download through the wizard's own handlers, as "Установить" runs it: the body
 // streamed to a file in the install folder, the progress panel drawn at its screen rate.
 // Prints one line: bytes, seconds, MB/s, peak private memory above the start of the download.
@@ -120,10 +128,7 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     vel::test::RegistrySandbox registry;
     vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
     vel::WizardWindow form;
-    form.ShowForm();
-    form.welcomePage->Hide();
-    form.installPage->Show();
-    form.progressPanel->Show();
+    ShowProgressPanel(form);
     form.driverCheckBox->SetChecked(false);
     form.installFolderEdit->SetText(folder);
     form.client.proxy.host = "127.0.0.1";
@@ -204,10 +209,7 @@ int wmain(int argc, wchar_t** argv) {
         vel::test::RegistrySandbox registry;
         vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
         vel::WizardWindow form;
-        form.ShowForm();
-        form.welcomePage->Hide();
-        form.installPage->Show();
-        form.progressPanel->Show();
+        ShowProgressPanel(form);
         form.progressBar->SetMax(1000);
         auto start = Clock::now();
         for (int i = 0; i < 1000; ++i) form.progressBar->SetPosition(i);

@@ -12,6 +12,7 @@
 
 #include <http_parser.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -246,6 +247,19 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     // The data of a chunk ends with a line end. http_parser, not strict, takes any two bytes
     // after it for one.
     if (theirs.looseChunkEnd) skip.all = true;
+
+    // A chunk-size line is hexadecimal digits, then blanks or ";" extensions; we refuse any other
+    // byte after the digits (and then drop a failed answer's connection), http_parser skips it.
+    if (Has(theirs, "Transfer-Encoding")) {
+        for (std::size_t at = bytes.find("\r\n\r\n"); at != std::string_view::npos; at = bytes.find("\r\n", at + 1)) {
+            std::size_t digit = at + 2;
+            while (digit < bytes.size() && std::isxdigit(static_cast<unsigned char>(bytes[digit]))) ++digit;
+            if (digit > at + 2 && digit < bytes.size() && bytes[digit] != '\r' && bytes[digit] != ';' &&
+                bytes[digit] != ' ' && bytes[digit] != '\t' && bytes[digit] != '\n') {
+                skip.all = true;
+            }
+        }
+    }
 
     // A header is Transfer-Encoding by its whole name. http_parser takes any name that starts
     // with it ("Transfer-Encodings") for one, and then reads even a 204 answer to the close.

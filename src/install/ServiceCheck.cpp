@@ -56,4 +56,15 @@ void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::
     for (int attempt = 0; attempt < 50 && !DeleteFileIfPresent(imagePath); ++attempt) std::this_thread::sleep_for(100ms);
 }
 
+bool WaitUntilServiceGone(bool (*find)(Registry&), std::chrono::milliseconds timeout) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Registry key(0);
+    while (find(key)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(500ms);
+    }
+    return true;
+}
+
 }  // namespace vel

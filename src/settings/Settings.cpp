@@ -4,6 +4,8 @@
 #include <random>
 #include <utility>
 
+#include "system/Error.h"
+
 namespace vel {
 namespace {
 
@@ -75,6 +77,14 @@ bool Settings::TestRegistryAccess() {
     SettingsKey.WriteString(L"test", number);
     if (AfterTestWrite) AfterTestWrite();
     return SettingsKey.ReadString(L"test") == number;
+}
+
+bool Settings::RegistryWritable() {
+    try {
+        return TestRegistryAccess();
+    } catch (const Error&) {
+        return false;  // a refused write is the same finding as a wrong read-back
+    }
 }
 
 }  // namespace vel

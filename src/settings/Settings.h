@@ -43,6 +43,8 @@ public:
     // Writes a fresh random number as "test" and reads it back. False when the read-back
     // differs; raises when the write fails.
     bool TestRegistryAccess();
+    // The same test for runs without a window, a refused write counting as a failed test.
+    bool RegistryWritable();
 
     // Source of the write test's numbers; a clock-seeded uniform draw unless replaced.
     std::function<std::uint32_t()> DrawTestNumber;

@@ -1,7 +1,5 @@
 #include "unattended/Install.h"
 
-#include <exception>
-#include <thread>
 
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
@@ -83,13 +81,7 @@ std::string Describe(const Complete& all) {
 // The registry write test, as at the wizard's start.
 void CheckRegistryAccess(Settings& settings, RunLog& log) {
     settings.Open(true);
-    bool writable = false;
-    try {
-        writable = settings.TestRegistryAccess();
-    } catch (const Error&) {
-        writable = false;  // a refused write is the same finding as a wrong read-back
-    }
-    if (!writable) throw Stop{"registry", ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
+    if (!settings.RegistryWritable()) throw Stop{"registry", ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
     log.Add("registry", "ok", "запись в HKLM\\Software\\VelServer проверена");
 }
 
@@ -107,7 +99,6 @@ constexpr ServiceKind kServices[] = {
 // one that is found ends the run, unless the answers ask for it to be removed as "Удалить"
 // does, and it is gone once removed.
 void RunSystemCheck(Settings& settings, bool removeServices, std::chrono::milliseconds timeout, RunLog& log) {
-    using namespace std::chrono_literals;
     settings.MigrateLegacySettings();
     log.Add("migrate", "ok", "настройки старой программы перенесены, если были");
     for (const ServiceKind& service : kServices) {
@@ -122,10 +113,7 @@ void RunSystemCheck(Settings& settings, bool removeServices, std::chrono::millis
         }
         log.Add("service-check", "found", service.found);
         RemoveServiceAndWait(key, service.name, timeout);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        Registry again(0);
-        while (service.find(again) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(500ms);
-        if (service.find(again)) {
+        if (!WaitUntilServiceGone(service.find, timeout)) {
             throw Stop{"service-remove", ExitCode::ServiceFound,
                        std::string(service.found) + ", и удалить её не удалось"};
         }

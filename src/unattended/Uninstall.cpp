@@ -38,10 +38,7 @@ bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
         return true;
     }
     RemoveServiceAndWait(key, kCurrentServiceName, timeout);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Registry again(0);
-    while (FindCurrentService(again) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(500ms);
-    if (FindCurrentService(again)) {
+    if (!WaitUntilServiceGone(FindCurrentService, timeout)) {
         log.Add("service", "failed", "служба VelService не удалена");
         return false;
     }
@@ -86,13 +83,7 @@ bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
 ExitCode UninstallRun::Run(RunLog& log) {
     Settings settings;
     settings.Open(true);
-    bool writable = false;
-    try {
-        writable = settings.TestRegistryAccess();
-    } catch (const Error&) {
-        writable = false;
-    }
-    if (!writable) {
+    if (!settings.RegistryWritable()) {
         log.Add("registry", "failed", Narrow(kNoRegistryAccessMessage));
         return ExitCode::NoRegistryAccess;
     }

@@ -1,11 +1,20 @@
 // Vel Setup: connects a clinic workstation to the online doctor-appointment service.
+// Without arguments it is the wizard; with switches it installs or uninstalls unattended
+// (README lists them) and ends with an exit code for the deployment tool.
 
 #include <windows.h>
 
 #include <objbase.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "main/WizardWindow.h"
 #include "ui/Application.h"
+#include "unattended/UnattendedRun.h"
 
 namespace {
 
@@ -15,14 +24,46 @@ struct ComApartment {
     ~ComApartment() { CoUninitialize(); }
 };
 
-}  // namespace
+// The program's arguments as the system splits its command line, without its own name.
+std::vector<std::wstring> Arguments() {
+    int count = 0;
+    const std::unique_ptr<LPWSTR, decltype(&LocalFree)> list(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+    std::vector<std::wstring> arguments;
+    for (int i = 1; list && i < count; ++i) arguments.emplace_back(list.get()[i]);
+    return arguments;
+}
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    ComApartment com;
+int RunWizard() {
     vel::ui::Application application;
     application.SetTitle(vel::kApplicationTitle);
     vel::WizardWindow form;
     form.ShowForm();
     if (!form.Closed()) application.Run();
     return 0;
+}
+
+int RunUnattended(const std::vector<std::wstring>& arguments) {
+    // The boxes of a run with a person at the screen; the application object (and its hidden
+    // window) is made only when one is shown.
+    std::optional<vel::ui::Application> application;
+    const auto boxes = [&application]() -> vel::ui::Dialogs& {
+        if (!application) {
+            application.emplace();
+            application->SetTitle(vel::kApplicationTitle);
+        }
+        return application->Boxes();
+    };
+    const vel::unattended::Prompts prompts{
+        [&](const std::wstring& text) { boxes().ShowMessage(text); },
+        [&](const std::wstring& text) { return boxes().Confirm(text); },
+    };
+    return vel::unattended::RunFromCommandLine(arguments, prompts);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    ComApartment com;
+    const std::vector<std::wstring> arguments = Arguments();
+    return arguments.empty() ? RunWizard() : RunUnattended(arguments);
 }

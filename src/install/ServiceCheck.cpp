@@ -1,6 +1,7 @@
 #include "install/ServiceCheck.h"
 
 #include <string>
+#include <thread>
 
 #include "system/Files.h"
 #include "system/Launch.h"
@@ -43,6 +44,16 @@ void RemoveService(const Registry& key, const wchar_t* serviceName) {
     // Taken exactly as stored, and only when absolute: a quoted path, one with arguments or a
     // relative one deletes nothing.
     if (IsAbsolutePath(imagePath)) DeleteFileQuietly(imagePath);
+}
+
+void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds timeout) {
+    using namespace std::chrono_literals;
+    const std::wstring imagePath = key.ReadString(L"ImagePath");
+    RunHiddenAndWait(SystemProgram(L"net"), std::wstring(L"stop ") + serviceName, {}, timeout);
+    RunHiddenAndWait(SystemProgram(L"sc"), std::wstring(L"delete ") + serviceName, {}, timeout);
+    if (!IsAbsolutePath(imagePath)) return;
+    // The service's process may still be ending after it reported itself stopped.
+    for (int attempt = 0; attempt < 50 && !DeleteFileIfPresent(imagePath); ++attempt) std::this_thread::sleep_for(100ms);
 }
 
 }  // namespace vel

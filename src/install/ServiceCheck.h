@@ -3,6 +3,8 @@
 // program's "KorService" and an already installed "VelService". Knows no window: the
 // system check page shows what these find.
 
+#include <chrono>
+
 #include "system/Registry.h"
 
 namespace vel {
@@ -19,5 +21,10 @@ bool FindCurrentService(Registry& key);
 // Stops and deletes the service `serviceName` with the system's commands, without waiting
 // for them, and deletes the program file that `key` (opened by the last check) names.
 void RemoveService(const Registry& key, const wchar_t* serviceName);
+
+// The same removal for runs without a person at the screen: no window, each command waited for
+// (at most `timeout`), and the program file deleted once the stopped service lets go of it
+// (tried for a few seconds). Whether the service is gone is for a new check to tell.
+void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds timeout);
 
 }  // namespace vel

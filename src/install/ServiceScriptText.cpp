@@ -21,4 +21,12 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
     return script;
 }
 
+std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver) {
+    std::vector<ServiceStep> steps;
+    if (withDriver) steps.push_back({"driver", true, "msiexec", "/qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\""});
+    steps.push_back({"service-install", false, "vel_service.exe", "/install"});
+    steps.push_back({"service-start", true, "net", "start VelService"});
+    return steps;
+}
+
 }  // namespace vel

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vel {
 
@@ -22,5 +23,20 @@ inline constexpr std::string_view kServiceScriptName = "serv.bat";
 // The interpreter expands "%" in a batch file even between double quotes, so every "%" of
 // the folder is doubled; nothing else of it needs escaping inside the quotes.
 std::string ComposeServiceScript(std::string_view installFolderOem, bool withDriver);
+
+// A step of the script as an unattended run takes it: started by itself and waited for, with
+// no console and no "pause"; the driver package installs without any window ("/qn" rather
+// than the script's "/passive"). The same commands as the script's, in the same order.
+struct ServiceStep {
+    std::string_view name;       // the step's name in the run's log
+    bool systemProgram;          // from the system folder, else from the install folder
+    std::string_view program;    // its file name without ".exe" for a system program
+    std::string_view arguments;
+};
+std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver);
+
+// The exit codes of the driver installer that mean success, the second asking for a restart.
+inline constexpr unsigned long kInstallerSuccess = 0;
+inline constexpr unsigned long kInstallerRestartNeeded = 3010;
 
 }  // namespace vel

@@ -8,13 +8,6 @@
 #include "web/Login.h"
 
 namespace vel {
-namespace {
-
-const std::wstring kLoginAccepted = L"Подключение к серверу ZEMTA прошло успешно!";
-const std::wstring kNoConnection = L"Ошибка подключения к интернет. Проверьте настройки";
-const std::wstring kLoginRejected = L"Ошибка авторизации, проверьте код клиента и пароль";
-
-}  // namespace
 
 void WizardWindow::ApplyProxySettings() {
     web::ApplyProxyFields(client.proxy, {Narrow(proxyAddressEdit->Text()), Narrow(proxyLoginEdit->Text()),
@@ -30,9 +23,10 @@ void WizardWindow::OnCheckConnectionClick() {
         client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(clientCodeEdit->Text()), Narrow(passwordEdit->Text())));
 
     ui::Dialogs& boxes = ui::Application::Current().Boxes();
-    switch (web::JudgeLoginAnswer(answer)) {
+    const web::LoginVerdict verdict = web::JudgeLoginAnswer(answer);
+    switch (verdict) {
     case web::LoginVerdict::Accepted:
-        boxes.ShowMessage(kLoginAccepted);
+        boxes.ShowMessage(Widen(web::LoginMessage(verdict)));
         connectionNextButton->SetEnabled(true);
         settings.Write(L"proxy", proxyAddressEdit->Text());
         settings.Write(L"proxylogin", proxyLoginEdit->Text());
@@ -40,10 +34,8 @@ void WizardWindow::OnCheckConnectionClick() {
         settings.Write(L"proxyport", proxyPortEdit->Text());
         break;
     case web::LoginVerdict::NoAnswer:
-        boxes.ShowMessage(kNoConnection);
-        break;
     case web::LoginVerdict::Rejected:
-        boxes.ShowMessage(kLoginRejected);
+        boxes.ShowMessage(Widen(web::LoginMessage(verdict)));
         break;
     }
 }

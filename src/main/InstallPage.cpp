@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <random>
 #include <vector>
 
+#include "install/InstallFolder.h"
+#include "install/InstalledPrograms.h"
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
 #include "main/WizardWindow.h"
@@ -18,29 +19,9 @@
 namespace vel {
 namespace {
 
-const std::wstring kNoInstallFolder = L"Не удается найти каталог для установки программы (";
-const std::wstring kNoFrontDeskFolder = L"Не удается найти каталог с программой регистратуры (";
-const std::wstring kClientProgramFile = L"vel_client.exe";
-
 // The bar is drawn at most this often during a download: the user sees the same smooth bar,
 // and the download does not wait for the screen.
 constexpr auto kScreenInterval = std::chrono::milliseconds(50);
-
-// One number for all download addresses of a run, drawn afresh for each run.
-std::uint32_t DrawCacheBuster() {
-    std::mt19937 generator(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    return std::uniform_int_distribution<std::uint32_t>(0, web::kCacheBusterLimit - 1)(generator);
-}
-
-// The install folder as it should be, made when missing (one level: its parent must exist).
-bool PrepareInstallFolder(const std::wstring& folder) {
-    try {
-        if (!FolderExists(folder)) CreateFolder(folder);
-        return true;
-    } catch (const std::exception&) {
-        return false;  // the run shows its own message, naming the folder
-    }
-}
 
 }  // namespace
 
@@ -61,17 +42,17 @@ void WizardWindow::OnInstallClick() {
     if (!installFolderEdit->Text().ends_with(L'\\')) installFolderEdit->SetText(installFolderEdit->Text() + L"\\");
 
     if (!PrepareInstallFolder(installFolderEdit->Text())) {
-        boxes.ShowMessage(kNoInstallFolder + installFolderEdit->Text() + L")");
+        boxes.ShowMessage(NoInstallFolderMessage(installFolderEdit->Text()));
         return;
     }
     if (!FolderExists(frontDeskFolderEdit->Text())) {
-        boxes.ShowMessage(kNoFrontDeskFolder + frontDeskFolderEdit->Text() + L")");
+        boxes.ShowMessage(NoFrontDeskFolderMessage(frontDeskFolderEdit->Text()));
         return;
     }
     settings.Write(L"service_path", installFolderEdit->Text());
     settings.Write(L"path", frontDeskFolderEdit->Text());
 
-    const std::uint32_t cacheBuster = DrawCacheBuster();
+    const std::uint32_t cacheBuster = web::DrawCacheBuster();
     progressBar->SetPosition(0);
     progressPanel->Show();
     if (const web::Package* failed = DownloadPackages(cacheBuster)) {
@@ -86,6 +67,7 @@ void WizardWindow::OnInstallClick() {
         // Whether the script started is not the run's concern: it goes on to the shortcut.
     }
     CreateDesktopShortcut(installFolderEdit->Text(), kClientProgramFile);
+    RecordInstallation(installFolderEdit->Text());
 
     installPage->Hide();
     progressPanel->Hide();
@@ -95,9 +77,7 @@ void WizardWindow::OnInstallClick() {
 // Fetches the run's packages in order into the install folder; the first one that fails ends
 // the downloads and is returned. The window keeps its picture meanwhile and takes no input.
 const web::Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
-    std::vector<const web::Package*> packages{&web::kClientProgram};
-    if (driverCheckBox->Checked()) packages.push_back(&web::kDriverPackage);
-    packages.push_back(&web::kServiceProgram);
+    const std::vector<const web::Package*> packages = web::PackagesOfRun(driverCheckBox->Checked());
 
     // For the length of the downloads: the window kept alive while the client works, and the
     // bar drawn at the screen rate rather than per block.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "install/InstallFolder.h"
 #include "settings/Settings.h"
 #include "system/Registry.h"
 #include "ui/Busy.h"
@@ -31,7 +32,6 @@ namespace vel {
 
 inline const std::wstring kApplicationTitle = L"Vel Setup - Подключение к электронной записи";
 inline const std::wstring kWindowCaption = L"Мастер подключения к медицинскому серверу ZEMTA ";
-inline const std::wstring kDefaultInstallFolder = L"c:\\velserver\\";
 
 // The field of the install page that the folder chooser fills.
 enum class FolderTarget { None, InstallFolder, FrontDeskFolder };

@@ -34,9 +34,15 @@ Settings::Settings()
     LegacySettingsKey.RootKey = HKEY_LOCAL_MACHINE;
 }
 
-void Settings::Open() {
-    SettingsKey.OpenKey(L"Software\\VelServer\\", true);
+void Settings::Open(bool create) {
+    SettingsKey.OpenKey(L"Software\\VelServer\\", create);
     LegacySettingsKey.OpenKey(L"Software\\KorServer\\", false);
+}
+
+bool Settings::DeleteAll() {
+    SettingsKey.CloseKey();
+    SettingsKey.DeleteKey(L"Software\\VelServer");
+    return !SettingsKey.OpenKey(L"Software\\VelServer\\", false);
 }
 
 std::wstring Settings::InitialClientCode() const {

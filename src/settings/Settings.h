@@ -22,8 +22,12 @@ class Settings {
 public:
     Settings();
 
-    // Opens (and creates) the settings key and opens the legacy key. Never raises.
-    void Open();
+    // Opens (and, unless only reading, creates) the settings key and opens the legacy key.
+    // Never raises; without a key every value reads as empty text.
+    void Open(bool create = true);
+
+    // Deletes the settings key with everything in it; true when it is gone afterwards.
+    bool DeleteAll();
 
     // The client code and password shown at start: the stored ones, or, where those are
     // empty, the older program's. Nothing is written.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <memory>
 #include <string_view>
@@ -152,6 +153,105 @@ bool FolderExists(const std::wstring& path) {
     QuietErrorMode quiet;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace vel
+
+namespace vel {
+
+bool FileExists(const std::wstring& path) {
+    QuietErrorMode quiet;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+unsigned long long FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool DeleteFileIfPresent(const std::wstring& path) {
+    QuietErrorMode quiet;
+    if (DeleteFileW(path.c_str())) return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool RemoveEmptyFolder(const std::wstring& path) {
+    QuietErrorMode quiet;
+    return RemoveDirectoryW(path.c_str()) || !FolderExists(path);
+}
+
+std::wstring ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring TemporaryFolder() {
+    wchar_t folder[MAX_PATH + 2] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    std::wstring path(folder, length <= MAX_PATH + 1 ? length : 0);
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+void CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
+    const std::wstring temporary = to + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
+    if (!CopyFileW(from.c_str(), temporary.c_str(), FALSE)) RaiseLastError(to);
+    if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temporary.c_str());
+        SetLastError(error);
+        RaiseLastError(to);
+    }
+}
+
+}  // namespace vel
+
+namespace vel {
+namespace {
+
+bool ValidUtf8(std::string_view bytes) {
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0 ||
+           bytes.empty();
+}
+
+}  // namespace
+
+std::string ReadTextFile(const std::wstring& path) {
+    constexpr DWORD kLimit = 1 << 20;
+    QuietErrorMode quiet;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) RaiseLastError(path);
+    const std::unique_ptr<void, decltype(&CloseHandle)> closer(file, &CloseHandle);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) RaiseLastError(path);
+    if (size.QuadPart > kLimit) throw Error("файл больше 1 МБ: " + Narrow(path));
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) RaiseLastError(path);
+    bytes.resize(read);
+
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        std::wstring text((bytes.size() - 2) / 2, L'\0');
+        std::memcpy(text.data(), bytes.data() + 2, text.size() * sizeof(wchar_t));
+        return Narrow(text);
+    }
+    if (ValidUtf8(bytes)) return bytes;
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+    return Narrow(text);
 }
 
 }  // namespace vel

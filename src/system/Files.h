@@ -41,3 +41,34 @@ namespace vel {
 bool FolderExists(const std::wstring& path);
 
 }  // namespace vel
+
+namespace vel {
+
+// Whether path names an existing file (not a folder).
+bool FileExists(const std::wstring& path);
+
+// The size of a file in bytes; 0 when it cannot be read.
+unsigned long long FileSize(const std::wstring& path);
+
+// Deletes a file; true when it is gone afterwards (a file that was never there included).
+bool DeleteFileIfPresent(const std::wstring& path);
+
+// Removes a folder when it is empty; true when it is gone afterwards.
+bool RemoveEmptyFolder(const std::wstring& path);
+
+// The full path of the running program.
+std::wstring ProgramPath();
+
+// The user's temporary folder, ending in a backslash.
+std::wstring TemporaryFolder();
+
+// A small text file (at most 1 MiB) as UTF-8: read as UTF-16 after its byte-order mark, as
+// UTF-8 when it is valid UTF-8, else in the system's ANSI code page. Raises an Error with the
+// system's text when it cannot be read, or when it is larger.
+std::string ReadTextFile(const std::wstring& path);
+
+// Copies a file over another in one step once the copy is whole (through a temporary file
+// beside the target); raises an Error with the system's text.
+void CopyFileReplacing(const std::wstring& from, const std::wstring& to);
+
+}  // namespace vel

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include "system/Error.h"
+#include "system/Text.h"
+
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 namespace vel {
@@ -45,6 +50,33 @@ std::wstring SystemFolder() {
 }  // namespace
 
 void RunCommand(const std::wstring& commandLine) { Start(nullptr, commandLine); }
+
+std::wstring SystemProgram(const std::wstring& program) { return SystemFolder() + L"\\" + program + L".exe"; }
+
+std::optional<unsigned long> RunHiddenAndWait(const std::wstring& application, const std::wstring& arguments,
+                                              const std::wstring& workingFolder, std::chrono::milliseconds timeout) {
+    const std::size_t slash = application.find_last_of(L"\\/");
+    std::wstring name = application.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    if (name.find(L' ') != std::wstring::npos) name = L"\"" + name + L"\"";
+    std::wstring commandLine = arguments.empty() ? name : name + L" " + arguments;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started)) {
+        throw Error(SystemErrorText(GetLastError(), false) + " (" + Narrow(application) + ")");
+    }
+    const Handle process(started.hProcess);
+    const Handle thread(started.hThread);
+    const auto wait = static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(timeout.count(), INFINITE - 1));
+    if (WaitForSingleObject(process.get(), wait) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    return code;
+}
 
 void RunSystemCommand(const std::wstring& program, const std::wstring& arguments,
                       const std::wstring& workingFolder) {

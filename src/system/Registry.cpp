@@ -110,6 +110,14 @@ void Registry::WriteString(const std::wstring& name, const std::wstring& value) 
     }
 }
 
+void Registry::WriteNumber(const std::wstring& name, unsigned long value) {
+    const DWORD number = value;
+    if (!key_ || RegSetValueExW(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                sizeof(number)) != ERROR_SUCCESS) {
+        Raise("Failed to set data for '%s'", name);
+    }
+}
+
 bool Registry::DeleteKey(const std::wstring& path) {
     std::wstring relative;
     HKEY base = BaseFor(path, relative);

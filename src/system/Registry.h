@@ -31,6 +31,8 @@ public:
 
     std::wstring ReadString(const std::wstring& name) const;
     void WriteString(const std::wstring& name, const std::wstring& value);
+    // A REG_DWORD value; raises as WriteString does.
+    void WriteNumber(const std::wstring& name, unsigned long value);
 
     // Deletes the key with everything below it, deepest first. Path rule as for OpenKey; a path
     // that names no key below the base (empty, or only backslashes) deletes nothing.

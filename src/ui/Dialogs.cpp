@@ -130,6 +130,11 @@ void SystemDialogs::ShowError(const std::wstring& text) {
     MessageBoxW(BoxOwner(), text.c_str(), Application::Current().Title().c_str(), MB_OK | MB_ICONERROR);
 }
 
+bool SystemDialogs::Confirm(const std::wstring& text) {
+    return MessageBoxW(BoxOwner(), text.c_str(), Application::Current().Title().c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 std::wstring SystemDialogs::InputBox(const std::wstring& caption, const std::wstring& prompt,
                                      const std::wstring& initial) {
     return InputBoxWindow(caption, prompt, initial).Run();

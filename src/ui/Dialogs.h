@@ -15,6 +15,8 @@ public:
     // One text field of at most 255 characters; the typed text after OK, else `initial`.
     virtual std::wstring InputBox(const std::wstring& caption, const std::wstring& prompt,
                                   const std::wstring& initial) = 0;
+    // A question with Yes and No, the question icon, No the default: true for Yes.
+    virtual bool Confirm(const std::wstring& text) = 0;
 };
 
 // Real modal boxes, titled with the application title.
@@ -24,6 +26,7 @@ public:
     void ShowError(const std::wstring& text) override;
     std::wstring InputBox(const std::wstring& caption, const std::wstring& prompt,
                           const std::wstring& initial) override;
+    bool Confirm(const std::wstring& text) override;
 };
 
 }  // namespace vel::ui

@@ -1,5 +1,8 @@
 #include "web/Download.h"
 
+#include <chrono>
+#include <random>
+
 #include "system/ReplacingFile.h"
 #include "web/BodyWriter.h"
 
@@ -16,6 +19,11 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t DrawCacheBuster() {
+    std::mt19937 generator(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return std::uniform_int_distribution<std::uint32_t>(0, kCacheBusterLimit - 1)(generator);
+}
 
 void DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
                      const std::wstring& installFolder) {

@@ -9,6 +9,9 @@
 
 namespace vel::web {
 
+// One number for all download addresses of a run, drawn afresh for each run.
+std::uint32_t DrawCacheBuster();
+
 // Fetches `package` with the run's cache buster through `client` (its proxy settings as the
 // login check left them) and saves it as installFolder + "\" + its file name when the body is
 // larger than kSaveThreshold. The body streams into a temporary file beside the target, which

@@ -37,4 +37,9 @@ enum class LoginVerdict {
 
 LoginVerdict JudgeLoginAnswer(std::string_view body);
 
+// What the user is told of a verdict (UTF-8): "Подключение к серверу ZEMTA прошло успешно!",
+// "Ошибка подключения к интернет. Проверьте настройки", "Ошибка авторизации, проверьте код
+// клиента и пароль".
+std::string LoginMessage(LoginVerdict verdict);
+
 }  // namespace vel::web

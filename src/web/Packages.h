@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "web/Hosts.h"
 
@@ -41,6 +42,15 @@ inline std::string PackageUrl(const Package& package, std::uint32_t cacheBuster)
     url += package.pathStart;
     url += std::to_string(cacheBuster);
     return url;
+}
+
+// The packages of a run in download order: the client program, the driver package when it is
+// to be installed, the service program.
+inline std::vector<const Package*> PackagesOfRun(bool withDriver) {
+    std::vector<const Package*> packages{&kClientProgram};
+    if (withDriver) packages.push_back(&kDriverPackage);
+    packages.push_back(&kServiceProgram);
+    return packages;
 }
 
 }  // namespace vel::web

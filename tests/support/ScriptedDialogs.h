@@ -14,7 +14,7 @@ namespace vel::test {
 class ScriptedDialogs : public ui::Dialogs {
 public:
     struct Shown {
-        enum Kind { Message, Error, Input } kind;
+        enum Kind { Message, Error, Input, Question } kind;
         std::wstring text;
     };
 
@@ -31,6 +31,11 @@ public:
         return answer.value_or(initial);  // nullopt: the user pressed Cancel
     }
 
+    bool Confirm(const std::wstring& text) override {
+        shown.push_back({Shown::Question, text});
+        return confirmAnswer;
+    }
+
     std::vector<std::wstring> Texts(Shown::Kind kind) const {
         std::vector<std::wstring> texts;
         for (const auto& box : shown) {
@@ -44,6 +49,7 @@ public:
     std::vector<Shown> shown;
     std::deque<std::optional<std::wstring>> inputAnswers;
     std::function<void(const std::wstring&)> onMessage;  // runs while the "box" is open
+    bool confirmAnswer = false;                          // Yes or No to every question
 };
 
 }  // namespace vel::test

@@ -1,0 +1,79 @@
+#include "install/InstalledPrograms.h"
+
+#include <windows.h>
+
+#include <cwctype>
+
+#include "Version.h"
+#include "system/Error.h"
+#include "system/Files.h"
+#include "system/Registry.h"
+#include "system/Text.h"
+
+namespace vel {
+namespace {
+
+// What an installation run leaves in the install folder, for the entry's size.
+constexpr const wchar_t* kOurFiles[] = {L"vel_client.exe", L"odbc.msi", L"vel_service.exe", kSetupCopyName};
+
+Registry OpenEntry(bool create) {
+    Registry key(KEY_WOW64_32KEY);
+    key.RootKey = HKEY_LOCAL_MACHINE;
+    key.OpenKey(kInstalledProgramsKey, create);
+    return key;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+std::wstring Today() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t date[16];
+    swprintf(date, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return date;
+}
+
+}  // namespace
+
+void RecordInstallation(const std::wstring& installFolder) {
+    const std::wstring copy = installFolder + kSetupCopyName;
+    const std::wstring program = ProgramPath();
+    if (!SamePath(program, copy)) {
+        try {
+            CopyFileReplacing(program, copy);
+        } catch (const Error& error) {
+            throw Error("Не удалось сохранить программу удаления в каталоге установки: " + error.Message());
+        }
+    }
+
+    unsigned long long bytes = 0;
+    for (const wchar_t* name : kOurFiles) bytes += FileSize(installFolder + name);
+
+    Registry entry = OpenEntry(true);
+    if (!entry.HasKey()) throw Error("Не удалось создать запись в списке установленных программ (нет доступа к реестру)");
+    entry.WriteString(L"DisplayName", kDisplayName);
+    entry.WriteString(L"Publisher", kPublisher);
+    entry.WriteString(L"DisplayVersion", Widen(VEL_VERSION_TEXT));
+    entry.WriteString(L"DisplayIcon", copy);
+    entry.WriteString(L"InstallLocation", installFolder);
+    entry.WriteString(L"InstallDate", Today());
+    entry.WriteString(L"UninstallString", L"\"" + copy + L"\" /uninstall");
+    entry.WriteString(L"QuietUninstallString", L"\"" + copy + L"\" /uninstall /silent");
+    entry.WriteNumber(L"EstimatedSize", static_cast<unsigned long>((bytes + 1023) / 1024));  // in KiB
+    entry.WriteNumber(L"NoModify", 1);
+    entry.WriteNumber(L"NoRepair", 1);
+}
+
+std::wstring RecordedInstallFolder() { return OpenEntry(false).ReadString(L"InstallLocation"); }
+
+bool ForgetInstallation() {
+    Registry key(KEY_WOW64_32KEY);
+    key.RootKey = HKEY_LOCAL_MACHINE;
+    key.DeleteKey(kInstalledProgramsKey);
+    return !OpenEntry(false).HasKey();
+}
+
+}  // namespace vel

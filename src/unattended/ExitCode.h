@@ -1,0 +1,23 @@
+#pragma once
+// The exit codes of an unattended run, one per kind of outcome; README lists them for the
+// people who write deployment scripts. The numbers are a published interface: never renumber.
+
+namespace vel::unattended {
+
+enum class ExitCode : int {
+    Done = 0,                  // installed, or uninstalled
+    Unexpected = 1,            // a failure of no kind below
+    BadSwitches = 2,           // switches, config file, front-desk or install folder
+    NoRegistryAccess = 3,      // the settings key's write test failed
+    ServiceFound = 4,          // an old or current service stands in the way
+    NoConnection = 5,          // no answer from the service, network or proxy failure
+    LoginRefused = 6,          // the service refused the client code or password
+    PackageFailed = 7,         // a package could not be downloaded or saved
+    ScriptFailed = 8,          // a step of the service script failed
+    ShortcutFailed = 9,        // the desktop shortcut or the installed-programs entry
+    UninstallIncomplete = 10,  // something of ours stayed behind
+    Cancelled = 11,            // the uninstall's confirmation was declined
+    RestartNeeded = 3010,      // installed; the driver package asks for a restart
+};
+
+}  // namespace vel::unattended

@@ -1,0 +1,41 @@
+#pragma once
+// The installation without a person at the screen: the steps a person clicking through the
+// pages would cause, in the same order and under the same rules, each one logged, the first
+// failure ending the run with its exit code. No window, no box, nothing waits for a key.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "install/ServiceScriptText.h"
+#include "unattended/ExitCode.h"
+#include "unattended/RunLog.h"
+#include "unattended/Switches.h"
+#include "web/Client.h"
+
+namespace vel::unattended {
+
+struct InstallRun {
+    Answers answers;
+    // The HTTP client of the login check and the downloads.
+    web::Client client;
+    // Runs a step of the service script from the install folder and waits for it: its exit
+    // code, or nothing when it did not end in time. Tests put a recorder in its place, since
+    // the real steps install a driver and a service on the machine.
+    std::function<std::optional<unsigned long>(const ServiceStep& step, const std::wstring& installFolder)> runStep;
+    // How long a step may take before the run gives up on it.
+    std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};
+    // How long a removed service may take to disappear before the run gives up on it.
+    std::chrono::milliseconds serviceRemovalTimeout{std::chrono::seconds(60)};
+
+    InstallRun();
+    ExitCode Run(RunLog& log);
+};
+
+// Starts the step's program (a system one from the system folder, else the install folder's)
+// hidden, in the install folder, and waits at most `timeout`.
+std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
+                                            std::chrono::milliseconds timeout);
+
+}  // namespace vel::unattended

@@ -1,0 +1,43 @@
+#pragma once
+// The log file of an unattended run: one line per step, appended and written through as each
+// step ends, so that a run cut short still leaves its lines. Secrets never reach the file.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel::unattended {
+
+// %TEMP%\velsetup.log.
+std::wstring DefaultLogPath();
+
+class RunLog {
+public:
+    // Opens the file for appending (made when missing, a UTF-8 byte-order mark first), readable
+    // by others meanwhile. Raises an Error with the system's text when it cannot be opened.
+    explicit RunLog(const std::wstring& path);
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // Texts in UTF-8. A line that cannot be written is lost; the run goes on.
+    void Add(std::string_view step, std::string_view outcome, std::string_view message);
+    void Add(std::string_view step, std::string_view outcome, std::wstring_view message);
+
+    // Values hidden from every later line, wherever they appear.
+    void Hide(const std::vector<std::string>& secrets);
+
+    const std::wstring& Path() const { return path_; }
+    // The message of the last line whose outcome was "failed", for a box after the run.
+    const std::string& LastFailure() const { return lastFailure_; }
+
+private:
+    struct File;
+    std::wstring path_;
+    std::unique_ptr<File> file_;
+    std::vector<std::string> secrets_;
+    std::string lastFailure_;
+};
+
+}  // namespace vel::unattended

@@ -1,0 +1,279 @@
+#include "unattended/Switches.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "system/Error.h"
+
+namespace vel::unattended {
+namespace {
+
+enum class Key { ClientCode, Password, InstallFolder, FrontDeskFolder, Driver, Proxy, ProxyPort, ProxyLogin, ProxyPassword, RemoveServices };
+
+struct KeyName {
+    std::string_view name;
+    Key key;
+};
+
+// Switch names, the same as the INI file's keys.
+constexpr std::array<KeyName, 10> kAnswerKeys{{
+    {"code", Key::ClientCode},
+    {"password", Key::Password},
+    {"installdir", Key::InstallFolder},
+    {"frontdesk", Key::FrontDeskFolder},
+    {"driver", Key::Driver},
+    {"proxy", Key::Proxy},
+    {"proxyport", Key::ProxyPort},
+    {"proxylogin", Key::ProxyLogin},
+    {"proxypassword", Key::ProxyPassword},
+    {"removeservices", Key::RemoveServices},
+}};
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+    return lower;
+}
+
+std::string_view Trim(std::string_view text) {
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+const KeyName* FindKey(std::string_view name) {
+    const auto found = std::find_if(kAnswerKeys.begin(), kAnswerKeys.end(), [&](const KeyName& k) { return k.name == name; });
+    return found == kAnswerKeys.end() ? nullptr : &*found;
+}
+
+[[noreturn]] void Refuse(const std::string& label, const std::string& problem) { throw Error(label + ": " + problem); }
+
+bool ParseYesNo(std::string_view value, const std::string& label) {
+    const std::string lower = Lower(value);
+    if (lower == "yes" || lower == "1" || lower == "true") return true;
+    if (lower == "no" || lower == "0" || lower == "false") return false;
+    Refuse(label, "нужно yes или no, а не «" + std::string(value) + "»");
+}
+
+void CheckPort(std::string_view value, const std::string& label) {
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
+    const bool digitsOnly = std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (!digitsOnly || value.size() > 5 || error != std::errc{} || end != value.data() + value.size() || port < 1 ||
+        port > 65535) {
+        Refuse(label, "порт должен быть числом от 1 до 65535, а не «" + std::string(value) + "»");
+    }
+}
+
+// A full path of a folder: "X:\..." or "\\server\share\...", forward slashes taken as
+// backslashes. A relative one would be resolved against whatever folder the run started in.
+std::string CheckFolder(std::string_view value, const std::string& label) {
+    std::string folder(value);
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    if (folder.find('"') != std::string::npos) {
+        Refuse(label, "в пути есть кавычка («" + folder +
+                          "»); если путь в кавычках, не ставьте обратную косую черту перед закрывающей кавычкой");
+    }
+    const bool bad = std::any_of(folder.begin(), folder.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20 || ch == '<' || ch == '>' || ch == '|' || ch == '*' || ch == '?';
+    });
+    const auto isLetter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
+    const bool onDrive = folder.size() >= 3 && isLetter(folder[0]) && folder[1] == ':' && folder[2] == '\\';
+    const bool onShare = folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '\\';
+    if (bad || folder.find(':', 2) != std::string::npos) {
+        Refuse(label, "в пути есть недопустимые символы («" + folder + "»)");
+    }
+    if (!onDrive && !onShare) Refuse(label, "нужен полный путь к папке, например C:\\velserver, а не «" + folder + "»");
+    return folder;
+}
+
+template <typename T>
+void SetOnce(std::optional<T>& answer, T value, const std::string& label) {
+    if (answer) Refuse(label, "указан дважды");
+    answer = std::move(value);
+}
+
+// One answer, checked. `label` names where it came from ("Ключ /proxyport").
+void SetAnswer(Answers& answers, Key key, std::string_view value, const std::string& label) {
+    if (value.empty()) Refuse(label, "нет значения");
+    switch (key) {
+    case Key::ClientCode: SetOnce(answers.clientCode, std::string(value), label); break;
+    case Key::Password: SetOnce(answers.password, std::string(value), label); break;
+    case Key::InstallFolder: {
+        std::string folder = CheckFolder(value, label);
+        if (!folder.ends_with('\\')) folder += '\\';
+        SetOnce(answers.installFolder, std::move(folder), label);
+        break;
+    }
+    case Key::FrontDeskFolder: SetOnce(answers.frontDeskFolder, CheckFolder(value, label), label); break;
+    case Key::Driver: SetOnce(answers.withDriver, ParseYesNo(value, label), label); break;
+    case Key::Proxy:
+        if (value.find_first_of(" \t/\\") != std::string_view::npos) {
+            Refuse(label, "адрес прокси пишется без пробелов и косых черт, а не «" + std::string(value) + "»");
+        }
+        SetOnce(answers.proxyAddress, std::string(value), label);
+        break;
+    case Key::ProxyPort:
+        CheckPort(value, label);
+        SetOnce(answers.proxyPort, std::string(value), label);
+        break;
+    case Key::ProxyLogin: SetOnce(answers.proxyLogin, std::string(value), label); break;
+    case Key::ProxyPassword: SetOnce(answers.proxyPassword, std::string(value), label); break;
+    case Key::RemoveServices: SetOnce(answers.removeServices, ParseYesNo(value, label), label); break;
+    }
+}
+
+bool AnyAnswer(const Answers& a) {
+    return a.clientCode || a.password || a.installFolder || a.frontDeskFolder || a.withDriver || a.proxyAddress ||
+           a.proxyPort || a.proxyLogin || a.proxyPassword || a.removeServices;
+}
+
+// The first answer given, as its switch, for the messages about switches that do not belong.
+std::string FirstAnswerSwitch(const Answers& a) {
+    const std::pair<bool, std::string_view> given[] = {
+        {a.clientCode.has_value(), "code"},       {a.password.has_value(), "password"},
+        {a.installFolder.has_value(), "installdir"}, {a.frontDeskFolder.has_value(), "frontdesk"},
+        {a.withDriver.has_value(), "driver"},     {a.proxyAddress.has_value(), "proxy"},
+        {a.proxyPort.has_value(), "proxyport"},   {a.proxyLogin.has_value(), "proxylogin"},
+        {a.proxyPassword.has_value(), "proxypassword"}, {a.removeServices.has_value(), "removeservices"},
+    };
+    for (const auto& [isGiven, name] : given) {
+        if (isGiven) return "/" + std::string(name);
+    }
+    return {};
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool help = false, uninstall = false;
+    for (const std::string& argument : arguments) {
+        if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) {
+            throw Error("Непонятный аргумент командной строки: «" + argument + "» (ключи начинаются с «/»)");
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
+        const bool hasValue = equals != std::string::npos;
+        const std::string value = hasValue ? argument.substr(equals + 1) : std::string{};
+        const std::string label = "Ключ /" + name;
+
+        if (name == "?" || name == "help") {
+            help = true;
+        } else if (name == "silent" || name == "uninstall") {
+            if (hasValue) Refuse(label, "пишется без значения");
+            bool& flag = name == "silent" ? line.silent : uninstall;
+            if (flag) Refuse(label, "указан дважды");
+            flag = true;
+        } else if (name == "config" || name == "log") {
+            if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=ФАЙЛ)");
+            SetOnce(name == "config" ? line.configFile : line.logFile, value, label);
+        } else if (const KeyName* key = FindKey(name)) {
+            if (key->key == Key::RemoveServices && !hasValue) {
+                SetOnce(line.answers.removeServices, true, label);
+            } else {
+                if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=…)");
+                SetAnswer(line.answers, key->key, value, label);
+            }
+        } else {
+            throw Error("Неизвестный ключ командной строки: «" + std::string(argument.substr(0, hasValue ? equals : argument.size())) +
+                        "» (список ключей: velsetup.exe /?)");
+        }
+    }
+
+    if (help) {
+        line.mode = Mode::Help;
+    } else if (uninstall) {
+        if (AnyAnswer(line.answers)) Refuse("Ключ " + FirstAnswerSwitch(line.answers), "не применяется при удалении (/uninstall)");
+        if (line.configFile) Refuse("Ключ /config", "не применяется при удалении (/uninstall)");
+        line.mode = Mode::Uninstall;
+    } else if (line.silent) {
+        line.mode = Mode::Install;
+    } else if (AnyAnswer(line.answers) || line.configFile || line.logFile) {
+        const std::string first = AnyAnswer(line.answers) ? FirstAnswerSwitch(line.answers) : line.configFile ? "/config" : "/log";
+        Refuse("Ключ " + first, "действует только вместе с /silent");
+    }
+    return line;
+}
+
+Answers ParseConfigText(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    Answers answers;
+    bool inSection = false;
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = Trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        const std::string where = "Строка " + std::to_string(number);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') Refuse(where, "раздел без закрывающей скобки «]»");
+            const std::string section = Lower(Trim(line.substr(1, line.size() - 2)));
+            if (section != "velsetup") Refuse(where, "неизвестный раздел [" + section + "] (нужен [velsetup])");
+            if (inSection) Refuse(where, "раздел [velsetup] указан дважды");
+            inSection = true;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        // The line itself is never quoted back: it could be a mistyped password.
+        if (equals == std::string_view::npos) Refuse(where, "нет знака «=» между ключом и значением");
+        const std::string name = Lower(Trim(line.substr(0, equals)));
+        std::string_view value = Trim(line.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        const std::string label = where + ", ключ " + name;
+        const KeyName* key = FindKey(name);
+        if (!key) Refuse(where, "неизвестный ключ «" + name + "»");
+        if (!inSection) Refuse(label, "стоит вне раздела [velsetup]");
+        SetAnswer(answers, key->key, value, label);
+    }
+    return answers;
+}
+
+Answers Merge(const Answers& fromFile, const Answers& fromCommandLine) {
+    Answers merged = fromFile;
+    const auto over = [](auto& into, const auto& from) {
+        if (from) into = from;
+    };
+    over(merged.clientCode, fromCommandLine.clientCode);
+    over(merged.password, fromCommandLine.password);
+    over(merged.installFolder, fromCommandLine.installFolder);
+    over(merged.frontDeskFolder, fromCommandLine.frontDeskFolder);
+    over(merged.withDriver, fromCommandLine.withDriver);
+    over(merged.proxyAddress, fromCommandLine.proxyAddress);
+    over(merged.proxyPort, fromCommandLine.proxyPort);
+    over(merged.proxyLogin, fromCommandLine.proxyLogin);
+    over(merged.proxyPassword, fromCommandLine.proxyPassword);
+    over(merged.removeServices, fromCommandLine.removeServices);
+    return merged;
+}
+
+std::vector<std::string> Secrets(const Answers& answers) {
+    std::vector<std::string> secrets;
+    for (const auto* secret : {&answers.password, &answers.proxyPassword}) {
+        if (*secret && !(*secret)->empty()) secrets.push_back(**secret);
+    }
+    return secrets;
+}
+
+std::string UsageText() {
+    return "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
+           "Установка без участия пользователя:\r\n"
+           "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
+           "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
+           "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n\r\n"
+           "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
+           "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
+           "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"
+           "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
+           "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
+           "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
+           "9 - ярлык или запись в списке программ, 10 - удалено не всё, 11 - удаление отменено,\r\n"
+           "3010 - нужна перезагрузка для драйвера.";
+}
+
+}  // namespace vel::unattended

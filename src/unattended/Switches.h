@@ -1,0 +1,60 @@
+#pragma once
+// The command line of an unattended run and the INI file of its answers: read, checked and
+// merged before anything is done on the machine. Plain C++ without windows.h (texts are
+// UTF-8), so that it also builds natively for the sanitizers.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vel::unattended {
+
+// The answers a person gives on the pages; a missing one takes what the page would show.
+struct Answers {
+    std::optional<std::string> clientCode, password;
+    std::optional<std::string> installFolder;    // absolute, ending in a backslash
+    std::optional<std::string> frontDeskFolder;  // absolute, as given
+    std::optional<bool> withDriver;
+    std::optional<std::string> proxyAddress, proxyPort, proxyLogin, proxyPassword;
+    std::optional<bool> removeServices;
+};
+
+enum class Mode {
+    Wizard,     // no switch: the pages, as always
+    Help,       // "/?": the list of switches
+    Install,    // "/silent" with or without answers
+    Uninstall,  // "/uninstall", asking first unless silent
+};
+
+struct CommandLine {
+    Mode mode = Mode::Wizard;
+    bool silent = false;
+    std::optional<std::string> configFile;
+    std::optional<std::string> logFile;
+    Answers answers;  // from the command line only
+};
+
+// The switch (or INI key) that a bad value came with, for the log line and the exit code.
+// Raised as vel::Error, whose text names the switch.
+
+// Reads the program's arguments (without the program's own name). Raises vel::Error naming the
+// switch: an unknown switch, a missing or empty value, a value given twice, a bad port, a folder
+// that is not a full path, answers without "/silent", install answers with "/uninstall".
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Reads an INI file's text (UTF-8, a byte-order mark allowed): one section [velsetup], keys as
+// the switches without their slash, ";" and "#" starting comment lines, a value in double
+// quotes taken without them. Raises vel::Error naming the line and the key.
+Answers ParseConfigText(std::string_view text);
+
+// The command line's answers over the file's: each one given on the command line wins.
+Answers Merge(const Answers& fromFile, const Answers& fromCommandLine);
+
+// The values that must not reach a log: both passwords, as given.
+std::vector<std::string> Secrets(const Answers& answers);
+
+// The list of switches for the "/?" box.
+std::string UsageText();
+
+}  // namespace vel::unattended

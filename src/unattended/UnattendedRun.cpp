@@ -1,0 +1,154 @@
+#include "unattended/UnattendedRun.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "Version.h"
+#include "system/Error.h"
+#include "system/Files.h"
+#include "system/Text.h"
+#include "unattended/ExitCode.h"
+#include "unattended/Install.h"
+#include "unattended/RunLog.h"
+#include "unattended/Switches.h"
+#include "unattended/Uninstall.h"
+
+namespace vel::unattended {
+namespace {
+
+const std::wstring kConfirmUninstall =
+    L"Удалить Vel Setup с этого компьютера?\r\n\r\nБудут остановлены и удалены служба VelService, программы "
+    L"vel_client.exe и vel_service.exe, ярлык на рабочем столе и настройки подключения.";
+
+int Code(ExitCode code) { return static_cast<int>(code); }
+
+bool Silent(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        std::string lower = argument;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; });
+        return lower == "/silent" || lower == "-silent";
+    });
+}
+
+// The log of the run; when the one asked for cannot be opened, the default one tells why.
+std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::string& failure) {
+    const std::wstring path = asked ? Widen(*asked) : DefaultLogPath();
+    try {
+        return std::make_unique<RunLog>(path);
+    } catch (const Error& error) {
+        failure = "Ключ /log: " + error.Message();
+    }
+    try {
+        auto fallback = std::make_unique<RunLog>(DefaultLogPath());
+        fallback->Add("log", "failed", failure);
+    } catch (const Error&) {
+        // Neither file can be written: the exit code alone tells the deployment tool.
+    }
+    return nullptr;
+}
+
+Answers ReadAnswersFile(const std::string& path) {
+    try {
+        return ParseConfigText(ReadTextFile(Widen(path)));
+    } catch (const Error& error) {
+        throw Error("Ключ /config: файл " + path + ": " + error.Message());
+    }
+}
+
+// The value of the first "/log=" among switches that could not all be read; nothing when
+// there is none, and the default log then tells.
+std::optional<std::string> LogSwitch(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument.size() > 5 && (argument[0] == '/' || argument[0] == '-')) {
+            std::string name = argument.substr(1, 4);
+            std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; });
+            if (name == "log=") return argument.substr(5);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+    std::string line = "velsetup.exe " VEL_VERSION_TEXT;
+    for (const std::string& argument : arguments) line += " " + argument;
+    return line;
+}
+
+int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
+    const bool silent = Silent(arguments);
+    const auto tell = [&](const std::string& text) {
+        if (!silent && prompts.show) prompts.show(Widen(text));
+    };
+
+    CommandLine line;
+    try {
+        line = ParseCommandLine(arguments);
+    } catch (const Error& error) {
+        std::string logFailure;
+        if (const std::unique_ptr<RunLog> log = OpenLog(LogSwitch(arguments), logFailure)) {
+            log->Add("switches", "failed", error.Message());
+        }
+        tell(error.Message() + "\r\n\r\n" + UsageText());
+        return Code(ExitCode::BadSwitches);
+    }
+    if (line.mode == Mode::Help || line.mode == Mode::Wizard) {
+        tell(UsageText());
+        return Code(ExitCode::Done);
+    }
+
+    std::string logFailure;
+    const std::unique_ptr<RunLog> log = OpenLog(line.logFile, logFailure);
+    if (!log) {
+        tell(logFailure);
+        return Code(ExitCode::BadSwitches);
+    }
+    log->Hide(Secrets(line.answers));
+    log->Add("start", "ok", Joined(arguments));
+
+    ExitCode code = ExitCode::Done;
+    if (line.mode == Mode::Install) {
+        InstallRun run;
+        try {
+            run.answers = line.configFile ? Merge(ReadAnswersFile(*line.configFile), line.answers) : line.answers;
+        } catch (const Error& error) {
+            log->Add("config", "failed", error.Message());
+            return Code(ExitCode::BadSwitches);
+        }
+        code = run.Run(*log);
+    } else {
+        if (!line.silent && prompts.confirm && !prompts.confirm(kConfirmUninstall)) {
+            log->Add("confirm", "failed", "удаление отменено пользователем");
+            return Code(ExitCode::Cancelled);
+        }
+        code = UninstallRun().Run(*log);
+        if (code == ExitCode::Done) {
+            tell("Vel Setup удалён с этого компьютера.");
+        } else {
+            tell("Удалено не всё: " + log->LastFailure() + "\r\n\r\nПодробности в журнале " + Narrow(log->Path()));
+        }
+    }
+    log->Add("done", code == ExitCode::Done ? "ok" : code == ExitCode::RestartNeeded ? "restart" : "failed",
+             "код завершения " + std::to_string(Code(code)));
+    return Code(code);
+}
+
+}  // namespace
+
+int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts& prompts) {
+    std::vector<std::string> narrow;
+    for (const std::wstring& argument : arguments) narrow.push_back(Narrow(argument));
+    try {
+        return Run(narrow, prompts);
+    } catch (const std::exception& error) {
+        try {
+            RunLog log(DefaultLogPath());
+            log.Add("unexpected", "failed", error.what());
+        } catch (const std::exception&) {
+        }
+        return Code(ExitCode::Unexpected);
+    }
+}
+
+}  // namespace vel::unattended

@@ -1,0 +1,140 @@
+#include "unattended/Uninstall.h"
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "install/InstallFolder.h"
+#include "install/InstalledPrograms.h"
+#include "install/ServiceCheck.h"
+#include "install/ServiceScriptText.h"
+#include "install/Shortcut.h"
+#include "settings/Settings.h"
+#include "system/Error.h"
+#include "system/Files.h"
+#include "system/Text.h"
+#include "web/Packages.h"
+
+namespace vel::unattended {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The install folder: as the installed-programs entry names it, else as the settings do.
+std::wstring InstallFolderOf(const Settings& settings) {
+    std::wstring folder = RecordedInstallFolder();
+    if (folder.empty()) folder = settings.Read(L"service_path");
+    if (!folder.empty() && !folder.ends_with(L'\\')) folder += L'\\';
+    return folder;
+}
+
+// Stops and deletes "VelService" and waits until it is gone. False when it stays.
+bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
+    Registry key(0);
+    if (!FindCurrentService(key)) {
+        log.Add("service", "ok", "служба VelService не найдена");
+        return true;
+    }
+    RemoveServiceAndWait(key, kCurrentServiceName, timeout);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Registry again(0);
+    while (FindCurrentService(again) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(500ms);
+    if (FindCurrentService(again)) {
+        log.Add("service", "failed", "служба VelService не удалена");
+        return false;
+    }
+    log.Add("service", "ok", "служба VelService остановлена и удалена");
+    return true;
+}
+
+// A file of ours; a program that was just stopped may hold its file for a moment.
+bool DeleteOurFile(const std::wstring& path, RunLog& log) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (!FileExists(path)) return true;
+        if (DeleteFileIfPresent(path)) {
+            log.Add("files", "ok", "удалён " + Narrow(path));
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    log.Add("files", "failed", "не удаётся удалить " + Narrow(path) + " (файл занят или нет прав)");
+    return false;
+}
+
+// The setup program's copy, which may be the very program running this uninstall: a running
+// program cannot be deleted, but it can be moved out of the folder, into the temporary folder,
+// where it is deleted at the next restart.
+bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
+    const std::wstring running = ProgramPath();
+    const bool isRunning = CompareStringOrdinal(running.c_str(), -1, copy.c_str(), -1, TRUE) == CSTR_EQUAL;
+    if (!isRunning) return DeleteOurFile(copy, log);
+    const std::wstring away = TemporaryFolder() + L"velsetup-removed-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    if (MoveFileExW(copy.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        MoveFileExW(away.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        log.Add("files", "ok", "удалён " + Narrow(copy) + " (работающая копия перенесена в " + Narrow(away) +
+                                   " и будет удалена при перезагрузке)");
+        return true;
+    }
+    log.Add("files", "failed", "не удаётся убрать работающую программу удаления " + Narrow(copy));
+    return false;
+}
+
+}  // namespace
+
+ExitCode UninstallRun::Run(RunLog& log) {
+    Settings settings;
+    settings.Open(true);
+    bool writable = false;
+    try {
+        writable = settings.TestRegistryAccess();
+    } catch (const Error&) {
+        writable = false;
+    }
+    if (!writable) {
+        log.Add("registry", "failed", Narrow(kNoRegistryAccessMessage));
+        return ExitCode::NoRegistryAccess;
+    }
+    const std::wstring folder = InstallFolderOf(settings);
+    log.Add("uninstall", "ok", folder.empty() ? "каталог установки не записан" : "каталог установки " + Narrow(folder));
+
+    bool complete = RemoveCurrentService(serviceTimeout, log);
+    if (!folder.empty()) {
+        for (const web::Package* package : web::PackagesOfRun(true)) complete &= DeleteOurFile(folder + package->fileName, log);
+        complete &= DeleteOurFile(folder + Widen(kServiceScriptName), log);
+    }
+    try {
+        complete &= DeleteOurFile(DesktopFolder() + kClientProgramFile + L".lnk", log);
+    } catch (const Error& error) {
+        log.Add("shortcut", "failed", error.Message());
+        complete = false;
+    }
+
+    if (!complete) {
+        log.Add("settings", "skipped", "настройки и запись в списке программ оставлены, чтобы удаление можно было повторить");
+        return ExitCode::UninstallIncomplete;
+    }
+    if (!settings.DeleteAll()) {
+        log.Add("settings", "failed", "не удаётся удалить HKLM\\Software\\VelServer");
+        return ExitCode::UninstallIncomplete;
+    }
+    log.Add("settings", "ok", "удалён раздел HKLM\\Software\\VelServer");
+    if (!folder.empty() && !RemoveSetupCopy(folder + kSetupCopyName, log)) return ExitCode::UninstallIncomplete;
+    if (!ForgetInstallation()) {
+        log.Add("installed-programs", "failed", "не удаётся удалить запись \"Vel Setup\" из списка программ");
+        return ExitCode::UninstallIncomplete;
+    }
+    log.Add("installed-programs", "ok", "запись \"Vel Setup\" удалена из списка программ");
+
+    if (!folder.empty()) {
+        if (RemoveEmptyFolder(folder)) {
+            log.Add("folder", "ok", "удалён каталог " + Narrow(folder));
+        } else {
+            log.Add("folder", "ok", "каталог " + Narrow(folder) + " оставлен: в нём есть другие файлы");
+        }
+    }
+    return ExitCode::Done;
+}
+
+}  // namespace vel::unattended

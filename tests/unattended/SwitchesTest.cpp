@@ -1,0 +1,176 @@
+// The command line and the INI file of an unattended run: what is taken, and what is refused
+// with a message that names the switch or the line.
+
+#include <gtest/gtest.h>
+
+#include "system/Error.h"
+#include "unattended/Switches.h"
+
+namespace vel::unattended {
+namespace {
+
+std::string RefusalOf(const std::vector<std::string>& arguments) {
+    try {
+        ParseCommandLine(arguments);
+    } catch (const Error& error) {
+        return error.Message();
+    }
+    return "(taken)";
+}
+
+std::string RefusalOfConfig(std::string_view text) {
+    try {
+        ParseConfigText(text);
+    } catch (const Error& error) {
+        return error.Message();
+    }
+    return "(taken)";
+}
+
+TEST(CommandLine, ModesAndAnswers) {
+    EXPECT_EQ(ParseCommandLine({}).mode, Mode::Wizard);
+    EXPECT_EQ(ParseCommandLine({"/?"}).mode, Mode::Help);
+    EXPECT_EQ(ParseCommandLine({"/silent", "/help"}).mode, Mode::Help);
+
+    const CommandLine uninstall = ParseCommandLine({"/UNINSTALL", "-Silent", "/log=C:\\logs\\vel.log"});
+    EXPECT_EQ(uninstall.mode, Mode::Uninstall);
+    EXPECT_TRUE(uninstall.silent);
+    EXPECT_EQ(uninstall.logFile, "C:\\logs\\vel.log");
+    EXPECT_FALSE(ParseCommandLine({"/uninstall"}).silent);
+
+    const CommandLine install = ParseCommandLine({"/silent", "/code=10001", "/password=пароль = 1", "/installdir=D:/Vel server",
+                                                  "/frontdesk=\\\\server\\reg", "/driver=No", "/proxy=127.0.0.1",
+                                                  "/proxyport=3128", "/proxylogin=регистратура", "/proxypassword=x",
+                                                  "/removeservices", "/config=answers.ini"});
+    EXPECT_EQ(install.mode, Mode::Install);
+    const Answers& a = install.answers;
+    EXPECT_EQ(a.clientCode, "10001");
+    EXPECT_EQ(a.password, "пароль = 1");  // only the first "=" ends the switch's name
+    EXPECT_EQ(a.installFolder, "D:\\Vel server\\");
+    EXPECT_EQ(a.frontDeskFolder, "\\\\server\\reg");
+    EXPECT_EQ(a.withDriver, false);
+    EXPECT_EQ(a.proxyAddress, "127.0.0.1");
+    EXPECT_EQ(a.proxyPort, "3128");
+    EXPECT_EQ(a.proxyLogin, "регистратура");
+    EXPECT_EQ(a.proxyPassword, "x");
+    EXPECT_EQ(a.removeServices, true);
+    EXPECT_EQ(install.configFile, "answers.ini");
+    EXPECT_EQ(ParseCommandLine({"/silent", "/installdir=C:\\vel\\"}).answers.installFolder, "C:\\vel\\");
+    EXPECT_EQ(ParseCommandLine({"/silent", "/removeservices=no"}).answers.removeServices, false);
+}
+
+TEST(CommandLine, RefusalsNameTheSwitch) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string expected;  // a part of the message
+    } cases[] = {
+        {{"/silent", "/colour=red"}, "«/colour»"},
+        {{"/silent", "code=1"}, "«code=1»"},
+        {{"/silent", "/"}, "«/»"},
+        {{"/silent", "/code="}, "Ключ /code: нет значения"},
+        {{"/silent", "/code"}, "Ключ /code: нет значения"},
+        {{"/silent", "/config"}, "Ключ /config: нет значения"},
+        {{"/silent", "/code=1", "/code=2"}, "Ключ /code: указан дважды"},
+        {{"/silent", "/silent"}, "Ключ /silent: указан дважды"},
+        {{"/silent=yes"}, "Ключ /silent: пишется без значения"},
+        {{"/silent", "/proxyport=70000"}, "Ключ /proxyport: порт должен быть числом от 1 до 65535, а не «70000»"},
+        {{"/silent", "/proxyport=0"}, "Ключ /proxyport: порт"},
+        {{"/silent", "/proxyport=+80"}, "Ключ /proxyport: порт"},
+        {{"/silent", "/proxyport=0000080"}, "Ключ /proxyport: порт"},
+        {{"/silent", "/proxyport=99999999999999999999"}, "Ключ /proxyport: порт"},
+        {{"/silent", "/proxy=a b"}, "Ключ /proxy:"},
+        {{"/silent", "/driver=maybe"}, "Ключ /driver: нужно yes или no"},
+        {{"/silent", "/installdir=velserver"}, "Ключ /installdir: нужен полный путь"},
+        {{"/silent", "/installdir=C:velserver"}, "Ключ /installdir: нужен полный путь"},
+        {{"/silent", "/installdir=\\velserver"}, "Ключ /installdir: нужен полный путь"},
+        {{"/silent", "/frontdesk=..\\reg"}, "Ключ /frontdesk: нужен полный путь"},
+        // What a quoted folder with a final backslash turns into on a Windows command line.
+        {{"/silent", "/installdir=C:\\Vel server\" /code=1"}, "Ключ /installdir: в пути есть кавычка"},
+        {{"/silent", "/installdir=C:\\vel|x"}, "Ключ /installdir: в пути есть недопустимые символы"},
+        {{"/silent", "/installdir=C:\\vel:x"}, "Ключ /installdir: в пути есть недопустимые символы"},
+        {{"/code=1"}, "Ключ /code: действует только вместе с /silent"},
+        {{"/config=a.ini"}, "Ключ /config: действует только вместе с /silent"},
+        {{"/log=a.log"}, "Ключ /log: действует только вместе с /silent"},
+        {{"/uninstall", "/silent", "/installdir=C:\\x"}, "Ключ /installdir: не применяется при удалении"},
+        {{"/uninstall", "/config=a.ini"}, "Ключ /config: не применяется при удалении"},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = RefusalOf(c.arguments);
+        EXPECT_NE(refusal.find(c.expected), std::string::npos) << c.arguments.back() << " -> " << refusal;
+    }
+}
+
+TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
+    const std::string text =
+        "\xEF\xBB\xBF; answers of the front desk's workstations\r\n"
+        "# another comment\r\n"
+        "\r\n"
+        "[VelSetup]\r\n"
+        "code = 10001\r\n"
+        "Password=\"секрет; не комментарий \"\r\n"
+        "installdir=\"C:\\Vel server\\\"\r\n"
+        "frontdesk=C:\\reg\n"
+        "driver=no\n"
+        "proxy=127.0.0.1\n"
+        "proxyport=8080\n"
+        "proxylogin=регистратура\n"
+        "proxypassword=p=q\n"
+        "removeservices=yes";  // no line end at the end of the file
+    const Answers fromFile = ParseConfigText(text);
+    const CommandLine same = ParseCommandLine({"/silent", "/code=10001", "/password=секрет; не комментарий ",
+                                               "/installdir=C:\\Vel server", "/frontdesk=C:\\reg", "/driver=no",
+                                               "/proxy=127.0.0.1", "/proxyport=8080", "/proxylogin=регистратура",
+                                               "/proxypassword=p=q", "/removeservices"});
+    const Answers& a = same.answers;
+    EXPECT_EQ(fromFile.clientCode, a.clientCode);
+    EXPECT_EQ(fromFile.password, a.password);
+    EXPECT_EQ(fromFile.installFolder, a.installFolder);
+    EXPECT_EQ(fromFile.frontDeskFolder, a.frontDeskFolder);
+    EXPECT_EQ(fromFile.withDriver, a.withDriver);
+    EXPECT_EQ(fromFile.proxyAddress, a.proxyAddress);
+    EXPECT_EQ(fromFile.proxyPort, a.proxyPort);
+    EXPECT_EQ(fromFile.proxyLogin, a.proxyLogin);
+    EXPECT_EQ(fromFile.proxyPassword, a.proxyPassword);
+    EXPECT_EQ(fromFile.removeServices, a.removeServices);
+    EXPECT_EQ(fromFile.installFolder, "C:\\Vel server\\");
+}
+
+TEST(ConfigFile, RefusalsNameTheLineAndNeverQuoteIt) {
+    const struct {
+        const char* text;
+        std::string expected;
+    } cases[] = {
+        {"code=1\n", "Строка 1, ключ code: стоит вне раздела [velsetup]"},
+        {"[setup]\ncode=1\n", "Строка 1: неизвестный раздел [setup]"},
+        {"[velsetup\n", "Строка 1: раздел без закрывающей скобки"},
+        {"[velsetup]\n[velsetup]\n", "Строка 2: раздел [velsetup] указан дважды"},
+        {"[velsetup]\ncolour=red\n", "Строка 2: неизвестный ключ «colour»"},
+        {"[velsetup]\r\n\r\nproxyport=65536\r\n", "Строка 3, ключ proxyport: порт должен быть числом от 1 до 65535"},
+        {"[velsetup]\ncode=\n", "Строка 2, ключ code: нет значения"},
+        {"[velsetup]\ncode=\"\"\n", "Строка 2, ключ code: нет значения"},
+        {"[velsetup]\ncode=1\nCODE=2\n", "Строка 3, ключ code: указан дважды"},
+        {"[velsetup]\ninstalldir=velserver\n", "Строка 2, ключ installdir: нужен полный путь"},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = RefusalOfConfig(c.text);
+        EXPECT_NE(refusal.find(c.expected), std::string::npos) << c.text << " -> " << refusal;
+    }
+    // A line without "=" may well be a password typed on its own: the message leaves it out.
+    const std::string refusal = RefusalOfConfig("[velsetup]\nпароль-42\n");
+    EXPECT_NE(refusal.find("Строка 2: нет знака «=»"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("пароль-42"), std::string::npos) << refusal;
+}
+
+TEST(ConfigFile, CommandLineWinsOverTheFile) {
+    const Answers fromFile = ParseConfigText("[velsetup]\ncode=1\npassword=file\ndriver=no\nproxyport=80\n");
+    const Answers merged = Merge(fromFile, ParseCommandLine({"/silent", "/password=line", "/driver=yes"}).answers);
+    EXPECT_EQ(merged.clientCode, "1");
+    EXPECT_EQ(merged.password, "line");
+    EXPECT_EQ(merged.withDriver, true);
+    EXPECT_EQ(merged.proxyPort, "80");
+    EXPECT_FALSE(merged.proxyAddress);
+    EXPECT_EQ(Secrets(merged), (std::vector<std::string>{"line"}));
+}
+
+}  // namespace
+}  // namespace vel::unattended

@@ -372,6 +372,13 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
             text += name + L"=" + value + L"\r\n";
         }
     }
+    // What an earlier run left: other settings, each of which the answers replace.
+    const std::pair<const wchar_t*, const wchar_t*> stored[] = {
+        {L"id", L"99999"}, {L"pass", L"старый пароль"}, {L"proxy", L"127.0.0.2"}, {L"proxyport", L"3128"},
+        {L"service_path", L"C:\\e2e\\old place\\"}, {L"path", L"C:\\e2e\\old desk"}};
+    for (const auto& [name, value] : stored) WriteSetting(name, value);
+    Secrets secrets = SecretsOf(answers);
+    secrets.passwords.push_back(L"старый пароль");
     const std::wstring config = kWork + L"velsetup.ini";
     WriteBytes(config, Utf8(text));
     const std::wstring logFile = kWork + L"velsetup.log";
@@ -381,7 +388,7 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
                                      logFile);
     ASSERT_EQ(Code(install.run), "0");
     ExpectUnseen(install.run);
-    ExpectSoundLog(install.log, SecretsOf(answers));
+    ExpectSoundLog(install.log, secrets);
     ExpectInstalled(setup, answers);
 
     // A file of the user's own in the install folder, then the uninstall as the installed
@@ -395,7 +402,7 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     const Outcome uninstall = RunSetup(program, arguments + L" /log=" + uninstallLog, uninstallLog);
     EXPECT_EQ(Code(uninstall.run), "0");
     ExpectUnseen(uninstall.run);
-    ExpectSoundLog(uninstall.log, SecretsOf(answers));
+    ExpectSoundLog(uninstall.log, secrets);
     ExpectUninstalled(folder, {ownFile});
     EXPECT_EQ(ReadBytes(folder + ownFile).value_or("(gone)"), ownText) << "the user's own file was changed";
 }
@@ -466,42 +473,55 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
     }
 }
 
-TEST(Unattended, FoundServicesGoOnlyWithRemoveServices) {
+// A machine with an earlier installation: its settings stored, its service running from its
+// folder, and the older program's service as well. A run that gives only the proxy takes the
+// rest from the stored settings, as the pages would show them.
+TEST(Unattended, ReinstallRemovesFoundServicesOnlyWhenAsked) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
-    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
-    Set(answers, L"driver", L"no");
-    Prepare(setup, Answer(answers, L"installdir"));
-    // What an earlier installation left: the current service running from another folder,
-    // and the older program's service, stopped.
     const std::wstring earlier = L"C:\\e2e\\earlier\\";
-    RemoveTree(earlier);
-    MakeFolders(earlier);
+    const std::wstring older = L"C:\\e2e\\korserver\\";
+    Prepare(setup, earlier);
+    RemoveTree(older);
     const std::string serviceProgram = ReadBytes(setup.packages + L"\\vel_service.exe").value_or("");
+    for (const auto& folder : {earlier, older}) MakeFolders(folder);
     WriteBytes(earlier + L"vel_service.exe", serviceProgram);
-    WriteBytes(earlier + L"korservice.exe", serviceProgram);
+    WriteBytes(older + L"korservice.exe", serviceProgram);
     RegisterService(kServiceName, L"Vel Service", earlier + L"vel_service.exe", true);
-    RegisterService(kOldServiceName, L"Kor Service", earlier + L"korservice.exe", false);
+    RegisterService(kOldServiceName, L"Kor Service", older + L"korservice.exe", false);
+    WriteSetting(L"id", setup.code);
+    WriteSetting(L"pass", setup.password);
+    WriteSetting(L"service_path", earlier);
+    WriteSetting(L"path", kFrontDesk);
+
+    Answers given = DemoAnswers(setup, earlier);
+    std::erase_if(given, [](const auto& answer) {
+        return answer.first == L"code" || answer.first == L"password" || answer.first == L"installdir" ||
+               answer.first == L"frontdesk";
+    });
+    Set(given, L"driver", L"no");
+    Answers expected = DemoAnswers(setup, earlier);
+    Set(expected, L"driver", L"no");
 
     const std::wstring refusedLog = kWork + L"refused.log";
-    const Outcome refused =
-        RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + refusedLog, refusedLog);
+    const Outcome refused = RunSetup(setup.velsetup, L"/silent" + Switches(given) + L" /log=" + refusedLog, refusedLog);
     EXPECT_EQ(Code(refused.run), "4");
     ExpectUnseen(refused.run);
-    ExpectSoundLog(refused.log, SecretsOf(answers));
+    ExpectSoundLog(refused.log, SecretsOf(expected));
     EXPECT_TRUE(Names(refused.log, kServiceName) || Names(refused.log, kOldServiceName))
         << "no line of the log names the service found";
-    EXPECT_EQ(Utf8(Lower(QueryService(kServiceName).imagePath)), Utf8(Lower(earlier + L"vel_service.exe")))
-        << "the earlier service was touched without /removeservices";
+    const ServiceInfo untouched = QueryService(kServiceName);
+    EXPECT_TRUE(untouched.registered && untouched.state == SERVICE_RUNNING)
+        << "the earlier service was stopped or removed without /removeservices";
     EXPECT_TRUE(QueryService(kOldServiceName).registered) << "the older program's service went without /removeservices";
 
     const std::wstring logFile = kWork + L"velsetup.log";
     const Outcome install =
-        RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /removeservices /log=" + logFile, logFile);
+        RunSetup(setup.velsetup, L"/silent" + Switches(given) + L" /removeservices /log=" + logFile, logFile);
     ASSERT_EQ(Code(install.run), "0");
     ExpectUnseen(install.run);
-    ExpectSoundLog(install.log, SecretsOf(answers));
+    ExpectSoundLog(install.log, SecretsOf(expected));
     EXPECT_FALSE(QueryService(kOldServiceName).registered) << "the older program's service is still registered";
-    ExpectInstalled(setup, answers);
+    ExpectInstalled(setup, expected);
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ std::pair<std::wstring, std::wstring> SplitCommand(const std::wstring& command) 
 
 TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
-    Answers answers = DemoAnswers(setup, L"C:\\e2e\\Вел сервер\\");
+    const Answers answers = DemoAnswers(setup, L"C:\\e2e\\Вел сервер\\");
     const std::wstring folder = Answer(answers, L"installdir");
     Prepare(setup, folder);
 

@@ -70,9 +70,10 @@ std::wstring DesktopFolder() {
     return folder;
 }
 
-void CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName) {
-    CreateShellLink(installFolder + programFileName, installFolder, DesktopFolder() + programFileName + L".lnk",
-                    kShortcutComment, L"", SW_SHOWNORMAL);
+std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName) {
+    const std::wstring link = DesktopFolder() + programFileName + L".lnk";
+    CreateShellLink(installFolder + programFileName, installFolder, link, kShortcutComment, L"", SW_SHOWNORMAL);
+    return link;
 }
 
 void CreateShellLink(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& linkPath,

@@ -23,8 +23,9 @@ std::wstring DesktopFolder();
 
 // Puts "<program file name>.lnk" on the desktop: target installFolder + programFileName,
 // working folder installFolder (which ends in a backslash), the comment above, no arguments,
-// a normal window. Raises what ReadShellFolder and CreateShellLink raise.
-void CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName);
+// a normal window. Returns the link file's path. Raises what ReadShellFolder and
+// CreateShellLink raise.
+std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName);
 
 // Fills a new shell link object and has it save itself as linkPath. Raises
 // "<system message>, ClassID: {00021401-0000-0000-C000-000000000046}" when the object cannot

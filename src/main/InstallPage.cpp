@@ -11,6 +11,7 @@
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
 #include "main/WizardWindow.h"
+#include "system/Error.h"
 #include "system/Files.h"
 #include "ui/Application.h"
 #include "ui/Busy.h"
@@ -67,7 +68,12 @@ void WizardWindow::OnInstallClick() {
         // Whether the script started is not the run's concern: it goes on to the shortcut.
     }
     CreateDesktopShortcut(installFolderEdit->Text(), kClientProgramFile);
-    RecordInstallation(installFolderEdit->Text());
+    try {
+        RecordInstallation(installFolderEdit->Text());
+    } catch (const Error& error) {
+        // The workstation is connected all the same: the user is told, and the run finishes.
+        ui::Application::Current().ShowException(error);
+    }
 
     installPage->Hide();
     progressPanel->Hide();

@@ -35,6 +35,9 @@ Settings::Settings()
 }
 
 void Settings::Open(bool create) {
+    // Both paths are below HKLM itself, not below a key opened before.
+    SettingsKey.CloseKey();
+    LegacySettingsKey.CloseKey();
     SettingsKey.OpenKey(L"Software\\VelServer\\", create);
     LegacySettingsKey.OpenKey(L"Software\\KorServer\\", false);
 }

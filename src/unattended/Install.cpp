@@ -223,12 +223,15 @@ bool RunScriptSteps(const InstallRun& run, const Complete& all, RunLog& log) {
 
 // The desktop shortcut to the client program, as after "Установить".
 void MakeShortcut(const Complete& all, RunLog& log) {
+    std::wstring link;
     try {
-        CreateDesktopShortcut(all.installFolder, kClientProgramFile);
+        link = CreateDesktopShortcut(all.installFolder, kClientProgramFile);
     } catch (const Error& error) {
         throw Stop{"shortcut", ExitCode::ShortcutFailed, error.Message()};
     }
-    log.Add("shortcut", "ok", Narrow(DesktopFolder()) + Narrow(kClientProgramFile) + ".lnk");
+    // The link object does not tell whether it saved itself.
+    if (!FileExists(link)) throw Stop{"shortcut", ExitCode::ShortcutFailed, "ярлык не создан: " + Narrow(link)};
+    log.Add("shortcut", "ok", Narrow(link));
 }
 
 // The entry in the installed programs, with the setup program's copy for its uninstall command.

@@ -199,6 +199,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
+bool HasSilentSwitch(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument.size() == 7 && (argument[0] == '/' || argument[0] == '-') && Lower(argument.substr(1)) == "silent";
+    });
+}
+
+std::optional<std::string> FindLogSwitch(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument.size() > 5 && (argument[0] == '/' || argument[0] == '-') && Lower(argument.substr(1, 4)) == "log=") {
+            return argument.substr(5);
+        }
+    }
+    return std::nullopt;
+}
+
 Answers ParseConfigText(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Answers answers;

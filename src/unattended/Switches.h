@@ -43,6 +43,11 @@ struct CommandLine {
 // that is not a full path, answers without "/silent", install answers with "/uninstall".
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// For command lines that ParseCommandLine refuses: whether "/silent" is among them (no box
+// may then be shown), and the value of the first "/log=" (where the refusal is logged).
+bool HasSilentSwitch(const std::vector<std::string>& arguments);
+std::optional<std::string> FindLogSwitch(const std::vector<std::string>& arguments);
+
 // Reads an INI file's text (UTF-8, a byte-order mark allowed): one section [velsetup], keys as
 // the switches without their slash, ";" and "#" starting comment lines, a value in double
 // quotes taken without them. Raises vel::Error naming the line and the key.

@@ -24,14 +24,6 @@ const std::wstring kConfirmUninstall =
 
 int Code(ExitCode code) { return static_cast<int>(code); }
 
-bool Silent(const std::vector<std::string>& arguments) {
-    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        std::string lower = argument;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; });
-        return lower == "/silent" || lower == "-silent";
-    });
-}
-
 // The log of the run; when the one asked for cannot be opened, the default one tells why.
 std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::string& failure) {
     const std::wstring path = asked ? Widen(*asked) : DefaultLogPath();
@@ -57,19 +49,6 @@ Answers ReadAnswersFile(const std::string& path) {
     }
 }
 
-// The value of the first "/log=" among switches that could not all be read; nothing when
-// there is none, and the default log then tells.
-std::optional<std::string> LogSwitch(const std::vector<std::string>& arguments) {
-    for (const std::string& argument : arguments) {
-        if (argument.size() > 5 && (argument[0] == '/' || argument[0] == '-')) {
-            std::string name = argument.substr(1, 4);
-            std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; });
-            if (name == "log=") return argument.substr(5);
-        }
-    }
-    return std::nullopt;
-}
-
 std::string Joined(const std::vector<std::string>& arguments) {
     std::string line = "velsetup.exe " VEL_VERSION_TEXT;
     for (const std::string& argument : arguments) line += " " + argument;
@@ -77,7 +56,7 @@ std::string Joined(const std::vector<std::string>& arguments) {
 }
 
 int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
-    const bool silent = Silent(arguments);
+    const bool silent = HasSilentSwitch(arguments);
     const auto tell = [&](const std::string& text) {
         if (!silent && prompts.show) prompts.show(Widen(text));
     };
@@ -87,7 +66,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
         line = ParseCommandLine(arguments);
     } catch (const Error& error) {
         std::string logFailure;
-        if (const std::unique_ptr<RunLog> log = OpenLog(LogSwitch(arguments), logFailure)) {
+        if (const std::unique_ptr<RunLog> log = OpenLog(FindLogSwitch(arguments), logFailure)) {
             log->Add("switches", "failed", error.Message());
         }
         tell(error.Message() + "\r\n\r\n" + UsageText());

@@ -63,5 +63,24 @@ TEST(ServiceScriptText, FirstLineCarriesTheFolderForTheInterpreter) {
     }
 }
 
+// An unattended run runs the script's commands itself: the same ones, in the same order, with
+// the driver installed without a window and nothing waiting for a key.
+TEST(ServiceScriptText, UnattendedStepsAreTheScriptsCommands) {
+    for (const bool withDriver : {false, true}) {
+        SCOPED_TRACE(withDriver ? "with the driver" : "without the driver");
+        const std::string script = ComposeServiceScript("c:\\velserver\\", withDriver);
+        std::string commands;
+        for (const ServiceStep& step : UnattendedServiceSteps(withDriver)) {
+            std::string command = std::string(step.program) + " " + std::string(step.arguments);
+            if (step.name == "driver") command.replace(command.find("/qn"), 3, "/passive");
+            if (step.name == "service-start") command = "%systemroot%\\system32\\" + command;
+            EXPECT_EQ(step.systemProgram, step.name != "service-install") << command;
+            commands += command + "\r\n";
+        }
+        const std::size_t start = script.find("\r\n") + 2;
+        EXPECT_EQ(script.substr(start, script.find("pause\r\n") - start), commands);
+    }
+}
+
 }  // namespace
 }  // namespace vel

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/DesktopValue.h"
 #include "support/Folders.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
@@ -22,7 +23,6 @@ namespace {
 using web::test::LoopbackPeer;
 
 const std::wstring& kSettings = test::kSettingsKey;
-const std::wstring kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const std::wstring kClientFailed = L"Ошибка загрузки программы vel_client.exe, попробуйте установить еще раз";
 const std::wstring kDriverFailed = L"Ошибка загрузки ODBC драйвера, попробуйте установить еще раз";
 const std::wstring kServiceFailed = L"Ошибка загрузки программы vel_service.exe, попробуйте установить еще раз";
@@ -63,33 +63,6 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// The user's desktop as the shell folders name it; the test points it into its own folder.
-class DesktopValue {
-public:
-    DesktopValue() {
-        RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-        wchar_t buffer[MAX_PATH * 2] = {};
-        DWORD size = sizeof(buffer) - sizeof(wchar_t);
-        DWORD type = 0;
-        had_ = RegQueryValueExW(key_, L"Desktop", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
-        old_ = buffer;
-    }
-    ~DesktopValue() {
-        if (had_) Set(old_);
-        else RegDeleteValueW(key_, L"Desktop");
-        RegCloseKey(key_);
-    }
-    void Set(const std::wstring& folder) {
-        RegSetValueExW(key_, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       DWORD((folder.size() + 1) * sizeof(wchar_t)));
-    }
-
-private:
-    HKEY key_ = nullptr;
-    bool had_ = false;
-    std::wstring old_;
-};
 
 class InstallRunTest : public test::WizardFixture {
 protected:
@@ -139,7 +112,7 @@ protected:
 
     std::wstring InstalledFile(const wchar_t* name) const { return install + L"\\" + name; }
 
-    DesktopValue desktopValue;
+    test::DesktopValue desktopValue;
     std::wstring root, install, frontDesk, desktop;
     std::vector<std::wstring> startedScripts;
 };
@@ -179,8 +152,19 @@ TEST_F(InstallRunTest, WholeRunSavesThePackagesWritesAndStartsTheScriptMakesTheS
                           "%systemroot%\\system32\\net start VelService\r\npause\r\ndel serv.bat\r\n");
     EXPECT_EQ(startedScripts, std::vector<std::wstring>{install + L"\\serv.bat"});
     EXPECT_TRUE(Exists(desktop + L"\\vel_client.exe.lnk"));
-    EXPECT_EQ(FilesIn(install), (std::vector<std::wstring>{L"odbc.msi", L"serv.bat", L"vel_client.exe", L"vel_service.exe"}))
+    EXPECT_EQ(FilesIn(install),
+              (std::vector<std::wstring>{L"odbc.msi", L"serv.bat", L"vel_client.exe", L"vel_service.exe", L"velsetup.exe"}))
         << "no temporary file is left behind";
+
+    // The entry in the installed programs, whose uninstall command starts the setup program's
+    // copy in the install folder.
+    const std::wstring& entry = test::kInstalledProgramsKey;
+    const std::wstring copy = install + L"\\velsetup.exe";
+    EXPECT_EQ(ReadAll(copy), ReadAll(test::ProgramPath()));
+    EXPECT_EQ(registry.GetString(entry, L"DisplayName"), L"Vel Setup");
+    EXPECT_EQ(registry.GetString(entry, L"InstallLocation"), install + L"\\");
+    EXPECT_EQ(registry.GetString(entry, L"UninstallString"), L"\"" + copy + L"\" /uninstall");
+    EXPECT_EQ(registry.GetString(entry, L"QuietUninstallString"), L"\"" + copy + L"\" /uninstall /silent");
 }
 
 TEST_F(InstallRunTest, WithoutTheDriverTwoRequestsAndAFiveLineScript) {

@@ -100,6 +100,14 @@ TEST(CommandLine, RefusalsNameTheSwitch) {
     }
 }
 
+TEST(CommandLine, RefusedLinesStillTellSilenceAndLog) {
+    const std::vector<std::string> refused{"/bogus", "-SILENT", "/Log=C:\\a.log", "/log=C:\\b.log", "/log="};
+    EXPECT_TRUE(HasSilentSwitch(refused));
+    EXPECT_EQ(FindLogSwitch(refused), "C:\\a.log");
+    EXPECT_FALSE(HasSilentSwitch({"/silently", "silent", "/uninstall"}));
+    EXPECT_EQ(FindLogSwitch({"/log", "/logfile=x", "/log="}), std::nullopt);
+}
+
 TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
     const std::string text =
         "\xEF\xBB\xBF; answers of the front desk's workstations\r\n"

@@ -1,0 +1,256 @@
+// The unattended install in the test process: the real steps against a loopback peer reached
+// through the proxy answers, on a sandboxed registry and a desktop of the test's own; only the
+// service script's steps are recorded instead of run. What is stored, what is fetched, which
+// exit code each kind of failure gives, and what the log says (never a password).
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "support/DesktopValue.h"
+#include "support/Folders.h"
+#include "support/Places.h"
+#include "support/RegistrySandbox.h"
+#include "system/Text.h"
+#include "unattended/Install.h"
+#include "web/LoopbackPeer.h"
+
+namespace vel::unattended {
+namespace {
+
+using web::test::LoopbackPeer;
+
+const std::string kPassword = "секрет&1";
+const std::string kProxyPassword = "прокси 2";
+
+std::string Ok(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+const std::string kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct Machine {
+    test::RegistrySandbox registry;
+    test::DesktopValue desktopValue;
+    std::wstring root, install, frontDesk, desktop, logPath;
+
+    Machine() {
+        root = test::TempFolder() + L"velsetup-unattended-" + std::to_wstring(GetCurrentProcessId());
+        test::RemoveTree(root);
+        CreateDirectoryW(root.c_str(), nullptr);
+        frontDesk = root + L"\\регистратура";
+        desktop = root + L"\\desktop";
+        CreateDirectoryW(frontDesk.c_str(), nullptr);
+        CreateDirectoryW(desktop.c_str(), nullptr);
+        desktopValue.Set(desktop);
+        install = root + L"\\Вел сервер 100%\\";
+        logPath = root + L"\\velsetup.log";
+    }
+    ~Machine() { test::RemoveTree(root); }
+
+    // Every answer given, the proxy being the peer.
+    Answers AllAnswers(std::uint16_t port) const {
+        Answers answers;
+        answers.clientCode = "10001";
+        answers.password = kPassword;
+        answers.installFolder = Narrow(install);
+        answers.frontDeskFolder = Narrow(frontDesk);
+        answers.proxyAddress = "127.0.0.1";
+        answers.proxyPort = std::to_string(port);
+        answers.proxyLogin = "регистратура";
+        answers.proxyPassword = kProxyPassword;
+        return answers;
+    }
+    std::string Setting(const wchar_t* name) const { return Narrow(registry.GetString(test::kSettingsKey, name)); }
+    std::string Log() const { return ReadAll(logPath); }
+};
+
+// A peer that answers one request per connection, in the order given.
+std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& answers) {
+    std::vector<LoopbackPeer::Script> scripts;
+    for (const std::string& answer : answers) scripts.push_back(LoopbackPeer::Script().Request().Answer(answer).Hangup());
+    return std::make_unique<LoopbackPeer>(std::move(scripts));
+}
+
+struct Recorded {
+    std::vector<std::string> steps;
+    std::vector<std::wstring> folders;
+};
+
+// The run with its script steps recorded; each step ends with the exit code that `exitOf`
+// gives for its name (0 unless told), or does not end at all (nullopt).
+ExitCode RunInstall(Machine& machine, const Answers& answers, Recorded& recorded,
+                    std::function<std::optional<unsigned long>(std::string_view)> exitOf = {}) {
+    InstallRun run;
+    run.answers = answers;
+    run.runStep = [&](const ServiceStep& step, const std::wstring& folder) -> std::optional<unsigned long> {
+        recorded.steps.push_back(std::string(step.name) + ": " + std::string(step.program) + " " + std::string(step.arguments));
+        recorded.folders.push_back(folder);
+        return exitOf ? exitOf(step.name) : std::optional<unsigned long>(0);
+    };
+    RunLog log(machine.logPath);
+    return run.Run(log);
+}
+
+TEST(UnattendedInstall, StoresFetchesAndRunsWhatThePagesWould) {
+    Machine machine;
+    const std::string client(150000, 'c'), driver(100001, 'd'), service(200000, 's');
+    auto peer = Serve({Ok("1"), Ok(client), Ok(driver), Ok(service)});
+    Recorded recorded;
+    ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded), ExitCode::Done) << machine.Log();
+
+    // The settings, as after the pages.
+    EXPECT_EQ(machine.Setting(L"id"), "10001");
+    EXPECT_EQ(machine.Setting(L"pass"), kPassword);
+    EXPECT_EQ(machine.Setting(L"proxy"), "127.0.0.1");
+    EXPECT_EQ(machine.Setting(L"proxyport"), std::to_string(peer->Port()));
+    EXPECT_EQ(machine.Setting(L"proxylogin"), "регистратура");
+    EXPECT_EQ(machine.Setting(L"proxypass"), kProxyPassword);
+    EXPECT_EQ(machine.Setting(L"service_path"), Narrow(machine.install));
+    EXPECT_EQ(machine.Setting(L"path"), Narrow(machine.frontDesk));
+
+    // The login and three packages through the proxy, with its credentials.
+    const std::vector<std::string> requests = peer->Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_NE(requests[0].find("mode=login&id=10001&pass=%F1%E5%EA%F0%E5%F2%261 "), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find("Proxy-Authorization: Basic "), std::string::npos);
+    EXPECT_NE(requests[3].find("/upload/vel_service.exe?"), std::string::npos);
+    EXPECT_EQ(ReadAll(machine.install + L"vel_client.exe"), client);
+    EXPECT_EQ(ReadAll(machine.install + L"odbc.msi"), driver);
+    EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), service);
+
+    // The script's steps, waited for, from the install folder; no script file, no "pause".
+    EXPECT_EQ(recorded.steps, (std::vector<std::string>{"driver: msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"",
+                                                        "service-install: vel_service.exe /install",
+                                                        "service-start: net start VelService"}));
+    EXPECT_EQ(recorded.folders, std::vector<std::wstring>(3, machine.install));
+    EXPECT_FALSE(Exists(machine.install + L"serv.bat"));
+
+    EXPECT_TRUE(Exists(machine.desktop + L"\\vel_client.exe.lnk"));
+    EXPECT_EQ(machine.registry.GetString(test::kInstalledProgramsKey, L"InstallLocation"), machine.install);
+    EXPECT_EQ(ReadAll(machine.install + L"velsetup.exe"), ReadAll(test::ProgramPath()));
+
+    // One line per step, four fields each; neither password in any form.
+    const std::string log = machine.Log();
+    std::istringstream lines(log);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+    }
+    EXPECT_GE(count, 10);
+    for (const std::string& secret : {kPassword, kProxyPassword, std::string("%F1%E5%EA%F0%E5%F2%261")}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+    }
+    EXPECT_NE(log.find("\tservice-start\tok\tnet start VelService: код завершения 0"), std::string::npos) << log;
+}
+
+TEST(UnattendedInstall, MissingAnswersAreWhatThePagesWouldShow) {
+    Machine machine;
+    // The older program's client code and password, and the folders of an earlier run.
+    machine.registry.SetString(test::kLegacySettingsKey, L"obj", L"20002");
+    machine.registry.SetString(test::kLegacySettingsKey, L"key", L"старый");
+    machine.registry.SetString(test::kSettingsKey, L"path", machine.frontDesk);
+    machine.registry.SetString(test::kSettingsKey, L"service_path", machine.install.substr(0, machine.install.size() - 1));
+    auto peer = Serve({Ok("1"), Ok(std::string(100001, 'c')), Ok(std::string(100001, 'd')), Ok(std::string(100001, 's'))});
+    Answers answers;
+    answers.proxyAddress = "127.0.0.1";
+    answers.proxyPort = std::to_string(peer->Port());
+    Recorded recorded;
+    ASSERT_EQ(RunInstall(machine, answers, recorded), ExitCode::Done) << machine.Log();
+    EXPECT_NE(peer->Requests().at(0).find("id=20002&pass=%F1%F2%E0%F0%FB%E9 "), std::string::npos);
+    EXPECT_EQ(machine.Setting(L"id"), "20002");
+    EXPECT_EQ(machine.Setting(L"service_path"), Narrow(machine.install));
+    EXPECT_TRUE(Exists(machine.install + L"vel_service.exe"));
+    EXPECT_FALSE(machine.registry.KeyExists(test::kLegacySettingsKey));
+    EXPECT_EQ(machine.Log().find("старый"), std::string::npos);
+}
+
+// Each kind of failure: its exit code, its log line, and what it leaves.
+TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
+    const std::string package(100001, 'p');
+    const struct Case {
+        const char* name;
+        std::function<void(Machine&, Answers&)> prepare;
+        std::vector<std::string> answers;  // of the peer, in order
+        std::function<std::optional<unsigned long>(std::string_view)> exitOf;
+        ExitCode expected;
+        std::string logLine;     // a part of the failed step's line
+        bool settingsWritten;    // anything under the settings key
+        bool installed;          // shortcut and entry made
+    } cases[] = {
+        {"no client code anywhere", [](Machine&, Answers& a) { a.clientCode.reset(); }, {}, {},
+         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /code: код клиента не указан", false, false},
+        {"front-desk folder missing", [](Machine& m, Answers& a) { a.frontDeskFolder = Narrow(m.root) + "\\нет"; }, {}, {},
+         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /frontdesk: Не удается найти каталог с программой регистратуры (", false, false},
+        {"install folder's parent missing", [](Machine& m, Answers& a) { a.installFolder = Narrow(m.root) + "\\a\\b\\"; }, {}, {},
+         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Не удается найти каталог для установки программы (", false, false},
+        {"settings key read-only", [](Machine& m, Answers&) { m.registry.MakeReadOnly(test::kSettingsKey); }, {}, {},
+         ExitCode::NoRegistryAccess, "\tregistry\tfailed\tВнимание, нет доступа к реесту Необходимо", false, false},
+        {"current service registered",
+         [](Machine& m, Answers&) { m.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0); }, {}, {},
+         ExitCode::ServiceFound, "\tservice-check\tfailed\tНайдена установленная служба (VelService); чтобы удалить её при установке, добавьте ключ /removeservices",
+         true, false},
+        {"old service registered",
+         [](Machine& m, Answers&) { m.registry.SetString(test::kLegacyServiceKey, L"DisplayName", L"KorService", 0); }, {}, {},
+         ExitCode::ServiceFound, "\tservice-check\tfailed\tНайдена старая версия", true, false},
+        {"login refused", {}, {Ok("0")}, {}, ExitCode::LoginRefused,
+         "\tlogin\tfailed\tОшибка авторизации, проверьте код клиента и пароль", true, false},
+        {"login answered empty", {}, {Ok("")}, {}, ExitCode::NoConnection,
+         "\tlogin\tfailed\tОшибка подключения к интернет. Проверьте настройки", true, false},
+        {"proxy refuses", {}, {"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"}, {},
+         ExitCode::NoConnection, "\tlogin\tfailed\tHTTP/1.1 407 Proxy Authentication Required", true, false},
+        {"driver package missing", {}, {Ok("1"), Ok(package), kNotFound}, {}, ExitCode::PackageFailed,
+         "\tdownload\tfailed\tОшибка загрузки ODBC драйвера, попробуйте установить еще раз (", true, false},
+        {"a short page instead of the client", {}, {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
+         "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ", true, false},
+        {"driver installer fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1603 : 0); },
+         ExitCode::ScriptFailed, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 1603", true, false},
+        {"service start fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         [](std::string_view step) { return std::optional<unsigned long>(step == "service-start" ? 2 : 0); },
+         ExitCode::ScriptFailed, "\tservice-start\tfailed\tnet start VelService: код завершения 2", true, false},
+        {"service program never ends", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         [](std::string_view step) { return step == "service-install" ? std::nullopt : std::optional<unsigned long>(0); },
+         ExitCode::ScriptFailed, "\tservice-install\tfailed\tvel_service.exe /install: не завершилась за", true, false},
+        {"driver asks for a restart", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 3010 : 0); },
+         ExitCode::RestartNeeded, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 3010 (нужна перезагрузка)",
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        auto peer = Serve(c.answers);
+        Answers answers = machine.AllAnswers(peer->Port());
+        if (c.prepare) c.prepare(machine, answers);
+        Recorded recorded;
+        EXPECT_EQ(RunInstall(machine, answers, recorded, c.exitOf), c.expected);
+        const std::string log = machine.Log();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
+        if (c.settingsWritten) {
+            EXPECT_TRUE(machine.registry.ValueExists(test::kSettingsKey, L"id"));
+        } else if (c.expected == ExitCode::NoRegistryAccess) {
+            EXPECT_FALSE(machine.registry.ValueExists(test::kSettingsKey, L"test"));
+        } else {
+            EXPECT_FALSE(machine.registry.KeyExists(test::kSettingsKey)) << "written before the answers were known";
+        }
+        EXPECT_EQ(Exists(machine.desktop + L"\\vel_client.exe.lnk"), c.installed);
+        EXPECT_EQ(machine.registry.KeyExists(test::kInstalledProgramsKey), c.installed);
+    }
+}
+
+}  // namespace
+}  // namespace vel::unattended

@@ -438,7 +438,7 @@ WatchedRun RunWatched(const std::wstring& program, const std::wstring& arguments
                 if (isMember(process.id) || !isMember(process.parent)) continue;
                 Handle handle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.id));
                 members.push_back({process.id, std::move(handle), process.image});
-                run.programsStarted.push_back(process.image);
+                if (!process.image.empty()) run.programsStarted.push_back(process.image);
                 grew = true;
             }
         }

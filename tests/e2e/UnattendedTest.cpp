@@ -280,9 +280,10 @@ void ExpectInstalled(const Site& setup, const Answers& answers) {
     for (const std::string& problem : ProgramEntryProblems(setup, folder)) ADD_FAILURE() << problem;
 }
 
-// The machine after an uninstall: nothing of the installation left but the driver package and
-// the user's own files in the install folder (which then stays).
-void ExpectUninstalled(const std::wstring& folder, const std::vector<std::wstring>& ownFiles) {
+// The machine after the uninstall of an installation with these answers: nothing of it left
+// but the driver package and the user's own files in the install folder (which then stays).
+void ExpectUninstalled(const Answers& answers, const std::vector<std::wstring>& ownFiles) {
+    const std::wstring folder = Answer(answers, L"installdir");
     const std::wstring copy = folder + L"velsetup.exe";
     // The copy that ran the uninstall may go only once it has ended.
     WaitUntil([&] { return !FileExists(copy) && (!ownFiles.empty() || !FolderExists(folder)); }, 15s, 200ms);
@@ -293,7 +294,7 @@ void ExpectUninstalled(const std::wstring& folder, const std::vector<std::wstrin
     EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk")) << "the desktop shortcut is still there";
     EXPECT_FALSE(SettingsKeyExists()) << "the settings key HKLM\\Software\\VelServer is still there";
     EXPECT_FALSE(ReadProgramEntry().present) << "the installed-programs entry is still there";
-    EXPECT_TRUE(DriverInstalled()) << "the driver package went as well";
+    if (Answer(answers, L"driver") != L"no") EXPECT_TRUE(DriverInstalled()) << "the driver package went as well";
     std::string left;
     for (const auto& name : FilesIn(folder)) left += " " + Utf8(name);
     if (ownFiles.empty()) {
@@ -312,6 +313,13 @@ void Prepare(const Site& setup, const std::wstring& installFolder) {
     RemoveTree(kWork);
     MakeFolders(kWork);
     MakeFolders(kFrontDesk);
+}
+
+// A box's text on one line of the driver's output.
+std::string OneLine(const std::wstring& text) {
+    std::string line = Utf8(text);
+    for (std::size_t at = 0; (at = line.find("\r\n", at)) != std::string::npos;) line.replace(at, 2, " / ");
+    return line;
 }
 
 std::string Code(const WatchedRun& run) { return run.exitCode ? std::to_string(*run.exitCode) : "none"; }
@@ -335,7 +343,7 @@ TEST(Unattended, InstallBySwitchesThenUninstall) {
     ExpectSoundLog(uninstall.log, SecretsOf(answers));
     EXPECT_TRUE(uninstall.log.text.starts_with(install.log.text) && uninstall.log.lines.size() > install.log.lines.size())
         << "the uninstall did not append its lines to the log";
-    ExpectUninstalled(folder, {});
+    ExpectUninstalled(answers, {});
 }
 
 // The command of the entry's QuietUninstallString: the program, and the rest of the line.
@@ -403,7 +411,7 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     EXPECT_EQ(Code(uninstall.run), "0");
     ExpectUnseen(uninstall.run);
     ExpectSoundLog(uninstall.log, secrets);
-    ExpectUninstalled(folder, {ownFile});
+    ExpectUninstalled(answers, {ownFile});
     EXPECT_EQ(ReadBytes(folder + ownFile).value_or("(gone)"), ownText) << "the user's own file was changed";
 }
 
@@ -522,6 +530,76 @@ TEST(Unattended, ReinstallRemovesFoundServicesOnlyWhenAsked) {
     ExpectSoundLog(install.log, SecretsOf(expected));
     EXPECT_FALSE(QueryService(kOldServiceName).registered) << "the older program's service is still registered";
     ExpectInstalled(setup, expected);
+}
+
+// The system box that `program` shows, once it shows one (none when it ends first).
+std::optional<Box> WaitForBoxOf(const Process& program, std::chrono::milliseconds timeout) {
+    std::optional<Box> found;
+    WaitUntil(
+        [&] {
+            for (HWND top : TopWindows(program.Id())) {
+                if (ClassOf(top) == L"#32770") found = Box{top, TextOf(GetDlgItem(top, 0xFFFF)), false};
+            }
+            return found.has_value() || !program.Running();
+        },
+        timeout);
+    return found;
+}
+
+// A click on the box's button with this identifier (IDYES, IDNO, IDOK), as the user's pointer gives it.
+bool Press(const Box& box, int button) {
+    HWND control = GetDlgItem(box.window, button);
+    return control && WaitUntil([&] { return Click(control); }, 5s) &&
+           WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 10s);
+}
+
+// The entry's uninstall command as the installed-programs list runs it, for a person at the
+// screen: it asks first, in a box of the setup program, and logs where it logs by default.
+TEST(Unattended, UninstallByTheEntryAsksFirst) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
+    Set(answers, L"driver", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    Prepare(setup, folder);
+    const std::wstring defaultLog = Environment(L"TEMP") + L"\\velsetup.log";
+    DeleteFileW(defaultLog.c_str());
+    const std::wstring installLog = kWork + L"velsetup.log";
+    const Outcome install = RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + installLog, installLog);
+    ASSERT_EQ(Code(install.run), "0");
+
+    const auto [program, arguments] = SplitCommand(ReadProgramEntry().uninstallString);
+    ASSERT_FALSE(program.empty()) << "the installed-programs entry has no UninstallString";
+    // Declined, then accepted.
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "declined");
+        Say("run: " + Utf8(program + L" " + arguments) + (accept ? ", answered \"Да\"" : ", answered \"Нет\""));
+        const Process uninstall = Process::Start(program, arguments, kWork);
+        ASSERT_TRUE(uninstall.Handle()) << "the uninstall command does not start";
+        const std::optional<Box> question = WaitForBoxOf(uninstall, 30s);
+        ASSERT_TRUE(question.has_value()) << "no box asked before the uninstall";
+        Say("  box: " + OneLine(question->text));
+        EXPECT_EQ(Utf8(TextOf(question->window)), Utf8(kApplicationTitle));
+        EXPECT_TRUE(QueryService(kServiceName).state == SERVICE_RUNNING && ReadProgramEntry().present)
+            << "the uninstall began before the answer";
+        ASSERT_TRUE(Press(*question, accept ? IDYES : IDNO)) << "the box's button cannot be pressed";
+        if (accept) {
+            // What came of it, in a box of its own.
+            const std::optional<Box> told = WaitForBoxOf(uninstall, 60s);
+            ASSERT_TRUE(told.has_value()) << "no box told the outcome";
+            Say("  box: " + OneLine(told->text));
+            ASSERT_TRUE(Press(*told, IDOK)) << "the outcome box's OK cannot be pressed";
+        }
+        const auto code = uninstall.WaitForExit(60s);
+        EXPECT_EQ(code ? std::to_string(*code) : "none", accept ? "0" : "11");
+        const Log log = ReadLog(defaultLog);
+        for (const auto& line : log.lines) Say("  log| " + Utf8(line));
+        ExpectSoundLog(log, SecretsOf(answers));
+        if (accept) {
+            ExpectUninstalled(answers, {});
+        } else {
+            ExpectInstalled(setup, answers);
+        }
+    }
 }
 
 }  // namespace

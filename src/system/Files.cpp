@@ -178,6 +178,24 @@ bool DeleteFileIfPresent(const std::wstring& path) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+    QuietErrorMode quiet;
+    std::wstring pattern = folder;
+    if (!pattern.ends_with(L'\\')) pattern += L'\\';
+    pattern += L'*';
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool RemoveEmptyFolder(const std::wstring& path) {
     QuietErrorMode quiet;
     return RemoveDirectoryW(path.c_str()) || !FolderExists(path);

@@ -53,6 +53,10 @@ unsigned long long FileSize(const std::wstring& path);
 // Deletes a file; true when it is gone afterwards (a file that was never there included).
 bool DeleteFileIfPresent(const std::wstring& path);
 
+// Names of everything directly inside a folder (files and folders, hidden ones too), without
+// "." and "..", sorted; empty when it cannot be read.
+std::vector<std::wstring> NamesIn(const std::wstring& folder);
+
 // Removes a folder when it is empty; true when it is gone afterwards.
 bool RemoveEmptyFolder(const std::wstring& path);
 

@@ -73,6 +73,8 @@ void CheckPort(std::string_view value, const std::string& label) {
 std::string CheckFolder(std::string_view value, const std::string& label) {
     std::string folder(value);
     std::replace(folder.begin(), folder.end(), '/', '\\');
+    // "C:\\a\\\\b" names "C:\\a\\b"; only a network path starts with two.
+    for (std::size_t at = folder.find("\\\\", 1); at != std::string::npos; at = folder.find("\\\\", at)) folder.erase(at, 1);
     if (folder.find('"') != std::string::npos) {
         Refuse(label, "в пути есть кавычка («" + folder +
                           "»); если путь в кавычках, не ставьте обратную косую черту перед закрывающей кавычкой");

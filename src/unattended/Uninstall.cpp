@@ -131,7 +131,10 @@ ExitCode UninstallRun::Run(RunLog& log) {
         if (RemoveEmptyFolder(folder)) {
             log.Add("folder", "ok", "удалён каталог " + Narrow(folder));
         } else {
-            log.Add("folder", "ok", "каталог " + Narrow(folder) + " оставлен: в нём есть другие файлы");
+            // What the programs made there themselves (their logs, their data) is not deleted.
+            std::string names;
+            for (const std::wstring& name : NamesIn(folder)) names += (names.empty() ? "" : ", ") + Narrow(name);
+            log.Add("folder", "ok", "каталог " + Narrow(folder) + " оставлен: в нём есть другие файлы (" + names + ")");
         }
     }
     return ExitCode::Done;

@@ -56,6 +56,8 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(a.removeServices, true);
     EXPECT_EQ(install.configFile, "answers.ini");
     EXPECT_EQ(ParseCommandLine({"/silent", "/installdir=C:\\vel\\"}).answers.installFolder, "C:\\vel\\");
+    EXPECT_EQ(ParseCommandLine({"/silent", "/installdir=C:\\\\vel\\\\x\\\\"}).answers.installFolder, "C:\\vel\\x\\");
+    EXPECT_EQ(ParseCommandLine({"/silent", "/frontdesk=\\\\srv\\\\reg"}).answers.frontDeskFolder, "\\\\srv\\reg");
     EXPECT_EQ(ParseCommandLine({"/silent", "/removeservices=no"}).answers.removeServices, false);
 }
 

@@ -102,7 +102,7 @@ TEST_F(Uninstall, KeepsTheUsersOwnFiles) {
     for (const wchar_t* ours : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe", L"velsetup.exe"}) {
         EXPECT_FALSE(Exists(install + ours)) << Narrow(ours);
     }
-    EXPECT_NE(ReadAll(logPath).find("\tfolder\tok\tкаталог " + Narrow(install) + " оставлен: в нём есть другие файлы"),
+    EXPECT_NE(ReadAll(logPath).find("\tfolder\tok\tкаталог " + Narrow(install) + " оставлен: в нём есть другие файлы (backup, заметки.txt)"),
               std::string::npos);
 }
 

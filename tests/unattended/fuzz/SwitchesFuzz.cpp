@@ -1,0 +1,99 @@
+// libFuzzer target of what an unattended run reads from outside: the command line (the input
+// split at NUL bytes into arguments), the answers file (the whole input as its text), and the
+// log lines made of what they gave. Besides crashes and sanitizer reports, broken invariants
+// abort: a folder taken that is not a full path or holds a quote, a port out of range, a log
+// line that is not one line of four fields, a secret that reaches a log line.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/Error.h"
+#include "unattended/LogText.h"
+#include "unattended/Switches.h"
+
+namespace {
+
+using namespace vel::unattended;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void CheckFolder(const std::optional<std::string>& folder, bool endsWithBackslash) {
+    if (!folder) return;
+    Check(folder->size() >= 3);
+    const bool onDrive = (*folder)[1] == ':' && (*folder)[2] == '\\';
+    const bool onShare = (*folder)[0] == '\\' && (*folder)[1] == '\\';
+    Check(onDrive || onShare);
+    Check(folder->find('"') == std::string::npos);
+    Check(folder->find("\\\\", 1) == std::string::npos);
+    if (endsWithBackslash) Check(folder->back() == '\\');
+}
+
+void CheckAnswers(const Answers& answers) {
+    CheckFolder(answers.installFolder, true);
+    CheckFolder(answers.frontDeskFolder, false);
+    if (answers.proxyPort) {
+        const long port = std::strtol(answers.proxyPort->c_str(), nullptr, 10);
+        Check(port >= 1 && port <= 65535);
+    }
+    for (const auto* text : {&answers.clientCode, &answers.password, &answers.proxyLogin, &answers.proxyPassword}) {
+        if (*text) Check(!(*text)->empty());
+    }
+
+    // Every given value in one message: one line of four fields, no secret left.
+    std::string message;
+    for (const auto* text : {&answers.clientCode, &answers.password, &answers.installFolder, &answers.proxyPassword}) {
+        if (*text) message += **text + " ";
+    }
+    const std::vector<std::string> secrets = Secrets(answers);
+    const std::string line = FormatLogLine({2026, 1, 2, 3, 4, 5}, "step", "ok", HideSecrets(message, secrets));
+    Check(line.size() >= 2 && line.ends_with("\r\n"));
+    const std::string_view body(line.data(), line.size() - 2);
+    Check(body.find_first_of("\r\n") == std::string_view::npos);
+    std::size_t tabs = 0;
+    for (const char ch : body) tabs += ch == '\t';
+    Check(tabs == 3);
+    const std::string_view shown = body.substr(body.rfind('\t') + 1);
+    for (const std::string& secret : secrets) {
+        // A secret made of asterisks alone cannot be told apart from what hides it; one with a
+        // line break or a tab is hidden before those become blanks.
+        if (secret.find_first_not_of('*') == std::string::npos || secret.find_first_of("\t\r\n") != std::string::npos) continue;
+        Check(shown.find(secret) == std::string_view::npos);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    std::vector<std::string> arguments;
+    for (std::size_t start = 0; start <= input.size();) {
+        const std::size_t end = std::min(input.find('\0', start), input.size());
+        arguments.emplace_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    try {
+        const CommandLine line = ParseCommandLine(arguments);
+        CheckAnswers(line.answers);
+        // Arguments, even refused ones, never start the pages (there is always one here).
+        Check(line.mode != Mode::Wizard);
+    } catch (const vel::Error& error) {
+        Check(!error.Message().empty());
+    }
+    HasSilentSwitch(arguments);
+    FindLogSwitch(arguments);
+
+    try {
+        CheckAnswers(ParseConfigText(input));
+    } catch (const vel::Error& error) {
+        Check(!error.Message().empty());
+    }
+    return 0;
+}

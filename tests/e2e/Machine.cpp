@@ -172,19 +172,31 @@ ServiceInfo QueryService(const wchar_t* name) {
     return info;
 }
 
+namespace {
+
+// Asks the service to stop and waits until it has (or 20 s passed); whether it did.
+bool Stop(SC_HANDLE service) {
+    SERVICE_STATUS status{};
+    ControlService(service, SERVICE_CONTROL_STOP, &status);
+    return WaitUntil(
+        [&] { return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED; }, 20s, 100ms);
+}
+
+}  // namespace
+
+void StopService(const wchar_t* name) {
+    const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const Service service(manager ? OpenServiceW(manager.get(), name, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr);
+    if (!service || !Stop(service.get())) throw Failure("the service " + Utf8(name) + " could not be stopped");
+}
+
 void RemoveService(const wchar_t* name) {
     {
         const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
         if (!manager) return;
         const Service service(OpenServiceW(manager.get(), name, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
         if (!service) return;
-        SERVICE_STATUS status{};
-        ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-        WaitUntil(
-            [&] {
-                return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_STOPPED;
-            },
-            20s, 100ms);
+        Stop(service.get());
         DeleteService(service.get());
     }
     if (!WaitUntil([&] { return !QueryService(name).registered; }, 20s, 100ms)) {

@@ -43,6 +43,8 @@ struct ServiceInfo {
 ServiceInfo QueryService(const wchar_t* name);
 // Stops and deletes the service when it is there, and waits until it is gone.
 void RemoveService(const wchar_t* name);
+// Stops the service and waits until it has stopped; it stays registered.
+void StopService(const wchar_t* name);
 // Registers a service of its own process that runs `imagePath`, as an earlier installation
 // leaves it, and starts it when `start` (waiting until it runs).
 void RegisterService(const wchar_t* name, const std::wstring& displayName, const std::wstring& imagePath, bool start);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
+#include <iterator>
 #include <utility>
 
 #include "e2e/Environment.h"
@@ -280,30 +281,40 @@ void ExpectInstalled(const Site& setup, const Answers& answers) {
     for (const std::string& problem : ProgramEntryProblems(setup, folder)) ADD_FAILURE() << problem;
 }
 
-// The machine after the uninstall of an installation with these answers: nothing of it left
-// but the driver package and the user's own files in the install folder (which then stays).
-void ExpectUninstalled(const Answers& answers, const std::vector<std::wstring>& ownFiles) {
+// What the wizard puts into the install folder; anything else there is the user's or was
+// made by the installed programs themselves.
+bool PutThereByTheWizard(const std::wstring& file) {
+    const std::wstring name = Lower(file);
+    return name == L"vel_client.exe" || name == L"vel_service.exe" || name == L"odbc.msi" || name == L"velsetup.exe" ||
+           name == L"serv.bat";
+}
+
+// The machine after the uninstall of an installation with these answers, whose install folder
+// held `before` just before the uninstall: nothing of the installation left but the driver
+// package, and in the install folder whatever the wizard did not put there, named by the
+// uninstall's log; the folder goes when nothing of that kind was in it.
+void ExpectUninstalled(const Answers& answers, const std::vector<std::wstring>& before, const Log& log) {
     const std::wstring folder = Answer(answers, L"installdir");
-    const std::wstring copy = folder + L"velsetup.exe";
+    std::vector<std::wstring> others;
+    std::copy_if(before.begin(), before.end(), std::back_inserter(others),
+                 [](const std::wstring& name) { return !PutThereByTheWizard(name); });
     // The copy that ran the uninstall may go only once it has ended.
-    WaitUntil([&] { return !FileExists(copy) && (!ownFiles.empty() || !FolderExists(folder)); }, 15s, 200ms);
+    WaitUntil([&] { return !FileExists(folder + L"velsetup.exe") && (!others.empty() || !FolderExists(folder)); }, 15s,
+              200ms);
     EXPECT_FALSE(QueryService(kServiceName).registered) << "the service VelService is still registered";
-    for (const wchar_t* name : {L"vel_client.exe", L"vel_service.exe", L"odbc.msi", L"velsetup.exe"}) {
-        EXPECT_FALSE(FileExists(folder + name)) << Utf8(name) << " is still in the install folder";
-    }
     EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk")) << "the desktop shortcut is still there";
     EXPECT_FALSE(SettingsKeyExists()) << "the settings key HKLM\\Software\\VelServer is still there";
     EXPECT_FALSE(ReadProgramEntry().present) << "the installed-programs entry is still there";
     if (Answer(answers, L"driver") != L"no") EXPECT_TRUE(DriverInstalled()) << "the driver package went as well";
     std::string left;
     for (const auto& name : FilesIn(folder)) left += " " + Utf8(name);
-    if (ownFiles.empty()) {
+    if (others.empty()) {
         EXPECT_FALSE(FolderExists(folder)) << "the install folder is still there, holding:" << left;
-    } else {
-        EXPECT_TRUE(FolderExists(folder)) << "the install folder went with the user's own files";
-        for (const auto& name : ownFiles) {
-            EXPECT_TRUE(FileExists(folder + name)) << "the user's own file " << Utf8(name) << " went";
-        }
+        return;
+    }
+    EXPECT_TRUE(FilesIn(folder) == others) << "the install folder holds:" << left;
+    for (const auto& name : others) {
+        EXPECT_TRUE(Names(log, name)) << "the uninstall's log does not name " << Utf8(name) << ", which stayed";
     }
 }
 
@@ -337,13 +348,18 @@ TEST(Unattended, InstallBySwitchesThenUninstall) {
     ExpectSoundLog(install.log, SecretsOf(answers));
     ExpectInstalled(setup, answers);
 
+    // The service stopped by an administrator, who also cleared its log: the uninstall finds
+    // only what the wizard put there, and takes the folder too.
+    StopService(kServiceName);
+    DeleteFileW((folder + L"vel_service.log").c_str());
+    const std::vector<std::wstring> before = FilesIn(folder);
     const Outcome uninstall = RunSetup(setup.velsetup, L"/uninstall /silent /log=" + logFile, logFile);
     EXPECT_EQ(Code(uninstall.run), "0");
     ExpectUnseen(uninstall.run);
     ExpectSoundLog(uninstall.log, SecretsOf(answers));
     EXPECT_TRUE(uninstall.log.text.starts_with(install.log.text) && uninstall.log.lines.size() > install.log.lines.size())
         << "the uninstall did not append its lines to the log";
-    ExpectUninstalled(answers, {});
+    ExpectUninstalled(answers, before, uninstall.log);
 }
 
 // The command of the entry's QuietUninstallString: the program, and the rest of the line.
@@ -404,6 +420,7 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     const std::wstring ownFile = L"мои заметки.txt";
     const std::string ownText = "Пароль от почты не здесь.\r\n";
     WriteBytes(folder + ownFile, ownText);
+    const std::vector<std::wstring> before = FilesIn(folder);
     const auto [program, arguments] = SplitCommand(ReadProgramEntry().quietUninstallString);
     ASSERT_FALSE(program.empty()) << "the installed-programs entry has no QuietUninstallString";
     const std::wstring uninstallLog = kWork + L"uninstall.log";
@@ -411,7 +428,7 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     EXPECT_EQ(Code(uninstall.run), "0");
     ExpectUnseen(uninstall.run);
     ExpectSoundLog(uninstall.log, secrets);
-    ExpectUninstalled(answers, {ownFile});
+    ExpectUninstalled(answers, before, uninstall.log);
     EXPECT_EQ(ReadBytes(folder + ownFile).value_or("(gone)"), ownText) << "the user's own file was changed";
 }
 
@@ -573,6 +590,7 @@ TEST(Unattended, UninstallByTheEntryAsksFirst) {
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "accepted" : "declined");
         Say("run: " + Utf8(program + L" " + arguments) + (accept ? ", answered \"Да\"" : ", answered \"Нет\""));
+        const std::vector<std::wstring> before = FilesIn(folder);
         const Process uninstall = Process::Start(program, arguments, kWork);
         ASSERT_TRUE(uninstall.Handle()) << "the uninstall command does not start";
         const std::optional<Box> question = WaitForBoxOf(uninstall, 30s);
@@ -595,7 +613,7 @@ TEST(Unattended, UninstallByTheEntryAsksFirst) {
         for (const auto& line : log.lines) Say("  log| " + Utf8(line));
         ExpectSoundLog(log, SecretsOf(answers));
         if (accept) {
-            ExpectUninstalled(answers, {});
+            ExpectUninstalled(answers, before, log);
         } else {
             ExpectInstalled(setup, answers);
         }

@@ -353,6 +353,24 @@ TEST(Unattended, InstallBySwitchesThenUninstall) {
     StopService(kServiceName);
     DeleteFileW((folder + L"vel_service.log").c_str());
     const std::vector<std::wstring> before = FilesIn(folder);
+
+    // The client program open at the front desk: its file cannot go, the log says so, and the
+    // settings and the entry stay for a second go once it is closed.
+    const std::wstring clientProgram = folder + L"vel_client.exe";
+    Process client = Process::Start(clientProgram, L"", folder);
+    ASSERT_TRUE(WaitUntil([&] { return !TopWindows(client.Id()).empty(); }, 20s)) << "the client program did not open";
+    const std::wstring blockedLog = kWork + L"blocked.log";
+    const Outcome blocked = RunSetup(setup.velsetup, L"/uninstall /silent /log=" + blockedLog, blockedLog);
+    EXPECT_EQ(Code(blocked.run), "10");
+    ExpectUnseen(blocked.run);
+    ExpectSoundLog(blocked.log, SecretsOf(answers));
+    EXPECT_TRUE(FileExists(clientProgram) && Names(blocked.log, clientProgram))
+        << "the log does not name the client program, which stayed";
+    EXPECT_TRUE(ReadProgramEntry().present && SettingsKeyExists())
+        << "the entry or the settings went: the uninstall cannot be run again";
+    for (HWND window : TopWindows(client.Id())) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (!client.WaitForExit(15s)) client.Kill();
+
     const Outcome uninstall = RunSetup(setup.velsetup, L"/uninstall /silent /log=" + logFile, logFile);
     EXPECT_EQ(Code(uninstall.run), "0");
     ExpectUnseen(uninstall.run);

@@ -466,44 +466,62 @@ std::wstring ClosedPort() {
     return std::to_wstring(ntohs(address.sin_port));
 }
 
+// A drive letter that names no drive on this machine ("Q:").
+std::wstring AbsentDrive() {
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter) {
+        if (!(drives & (1u << (letter - L'A')))) return std::wstring(1, letter) + L":";
+    }
+    throw Failure("every drive letter from Q to Y is taken");
+}
+
 enum class Peer { StandIn, Hostile, Nobody };
 
 struct FailureCase {
     const char* what;
-    Peer peer;         // what the proxy switches point at
-    Answers changed;   // over the demo answers
+    Peer peer;           // what the proxy switches point at
+    Answers changed;     // over the demo answers and the log
     DWORD exitCode;
     std::wstring cause;  // what a line of the log names, case aside
     bool aboutSwitches;  // then nothing may be written on the machine
+    bool defaultLog = false;  // the log asked for cannot be written: the default one tells why
 };
 
 TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
     const std::wstring folder = L"C:\\e2e\\velserver\\";
+    const std::wstring nowhere = AbsentDrive();
     Prepare(setup, folder);
     const FailureCase cases[] = {
         {"unknown switch", Peer::StandIn, {{L"colour", L"blue"}}, 2, L"/colour", true},
         {"switch without its value", Peer::StandIn, {{L"code", L""}}, 2, L"/code", true},
         {"port out of range", Peer::StandIn, {{L"proxyport", L"70000"}}, 2, L"/proxyport", true},
+        {"answers file missing", Peer::StandIn, {{L"config", kWork + L"missing.ini"}}, 2, L"/config", true},
         {"front-desk folder missing", Peer::StandIn, {{L"frontdesk", L"C:\\e2e\\nowhere"}}, 2, L"/frontdesk", true},
+        {"install folder on no drive", Peer::StandIn, {{L"installdir", nowhere + L"\\velserver\\"}}, 2, L"/installdir",
+         true},
+        {"log on no drive", Peer::StandIn, {{L"log", nowhere + L"\\logs\\velsetup.log"}}, 2, L"/log", true, true},
         {"wrong password", Peer::StandIn, {{L"password", setup.password + L"x"}}, 6, kLoginRejected, false},
         {"nothing listens at the proxy port", Peer::Nobody, {}, 5, L"10061", false},
         {"client program's download cut", Peer::Hostile,
          {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}}, 7, L"vel_client.exe", false},
     };
+    const std::wstring defaultLog = Environment(L"TEMP") + L"\\velsetup.log";
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         Answers answers = DemoAnswers(setup, folder);
         Set(answers, L"driver", L"no");
         if (c.peer == Peer::Hostile) Set(answers, L"proxyport", Required(L"VEL_E2E_HOSTILE_PORT"));
         if (c.peer == Peer::Nobody) Set(answers, L"proxyport", ClosedPort());
+        Set(answers, L"log", kWork + L"failure-" + std::to_wstring(&c - cases) + L".log");
         for (const auto& [name, value] : c.changed) Set(answers, name, value);
         if (c.aboutSwitches) {
             DeleteSettings();
             RemoveTree(folder);
         }
-        const std::wstring logFile = kWork + L"failure-" + std::to_wstring(&c - cases) + L".log";
-        const Outcome outcome = RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + logFile, logFile);
+        DeleteFileW(defaultLog.c_str());
+        const Outcome outcome =
+            RunSetup(setup.velsetup, L"/silent" + Switches(answers), c.defaultLog ? defaultLog : Answer(answers, L"log"));
         EXPECT_EQ(Code(outcome.run), std::to_string(c.exitCode));
         ExpectUnseen(outcome.run);
         ExpectSoundLog(outcome.log, SecretsOf(answers));

@@ -61,9 +61,10 @@ void CheckAnswers(const Answers& answers) {
     Check(tabs == 3);
     const std::string_view shown = body.substr(body.rfind('\t') + 1);
     for (const std::string& secret : secrets) {
-        // A secret made of asterisks alone cannot be told apart from what hides it; one with a
-        // line break or a tab is hidden before those become blanks.
-        if (secret.find_first_not_of('*') == std::string::npos || secret.find_first_of("\t\r\n") != std::string::npos) continue;
+        // A secret with an asterisk can be formed again by the text before it and the "***"
+        // that hides it ("ab" + "ab***" gives "ab***"), showing nothing that was not already
+        // there; one with a line break or a tab is hidden before those become blanks.
+        if (secret.find_first_of("*\t\r\n") != std::string::npos) continue;
         Check(shown.find(secret) == std::string_view::npos);
     }
 }

@@ -3,7 +3,8 @@
 // or of anything it starts may show), and ends with its exit code and its log; the machine is
 // then checked as after the pages: settings, packages, the running service, the driver, the
 // desktop shortcut and the installed-programs entry, and after an uninstall that all of it
-// went (a user's own file in the install folder excepted).
+// went (what the user or the installed programs put into the install folder excepted). The
+// entry's uninstall command for a person asks first, in a box answered from outside.
 
 #include <gtest/gtest.h>
 #include <winsock2.h>

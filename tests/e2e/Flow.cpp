@@ -83,10 +83,47 @@ bool AtPause(const std::vector<std::wstring>& lines) {
 
 void ResetMachine(const Site&, const std::wstring& installFolder) {
     RemoveService(kServiceName);
+    RemoveService(kOldServiceName);
     UninstallDriver();
     DeleteSettings();
+    DeleteProgramEntry();
     DeleteFileW((DesktopFolder() + L"vel_client.exe.lnk").c_str());
     RemoveTree(installFolder);
+}
+
+std::vector<std::string> ProgramEntryProblems(const Site& setup, const std::wstring& installFolder) {
+    std::vector<std::string> problems;
+    const ProgramEntry entry = ReadProgramEntry();
+    if (!entry.present) return {"there is no installed-programs entry"};
+    const auto expect = [&](bool condition, const std::string& what) {
+        if (!condition) problems.push_back(what);
+    };
+    expect(entry.displayName == L"Vel Setup", "the entry's DisplayName is \"" + Utf8(entry.displayName) + "\"");
+    expect(!entry.publisher.empty(), "the entry has no Publisher");
+    expect(!entry.displayVersion.empty(), "the entry has no DisplayVersion");
+    const auto withoutSlash = [](std::wstring folder) {
+        while (folder.ends_with(L'\\')) folder.pop_back();
+        return Lower(folder);
+    };
+    expect(withoutSlash(entry.installLocation) == withoutSlash(installFolder),
+           "the entry's InstallLocation is \"" + Utf8(entry.installLocation) + "\"");
+    // The copy of the setup program in the install folder, quoted when its path has a blank.
+    const std::wstring copy = installFolder + L"velsetup.exe";
+    const std::wstring named = copy.find(L' ') == std::wstring::npos ? Lower(copy) : L"\"" + Lower(copy) + L"\"";
+    const std::pair<const wchar_t*, const std::wstring*> commands[] = {
+        {L"UninstallString", &entry.uninstallString}, {L"QuietUninstallString", &entry.quietUninstallString}};
+    for (const auto& [name, command] : commands) {
+        const std::wstring lower = Lower(*command);
+        expect(lower.find(named) != std::wstring::npos && lower.find(L"/uninstall") != std::wstring::npos,
+               "the entry's " + Utf8(name) + " is \"" + Utf8(*command) + "\", not " + Utf8(named) + " /uninstall");
+    }
+    expect(Lower(entry.quietUninstallString).find(L"/silent") != std::wstring::npos,
+           "the entry's QuietUninstallString is without /silent");
+    expect(entry.estimatedSize.value_or(0) > 0, "the entry has no EstimatedSize above 0");
+    const auto copied = ReadBytes(copy);
+    expect(copied.has_value() && copied == ReadBytes(setup.velsetup),
+           "the install folder holds no copy of velsetup.exe as it was run");
+    return problems;
 }
 
 void StoreFolders(const std::wstring& installFolder, const std::wstring& frontDeskFolder) {
@@ -242,6 +279,8 @@ void RunWholeFlow(const Site& setup, const FlowOptions& options) {
     Expect(target.has_value(), "no desktop shortcut " + Utf8(link));
     Expect(Lower(*target) == Lower(folder + L"vel_client.exe"), "the desktop shortcut points at " + Utf8(*target));
     options.say("desktop shortcut: points at " + Utf8(*target));
+    for (const std::string& problem : ProgramEntryProblems(setup, folder)) throw Failure(problem);
+    options.say("installed programs: \"Vel Setup\" with its uninstall commands; velsetup.exe copied into the folder");
 
     app.Click(kOpenControlPanel);
     Expect(app.WaitForExit(15s) == 0, "the wizard ended with a failure code");

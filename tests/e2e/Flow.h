@@ -43,11 +43,16 @@ struct FlowOptions {
     std::function<void(const std::string&)> say = [](const std::string&) {};
 };
 
-// Puts the machine as a fresh one would be: no service, no driver package, no settings, no
-// shortcut, no install folder.
+// Puts the machine as a fresh one would be: no service (neither ours nor the older program's),
+// no driver package, no settings, no installed-programs entry, no shortcut, no install folder.
 void ResetMachine(const Site& setup, const std::wstring& installFolder);
 // What a previous run would have left: the stored folders that fill the install page.
 void StoreFolders(const std::wstring& installFolder, const std::wstring& frontDeskFolder);
+
+// What is wrong with the installed-programs entry of an installation into `installFolder`
+// (ending in a backslash) and with the copy of the setup program that its commands run;
+// empty when nothing is.
+std::vector<std::string> ProgramEntryProblems(const Site& setup, const std::wstring& installFolder);
 
 // From the welcome page to the connection page (the system check finding nothing).
 void WalkToConnectionPage(WizardApp& app);

@@ -208,10 +208,12 @@ PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c, const std
             outcome.kept = outcome.kept && saved && served && *saved == *served + "\nplaced before the run\n";
             outcome.replaced = outcome.replaced && saved && served && *saved == *served;
         }
-        // Nothing but the packages, and the service's own log when the run installed it.
+        // Nothing but the packages; a run that finished also leaves the service's own log and
+        // the setup program's copy that the uninstall command runs.
         outcome.clean = true;
         for (const auto& file : FilesIn(folder)) {
-            outcome.clean = outcome.clean && (file == names[0] || file == names[1] || file == L"vel_service.log");
+            outcome.clean = outcome.clean && (file == names[0] || file == names[1] ||
+                                              (outcome.finished && (file == L"vel_service.log" || file == L"velsetup.exe")));
         }
     } catch (const Failure& failure) {
         outcome.failure = failure.what();

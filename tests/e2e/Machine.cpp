@@ -53,6 +53,26 @@ std::optional<std::wstring> ReadText(HKEY root, const std::wstring& path, const 
     return value;
 }
 
+std::optional<DWORD> ReadNumber(HKEY root, const std::wstring& path, const std::wstring& name, REGSAM view) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return std::nullopt;
+    const Key key(opened);
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool KeyExists(HKEY root, const std::wstring& path, REGSAM view) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
 struct ProcessEntry {
     DWORD id;
     DWORD parent;
@@ -104,6 +124,39 @@ void DeleteSettings() {
     }
 }
 
+bool SettingsKeyExists() { return KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WOW64_32KEY); }
+
+ProgramEntry ReadProgramEntry() {
+    ProgramEntry entry;
+    entry.present = KeyExists(HKEY_LOCAL_MACHINE, kProgramEntryKey, KEY_WOW64_32KEY);
+    const auto text = [](const wchar_t* name) {
+        return ReadText(HKEY_LOCAL_MACHINE, kProgramEntryKey, name, KEY_WOW64_32KEY).value_or(L"");
+    };
+    entry.displayName = text(L"DisplayName");
+    entry.publisher = text(L"Publisher");
+    entry.displayVersion = text(L"DisplayVersion");
+    entry.installLocation = text(L"InstallLocation");
+    entry.uninstallString = text(L"UninstallString");
+    entry.quietUninstallString = text(L"QuietUninstallString");
+    entry.estimatedSize = ReadNumber(HKEY_LOCAL_MACHINE, kProgramEntryKey, L"EstimatedSize", KEY_WOW64_32KEY);
+    return entry;
+}
+
+void DeleteProgramEntry() {
+    const std::wstring path = kProgramEntryKey;
+    const std::size_t split = path.find_last_of(L'\\');
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.substr(0, split).c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                      &opened) != ERROR_SUCCESS) {
+        return;
+    }
+    const Key parent(opened);
+    RegDeleteTreeW(parent.get(), path.substr(split + 1).c_str());
+    if (KeyExists(HKEY_LOCAL_MACHINE, kProgramEntryKey, KEY_WOW64_32KEY)) {
+        throw Failure("the installed-programs entry could not be removed before the run");
+    }
+}
+
 ServiceInfo QueryService(const wchar_t* name) {
     ServiceInfo info;
     const std::wstring keyPath = std::wstring(L"SYSTEM\\CurrentControlSet\\services\\") + name;
@@ -119,23 +172,51 @@ ServiceInfo QueryService(const wchar_t* name) {
     return info;
 }
 
+namespace {
+
+// Asks the service to stop and waits until it has (or 20 s passed); whether it did.
+bool Stop(SC_HANDLE service) {
+    SERVICE_STATUS status{};
+    ControlService(service, SERVICE_CONTROL_STOP, &status);
+    return WaitUntil(
+        [&] { return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED; }, 20s, 100ms);
+}
+
+}  // namespace
+
+void StopService(const wchar_t* name) {
+    const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const Service service(manager ? OpenServiceW(manager.get(), name, SERVICE_STOP | SERVICE_QUERY_STATUS) : nullptr);
+    if (!service || !Stop(service.get())) throw Failure("the service " + Utf8(name) + " could not be stopped");
+}
+
 void RemoveService(const wchar_t* name) {
     {
         const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
         if (!manager) return;
         const Service service(OpenServiceW(manager.get(), name, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
         if (!service) return;
-        SERVICE_STATUS status{};
-        ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-        WaitUntil(
-            [&] {
-                return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_STOPPED;
-            },
-            20s, 100ms);
+        Stop(service.get());
         DeleteService(service.get());
     }
     if (!WaitUntil([&] { return !QueryService(name).registered; }, 20s, 100ms)) {
         throw Failure("the service " + Utf8(name) + " could not be removed before the run");
+    }
+}
+
+void RegisterService(const wchar_t* name, const std::wstring& displayName, const std::wstring& imagePath, bool start) {
+    const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
+    if (!manager) throw Failure("the service manager cannot be opened");
+    const Service service(CreateServiceW(manager.get(), name, displayName.c_str(), SERVICE_ALL_ACCESS,
+                                         SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                         imagePath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+    if (!service) throw Failure("the service " + Utf8(name) + " cannot be registered");
+    if (!start) return;
+    StartServiceW(service.get(), 0, nullptr);
+    SERVICE_STATUS status{};
+    if (!WaitUntil([&] { return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING; },
+                   20s, 100ms)) {
+        throw Failure("the service " + Utf8(name) + " did not start");
     }
 }
 
@@ -342,6 +423,63 @@ std::vector<std::wstring> ConsoleLines(DWORD interpreter, const std::wstring& pr
 bool ProcessAlive(DWORD id) {
     const Handle process(OpenProcess(SYNCHRONIZE, FALSE, id));
     return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+WatchedRun RunWatched(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
+                      std::chrono::milliseconds timeout) {
+    WatchedRun run;
+    const auto started = Clock::now();
+    Process root = Process::Start(program, arguments, folder);
+    if (!root.Handle()) throw Failure("cannot start " + Utf8(program) + " " + Utf8(arguments));
+    // Every program of the run is held open once seen, so that its id is not given to another
+    // program while the run goes on.
+    struct Member {
+        DWORD id;
+        Handle handle;
+        std::wstring image;
+    };
+    std::vector<Member> members;
+    members.push_back({root.Id(), Handle(nullptr), program.substr(program.find_last_of(L'\\') + 1)});
+    const auto isMember = [&](DWORD id) {
+        return std::any_of(members.begin(), members.end(), [&](const Member& m) { return m.id == id; });
+    };
+    const auto look = [&] {
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& process : Processes()) {
+                if (isMember(process.id) || !isMember(process.parent)) continue;
+                Handle handle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.id));
+                members.push_back({process.id, std::move(handle), process.image});
+                if (!process.image.empty()) run.programsStarted.push_back(process.image);
+                grew = true;
+            }
+        }
+        for (const auto& member : members) {
+            for (HWND window : TopWindows(member.id)) {
+                const std::wstring seen = ClassOf(window) + L" \"" + TextOf(window) + L"\" of " + member.image;
+                if (std::find(run.windowsSeen.begin(), run.windowsSeen.end(), seen) == run.windowsSeen.end()) {
+                    run.windowsSeen.push_back(seen);
+                }
+            }
+        }
+    };
+    const auto end = started + timeout;
+    while (root.Running() && Clock::now() < end) {
+        look();
+        std::this_thread::sleep_for(100ms);
+    }
+    look();
+    run.exitCode = root.WaitForExit(0ms);
+    if (!run.exitCode) root.Kill();
+    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    const auto stillRunning = [](const Member& m) {
+        return m.handle && m.handle.get() != INVALID_HANDLE_VALUE && WaitForSingleObject(m.handle.get(), 0) == WAIT_TIMEOUT;
+    };
+    WaitUntil([&] { return std::none_of(members.begin() + 1, members.end(), stillRunning); }, 10s, 200ms);
+    for (auto member = members.begin() + 1; member != members.end(); ++member) {
+        if (stillRunning(*member)) run.leftRunning.push_back(member->image);
+    }
+    return run;
 }
 
 std::wstring ProcessImage(DWORD id) {

@@ -1,10 +1,12 @@
 #pragma once
 // What a user checks on the machine after the wizard ran, and what a previous run leaves
-// there: the settings key, the service, the driver package, the desktop shortcut, the files,
-// and the console of the service script.
+// there: the settings key, the installed-programs entry, the service, the driver package, the
+// desktop shortcut, the files, the console of the service script, and the programs a run
+// started.
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +18,21 @@ namespace e2e {
 std::optional<std::wstring> ReadSetting(const std::wstring& name);
 void WriteSetting(const std::wstring& name, const std::wstring& value);
 void DeleteSettings();
+// Whether that key is there at all, with or without values.
+bool SettingsKeyExists();
+
+// The wizard's entry in the installed programs, in the 32-bit view.
+inline constexpr wchar_t kProgramEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelSetup";
+struct ProgramEntry {
+    bool present = false;
+    std::wstring displayName, publisher, displayVersion, installLocation, uninstallString, quietUninstallString;
+    std::optional<DWORD> estimatedSize;  // a number value, in KiB
+};
+ProgramEntry ReadProgramEntry();
+void DeleteProgramEntry();
 
 inline constexpr wchar_t kServiceName[] = L"VelService";
+inline constexpr wchar_t kOldServiceName[] = L"KorService";  // the older server program's
 
 struct ServiceInfo {
     bool registered = false;
@@ -28,6 +43,11 @@ struct ServiceInfo {
 ServiceInfo QueryService(const wchar_t* name);
 // Stops and deletes the service when it is there, and waits until it is gone.
 void RemoveService(const wchar_t* name);
+// Stops the service and waits until it has stopped; it stays registered.
+void StopService(const wchar_t* name);
+// Registers a service of its own process that runs `imagePath`, as an earlier installation
+// leaves it, and starts it when `start` (waiting until it runs).
+void RegisterService(const wchar_t* name, const std::wstring& displayName, const std::wstring& imagePath, bool start);
 
 // The driver package as Windows Installer knows it (the product of tools/packages/driver).
 inline constexpr wchar_t kDriverProductCode[] = L"{6F1F2B4C-6D0B-4E55-9C35-2E5B0B6A7D11}";
@@ -63,5 +83,18 @@ std::vector<std::wstring> ConsoleLines(DWORD interpreter, const std::wstring& pr
 bool ProcessAlive(DWORD id);
 // The image path of a running process.
 std::wstring ProcessImage(DWORD id);
+
+// A program run to its end with a command line, watched from outside while it runs: every
+// visible top-level window of it or of a program it started (directly or further down), and
+// the programs it started.
+struct WatchedRun {
+    std::optional<DWORD> exitCode;  // none: still running at the time limit, and then ended
+    std::chrono::milliseconds took{};
+    std::vector<std::wstring> windowsSeen;      // "class \"caption\" of image", each once
+    std::vector<std::wstring> programsStarted;  // image names, in the order first seen
+    std::vector<std::wstring> leftRunning;      // programs it started that still ran 10 s after its end
+};
+WatchedRun RunWatched(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
+                      std::chrono::milliseconds timeout);
 
 }  // namespace e2e

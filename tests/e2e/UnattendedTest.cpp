@@ -1,0 +1,661 @@
+// The wizard run by a deployment tool: velsetup.exe with switches or an INI file of answers,
+// no person at the screen. Each run is watched from outside while it goes on (no window of it
+// or of anything it starts may show), and ends with its exit code and its log; the machine is
+// then checked as after the pages: settings, packages, the running service, the driver, the
+// desktop shortcut and the installed-programs entry, and after an uninstall that all of it
+// went (what the user or the installed programs put into the install folder excepted). The
+// entry's uninstall command for a person asks first, in a box answered from outside.
+
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cwctype>
+#include <iterator>
+#include <utility>
+
+#include "e2e/Environment.h"
+
+namespace e2e {
+namespace {
+
+// A run that does not end within this is a failure of its own (and is ended).
+constexpr auto kRunLimit = 240s;
+
+// Logs and INI files of the runs; never inside an install folder.
+const std::wstring kWork = L"C:\\e2e\\unattended\\";
+const std::wstring kFrontDesk = L"C:\\e2e\\registratura";
+
+void Say(const std::string& line) {
+    std::printf("[   e2e    ] %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::wstring Lower(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return wchar_t(std::towlower(c)); });
+    return text;
+}
+
+std::string Bytes1251(const std::wstring& text) {
+    const int size = WideCharToMultiByte(1251, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(std::size_t(size), '\0');
+    WideCharToMultiByte(1251, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The answers of a run, each given as a switch "/name=value" (or as the INI key "name").
+using Answers = std::vector<std::pair<std::wstring, std::wstring>>;
+
+std::wstring Answer(const Answers& answers, const std::wstring& name) {
+    for (const auto& [key, value] : answers) {
+        if (key == name) return value;
+    }
+    return {};
+}
+
+// The answer set to `value`, or added when it was not given.
+void Set(Answers& answers, const std::wstring& name, const std::wstring& value) {
+    for (auto& [key, given] : answers) {
+        if (key == name) {
+            given = value;
+            return;
+        }
+    }
+    answers.emplace_back(name, value);
+}
+
+// The demo client through the stand-in as the proxy, into `installFolder` (ending in a backslash).
+Answers DemoAnswers(const Site& setup, const std::wstring& installFolder) {
+    return {
+        {L"code", setup.code},
+        {L"password", setup.password},
+        {L"installdir", installFolder},
+        {L"frontdesk", kFrontDesk},
+        {L"proxy", setup.proxyAddress},
+        {L"proxyport", setup.proxyPort},
+        {L"proxylogin", Required(L"VEL_E2E_PROXY_USER")},
+        {L"proxypassword", Required(L"VEL_E2E_PROXY_PASSWORD")},
+    };
+}
+
+// One argument of a command line, in double quotes when it holds a blank.
+std::wstring Argument(const std::wstring& text) {
+    return text.find(L' ') == std::wstring::npos ? text : L"\"" + text + L"\"";
+}
+
+std::wstring Switches(const Answers& answers) {
+    std::wstring line;
+    for (const auto& [name, value] : answers) line += L" " + Argument(L"/" + name + L"=" + value);
+    return line;
+}
+
+// What must not show in a log: the passwords as given, and the proxy credentials as they
+// travel in a header.
+struct Secrets {
+    std::vector<std::wstring> passwords;
+    std::wstring proxyLogin;
+};
+
+Secrets SecretsOf(const Answers& answers) {
+    Secrets secrets;
+    for (const wchar_t* name : {L"password", L"proxypassword"}) {
+        if (!Answer(answers, name).empty()) secrets.passwords.push_back(Answer(answers, name));
+    }
+    secrets.proxyLogin = Answer(answers, L"proxylogin");
+    return secrets;
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const unsigned chunk = (unsigned(std::uint8_t(bytes[i])) << 16) |
+                               (i + 1 < bytes.size() ? unsigned(std::uint8_t(bytes[i + 1])) << 8 : 0u) |
+                               (i + 2 < bytes.size() ? unsigned(std::uint8_t(bytes[i + 2])) : 0u);
+        out += kDigits[(chunk >> 18) & 63];
+        out += kDigits[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[chunk & 63] : '=';
+    }
+    return out;
+}
+
+// The text with every "%XX" turned back into its byte and "+" into a blank, whichever case its
+// digits are in: an address with a password in it shows up in the clear.
+std::string PercentDecoded(const std::string& text) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
+            out += char(digit(text[i + 1]) * 16 + digit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+struct Log {
+    std::string text;                 // as written
+    std::vector<std::wstring> lines;  // without their line ends
+    bool utf8 = true;
+};
+
+Log ReadLog(const std::wstring& path) {
+    Log log;
+    log.text = ReadBytes(path).value_or("");
+    std::string text = log.text;
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
+    log.utf8 = text.empty() || size > 0;
+    std::wstring wide(std::size_t(std::max(size, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), size);
+    for (std::size_t start = 0; start < wide.size();) {
+        const std::size_t end = std::min(wide.find(L'\n', start), wide.size());
+        std::wstring line = wide.substr(start, end - start);
+        if (line.ends_with(L'\r')) line.pop_back();
+        log.lines.push_back(line);
+        start = end + 1;
+    }
+    return log;
+}
+
+// Whether a line of the log names `cause`, case aside.
+bool Names(const Log& log, const std::wstring& cause) {
+    return std::any_of(log.lines.begin(), log.lines.end(),
+                       [&](const std::wstring& line) { return Lower(line).find(Lower(cause)) != std::wstring::npos; });
+}
+
+// "2026-12-12 09:30:05"
+bool IsTimeStamp(const std::wstring& field) {
+    static const wchar_t kShape[] = L"0000-00-00 00:00:00";
+    if (field.size() != std::size(kShape) - 1) return false;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (kShape[i] == L'0' ? !std::iswdigit(field[i]) : field[i] != kShape[i]) return false;
+    }
+    return true;
+}
+
+// Every line "date time<TAB>step<TAB>outcome<TAB>message", and no secret in any form.
+void ExpectSoundLog(const Log& log, const Secrets& secrets) {
+    EXPECT_TRUE(log.utf8) << "the log is not UTF-8";
+    EXPECT_FALSE(log.lines.empty()) << "the log is empty";
+    for (const std::wstring& line : log.lines) {
+        std::vector<std::wstring> fields;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = line.find(L'\t', start);
+            fields.push_back(line.substr(start, tab == std::wstring::npos ? std::wstring::npos : tab - start));
+            if (tab == std::wstring::npos) break;
+            start = tab + 1;
+        }
+        EXPECT_TRUE(fields.size() == 4 && IsTimeStamp(fields[0]) && !fields[1].empty() && !fields[2].empty())
+            << "a log line is not \"date time<TAB>step<TAB>outcome<TAB>message\": \"" << Utf8(line) << "\"";
+    }
+    const std::string decoded = PercentDecoded(log.text);
+    for (const std::wstring& password : secrets.passwords) {
+        for (const std::string& form : {Utf8(password), Bytes1251(password)}) {
+            EXPECT_EQ(log.text.find(form), std::string::npos) << "the log shows the password " << Utf8(password);
+            EXPECT_EQ(decoded.find(form), std::string::npos)
+                << "the log shows the password " << Utf8(password) << " percent-encoded";
+        }
+        if (secrets.proxyLogin.empty()) continue;
+        for (const std::string& credentials : {Utf8(secrets.proxyLogin + L":" + password),
+                                               Bytes1251(secrets.proxyLogin + L":" + password)}) {
+            EXPECT_EQ(log.text.find(Base64(credentials)), std::string::npos)
+                << "the log shows the proxy credentials in Base64";
+        }
+    }
+}
+
+// A run of velsetup.exe, watched, with its log.
+struct Outcome {
+    WatchedRun run;
+    Log log;
+};
+
+Outcome RunSetup(const std::wstring& program, const std::wstring& arguments, const std::wstring& logFile) {
+    Say("run: " + Utf8(program.substr(program.find_last_of(L'\\') + 1) + L" " + arguments));
+    Outcome outcome{RunWatched(program, arguments, kWork, kRunLimit), ReadLog(logFile)};
+    const WatchedRun& run = outcome.run;
+    std::string started;
+    for (const auto& image : run.programsStarted) started += " " + Utf8(image);
+    Say("  exit code " + (run.exitCode ? std::to_string(*run.exitCode) : std::string("none (ended at the limit)")) +
+        " after " + std::to_string(run.took.count()) + " ms; programs started:" + (started.empty() ? " none" : started));
+    for (const auto& line : outcome.log.lines) Say("  log| " + Utf8(line));
+    return outcome;
+}
+
+// No window, no box, nothing left behind running.
+void ExpectUnseen(const WatchedRun& run) {
+    for (const auto& window : run.windowsSeen) ADD_FAILURE() << "a window showed during the run: " << Utf8(window);
+    for (const auto& image : run.leftRunning) ADD_FAILURE() << "still running after the run: " << Utf8(image);
+}
+
+void ExpectSameFile(const std::wstring& saved, const std::wstring& served) {
+    const auto savedBytes = ReadBytes(saved);
+    const auto servedBytes = ReadBytes(served);
+    ASSERT_TRUE(servedBytes.has_value()) << "the stand-in's package cannot be read: " << Utf8(served);
+    EXPECT_TRUE(savedBytes.has_value()) << Utf8(saved) << " was not saved";
+    EXPECT_TRUE(savedBytes == servedBytes) << Utf8(saved) << " differs from the package served";
+}
+
+// The machine after an installation with these answers, as after the pages.
+void ExpectInstalled(const Site& setup, const Answers& answers) {
+    std::wstring folder = Answer(answers, L"installdir");
+    if (!folder.ends_with(L'\\')) folder += L'\\';
+    const bool withDriver = Answer(answers, L"driver") != L"no";
+    const std::pair<const wchar_t*, std::wstring> settings[] = {
+        {L"id", Answer(answers, L"code")},
+        {L"pass", Answer(answers, L"password")},
+        {L"proxy", Answer(answers, L"proxy")},
+        {L"proxyport", Answer(answers, L"proxyport")},
+        {L"proxylogin", Answer(answers, L"proxylogin")},
+        {L"proxypass", Answer(answers, L"proxypassword")},
+        {L"service_path", folder},
+        {L"path", Answer(answers, L"frontdesk")},
+    };
+    for (const auto& [name, expected] : settings) {
+        EXPECT_EQ(Utf8(ReadSetting(name).value_or(L"(absent)")), Utf8(expected)) << "setting " << Utf8(name);
+    }
+    ExpectSameFile(folder + L"vel_client.exe", setup.packages + L"\\vel_client.exe");
+    ExpectSameFile(folder + L"vel_service.exe", setup.packages + L"\\vel_service.exe");
+    if (withDriver) ExpectSameFile(folder + L"odbc.msi", setup.packages + L"\\VFPOLEDBSetup.msi");
+    EXPECT_FALSE(FileExists(folder + L"serv.bat")) << "the service script was left in the install folder";
+
+    const ServiceInfo service = QueryService(kServiceName);
+    EXPECT_TRUE(service.registered) << "the service VelService is not registered";
+    EXPECT_EQ(service.state, DWORD(SERVICE_RUNNING)) << "the service VelService is not running";
+    EXPECT_EQ(Utf8(Lower(service.imagePath)), Utf8(Lower(folder + L"vel_service.exe")));
+    EXPECT_EQ(DriverInstalled(), withDriver) << "the driver package is " << (withDriver ? "not " : "") << "installed";
+
+    const auto target = ShortcutTarget(DesktopFolder() + L"vel_client.exe.lnk");
+    EXPECT_TRUE(target.has_value()) << "no desktop shortcut";
+    if (target) EXPECT_EQ(Utf8(Lower(*target)), Utf8(Lower(folder + L"vel_client.exe")));
+    for (const std::string& problem : ProgramEntryProblems(setup, folder)) ADD_FAILURE() << problem;
+}
+
+// What the wizard puts into the install folder; anything else there is the user's or was
+// made by the installed programs themselves.
+bool PutThereByTheWizard(const std::wstring& file) {
+    const std::wstring name = Lower(file);
+    return name == L"vel_client.exe" || name == L"vel_service.exe" || name == L"odbc.msi" || name == L"velsetup.exe" ||
+           name == L"serv.bat";
+}
+
+// The machine after the uninstall of an installation with these answers, whose install folder
+// held `before` just before the uninstall: nothing of the installation left but the driver
+// package, and in the install folder whatever the wizard did not put there, named by the
+// uninstall's log; the folder goes when nothing of that kind was in it.
+void ExpectUninstalled(const Answers& answers, const std::vector<std::wstring>& before, const Log& log) {
+    const std::wstring folder = Answer(answers, L"installdir");
+    std::vector<std::wstring> others;
+    std::copy_if(before.begin(), before.end(), std::back_inserter(others),
+                 [](const std::wstring& name) { return !PutThereByTheWizard(name); });
+    // The copy that ran the uninstall may go only once it has ended.
+    WaitUntil([&] { return !FileExists(folder + L"velsetup.exe") && (!others.empty() || !FolderExists(folder)); }, 15s,
+              200ms);
+    EXPECT_FALSE(QueryService(kServiceName).registered) << "the service VelService is still registered";
+    EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk")) << "the desktop shortcut is still there";
+    EXPECT_FALSE(SettingsKeyExists()) << "the settings key HKLM\\Software\\VelServer is still there";
+    EXPECT_FALSE(ReadProgramEntry().present) << "the installed-programs entry is still there";
+    if (Answer(answers, L"driver") != L"no") EXPECT_TRUE(DriverInstalled()) << "the driver package went as well";
+    std::string left;
+    for (const auto& name : FilesIn(folder)) left += " " + Utf8(name);
+    if (others.empty()) {
+        EXPECT_FALSE(FolderExists(folder)) << "the install folder is still there, holding:" << left;
+        return;
+    }
+    EXPECT_TRUE(FilesIn(folder) == others) << "the install folder holds:" << left;
+    for (const auto& name : others) {
+        EXPECT_TRUE(Names(log, name)) << "the uninstall's log does not name " << Utf8(name) << ", which stayed";
+    }
+}
+
+// A clean machine, the front-desk program's folder and an empty work folder.
+void Prepare(const Site& setup, const std::wstring& installFolder) {
+    ResetMachine(setup, installFolder);
+    RemoveTree(kWork);
+    MakeFolders(kWork);
+    MakeFolders(kFrontDesk);
+}
+
+// A box's text on one line of the driver's output.
+std::string OneLine(const std::wstring& text) {
+    std::string line = Utf8(text);
+    for (std::size_t at = 0; (at = line.find("\r\n", at)) != std::string::npos;) line.replace(at, 2, " / ");
+    return line;
+}
+
+std::string Code(const WatchedRun& run) { return run.exitCode ? std::to_string(*run.exitCode) : "none"; }
+
+TEST(Unattended, InstallBySwitchesThenUninstall) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
+    const std::wstring folder = Answer(answers, L"installdir");
+    Prepare(setup, folder);
+    const std::wstring logFile = kWork + L"velsetup.log";
+
+    const Outcome install = RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + logFile, logFile);
+    ASSERT_EQ(Code(install.run), "0");
+    ExpectUnseen(install.run);
+    ExpectSoundLog(install.log, SecretsOf(answers));
+    ExpectInstalled(setup, answers);
+
+    // The service stopped by an administrator, who also cleared its log: the uninstall finds
+    // only what the wizard put there, and takes the folder too.
+    StopService(kServiceName);
+    DeleteFileW((folder + L"vel_service.log").c_str());
+    const std::vector<std::wstring> before = FilesIn(folder);
+
+    // The client program open at the front desk: its file cannot go, the log says so, and the
+    // settings and the entry stay for a second go once it is closed.
+    const std::wstring clientProgram = folder + L"vel_client.exe";
+    Process client = Process::Start(clientProgram, L"", folder);
+    ASSERT_TRUE(WaitUntil([&] { return !TopWindows(client.Id()).empty(); }, 20s)) << "the client program did not open";
+    const std::wstring blockedLog = kWork + L"blocked.log";
+    const Outcome blocked = RunSetup(setup.velsetup, L"/uninstall /silent /log=" + blockedLog, blockedLog);
+    EXPECT_EQ(Code(blocked.run), "10");
+    ExpectUnseen(blocked.run);
+    ExpectSoundLog(blocked.log, SecretsOf(answers));
+    EXPECT_TRUE(FileExists(clientProgram) && Names(blocked.log, clientProgram))
+        << "the log does not name the client program, which stayed";
+    EXPECT_TRUE(ReadProgramEntry().present && SettingsKeyExists())
+        << "the entry or the settings went: the uninstall cannot be run again";
+    for (HWND window : TopWindows(client.Id())) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (!client.WaitForExit(15s)) client.Kill();
+
+    const Outcome uninstall = RunSetup(setup.velsetup, L"/uninstall /silent /log=" + logFile, logFile);
+    EXPECT_EQ(Code(uninstall.run), "0");
+    ExpectUnseen(uninstall.run);
+    ExpectSoundLog(uninstall.log, SecretsOf(answers));
+    EXPECT_TRUE(uninstall.log.text.starts_with(install.log.text) && uninstall.log.lines.size() > install.log.lines.size())
+        << "the uninstall did not append its lines to the log";
+    ExpectUninstalled(answers, before, uninstall.log);
+}
+
+// The command of the entry's QuietUninstallString: the program, and the rest of the line.
+std::pair<std::wstring, std::wstring> SplitCommand(const std::wstring& command) {
+    std::size_t end = 0;
+    std::wstring program;
+    if (command.starts_with(L'"')) {
+        end = command.find(L'"', 1);
+        program = command.substr(1, end == std::wstring::npos ? std::wstring::npos : end - 1);
+        end = end == std::wstring::npos ? command.size() : end + 1;
+    } else {
+        end = std::min(command.find(L' '), command.size());
+        program = command.substr(0, end);
+    }
+    const std::size_t rest = command.find_first_not_of(L' ', end);
+    return {program, rest == std::wstring::npos ? L"" : command.substr(rest)};
+}
+
+TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const Answers answers = DemoAnswers(setup, L"C:\\e2e\\Вел сервер\\");
+    const std::wstring folder = Answer(answers, L"installdir");
+    Prepare(setup, folder);
+
+    // The answers in a file as an administrator writes it: a comment, the folder in quotes
+    // and without its final backslash, a front-desk folder that the command line overrides.
+    std::wstring text = L"; Vel Setup for the front desk's workstations\r\n[velsetup]\r\n";
+    for (const auto& [name, value] : answers) {
+        if (name == L"installdir") {
+            text += L"installdir=\"" + folder.substr(0, folder.size() - 1) + L"\"\r\n";
+        } else if (name == L"frontdesk") {
+            text += L"frontdesk=C:\\e2e\\no such folder\r\n";
+        } else {
+            text += name + L"=" + value + L"\r\n";
+        }
+    }
+    // What an earlier run left: other settings, each of which the answers replace.
+    const std::pair<const wchar_t*, const wchar_t*> stored[] = {
+        {L"id", L"99999"}, {L"pass", L"старый пароль"}, {L"proxy", L"127.0.0.2"}, {L"proxyport", L"3128"},
+        {L"service_path", L"C:\\e2e\\old place\\"}, {L"path", L"C:\\e2e\\old desk"}};
+    for (const auto& [name, value] : stored) WriteSetting(name, value);
+    Secrets secrets = SecretsOf(answers);
+    secrets.passwords.push_back(L"старый пароль");
+    const std::wstring config = kWork + L"velsetup.ini";
+    WriteBytes(config, Utf8(text));
+    const std::wstring logFile = kWork + L"velsetup.log";
+
+    const Outcome install = RunSetup(setup.velsetup,
+                                     L"-Silent /config=" + config + L" /FrontDesk=" + kFrontDesk + L" /log=" + logFile,
+                                     logFile);
+    ASSERT_EQ(Code(install.run), "0");
+    ExpectUnseen(install.run);
+    ExpectSoundLog(install.log, secrets);
+    ExpectInstalled(setup, answers);
+
+    // A file of the user's own in the install folder, then the uninstall as the installed
+    // programs list starts it: the copy of the setup program in that folder.
+    const std::wstring ownFile = L"мои заметки.txt";
+    const std::string ownText = "Пароль от почты не здесь.\r\n";
+    WriteBytes(folder + ownFile, ownText);
+    const std::vector<std::wstring> before = FilesIn(folder);
+    const auto [program, arguments] = SplitCommand(ReadProgramEntry().quietUninstallString);
+    ASSERT_FALSE(program.empty()) << "the installed-programs entry has no QuietUninstallString";
+    const std::wstring uninstallLog = kWork + L"uninstall.log";
+    const Outcome uninstall = RunSetup(program, arguments + L" /log=" + uninstallLog, uninstallLog);
+    EXPECT_EQ(Code(uninstall.run), "0");
+    ExpectUnseen(uninstall.run);
+    ExpectSoundLog(uninstall.log, secrets);
+    ExpectUninstalled(answers, before, uninstall.log);
+    EXPECT_EQ(ReadBytes(folder + ownFile).value_or("(gone)"), ownText) << "the user's own file was changed";
+}
+
+// A loopback port on which nothing listens (one the system just gave out and took back).
+std::wstring ClosedPort() {
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    closesocket(probe);
+    WSACleanup();
+    return std::to_wstring(ntohs(address.sin_port));
+}
+
+// A drive letter that names no drive on this machine ("Q:").
+std::wstring AbsentDrive() {
+    const DWORD drives = GetLogicalDrives();
+    for (wchar_t letter = L'Q'; letter <= L'Y'; ++letter) {
+        if (!(drives & (1u << (letter - L'A')))) return std::wstring(1, letter) + L":";
+    }
+    throw Failure("every drive letter from Q to Y is taken");
+}
+
+enum class Peer { StandIn, Hostile, Nobody };
+
+struct FailureCase {
+    const char* what;
+    Peer peer;           // what the proxy switches point at
+    Answers changed;     // over the demo answers and the log
+    DWORD exitCode;
+    std::wstring cause;  // what a line of the log names, case aside
+    bool aboutSwitches;  // then nothing may be written on the machine
+    bool defaultLog = false;  // the log asked for cannot be written: the default one tells why
+};
+
+TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const std::wstring folder = L"C:\\e2e\\velserver\\";
+    const std::wstring nowhere = AbsentDrive();
+    Prepare(setup, folder);
+    const FailureCase cases[] = {
+        {"unknown switch", Peer::StandIn, {{L"colour", L"blue"}}, 2, L"/colour", true},
+        {"switch without its value", Peer::StandIn, {{L"code", L""}}, 2, L"/code", true},
+        {"port out of range", Peer::StandIn, {{L"proxyport", L"70000"}}, 2, L"/proxyport", true},
+        {"answers file missing", Peer::StandIn, {{L"config", kWork + L"missing.ini"}}, 2, L"/config", true},
+        {"front-desk folder missing", Peer::StandIn, {{L"frontdesk", L"C:\\e2e\\nowhere"}}, 2, L"/frontdesk", true},
+        {"install folder on no drive", Peer::StandIn, {{L"installdir", nowhere + L"\\velserver\\"}}, 2, L"/installdir",
+         true},
+        {"log on no drive", Peer::StandIn, {{L"log", nowhere + L"\\logs\\velsetup.log"}}, 2, L"/log", true, true},
+        {"wrong password", Peer::StandIn, {{L"password", setup.password + L"x"}}, 6, kLoginRejected, false},
+        {"nothing listens at the proxy port", Peer::Nobody, {}, 5, L"10061", false},
+        {"client program's download cut", Peer::Hostile,
+         {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}}, 7, L"vel_client.exe", false},
+    };
+    const std::wstring defaultLog = Environment(L"TEMP") + L"\\velsetup.log";
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answers answers = DemoAnswers(setup, folder);
+        Set(answers, L"driver", L"no");
+        if (c.peer == Peer::Hostile) Set(answers, L"proxyport", Required(L"VEL_E2E_HOSTILE_PORT"));
+        if (c.peer == Peer::Nobody) Set(answers, L"proxyport", ClosedPort());
+        Set(answers, L"log", kWork + L"failure-" + std::to_wstring(&c - cases) + L".log");
+        for (const auto& [name, value] : c.changed) Set(answers, name, value);
+        if (c.aboutSwitches) {
+            DeleteSettings();
+            RemoveTree(folder);
+        }
+        DeleteFileW(defaultLog.c_str());
+        const Outcome outcome =
+            RunSetup(setup.velsetup, L"/silent" + Switches(answers), c.defaultLog ? defaultLog : Answer(answers, L"log"));
+        EXPECT_EQ(Code(outcome.run), std::to_string(c.exitCode));
+        ExpectUnseen(outcome.run);
+        ExpectSoundLog(outcome.log, SecretsOf(answers));
+        EXPECT_TRUE(Names(outcome.log, c.cause)) << "no line of the log names " << Utf8(c.cause);
+        if (c.aboutSwitches) {
+            EXPECT_FALSE(ReadSetting(L"id").has_value()) << "the client code was stored";
+            EXPECT_FALSE(SettingsKeyExists()) << "the settings key was made";
+            EXPECT_FALSE(FolderExists(folder)) << "the install folder was made";
+        }
+    }
+}
+
+// A machine with an earlier installation: its settings stored, its service running from its
+// folder, and the older program's service as well. A run that gives only the proxy takes the
+// rest from the stored settings, as the pages would show them.
+TEST(Unattended, ReinstallRemovesFoundServicesOnlyWhenAsked) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const std::wstring earlier = L"C:\\e2e\\earlier\\";
+    const std::wstring older = L"C:\\e2e\\korserver\\";
+    Prepare(setup, earlier);
+    RemoveTree(older);
+    const std::string serviceProgram = ReadBytes(setup.packages + L"\\vel_service.exe").value_or("");
+    for (const auto& folder : {earlier, older}) MakeFolders(folder);
+    WriteBytes(earlier + L"vel_service.exe", serviceProgram);
+    WriteBytes(older + L"korservice.exe", serviceProgram);
+    RegisterService(kServiceName, L"Vel Service", earlier + L"vel_service.exe", true);
+    RegisterService(kOldServiceName, L"Kor Service", older + L"korservice.exe", false);
+    WriteSetting(L"id", setup.code);
+    WriteSetting(L"pass", setup.password);
+    WriteSetting(L"service_path", earlier);
+    WriteSetting(L"path", kFrontDesk);
+
+    Answers given = DemoAnswers(setup, earlier);
+    std::erase_if(given, [](const auto& answer) {
+        return answer.first == L"code" || answer.first == L"password" || answer.first == L"installdir" ||
+               answer.first == L"frontdesk";
+    });
+    Set(given, L"driver", L"no");
+    Answers expected = DemoAnswers(setup, earlier);
+    Set(expected, L"driver", L"no");
+
+    const std::wstring refusedLog = kWork + L"refused.log";
+    const Outcome refused = RunSetup(setup.velsetup, L"/silent" + Switches(given) + L" /log=" + refusedLog, refusedLog);
+    EXPECT_EQ(Code(refused.run), "4");
+    ExpectUnseen(refused.run);
+    ExpectSoundLog(refused.log, SecretsOf(expected));
+    EXPECT_TRUE(Names(refused.log, kServiceName) || Names(refused.log, kOldServiceName))
+        << "no line of the log names the service found";
+    const ServiceInfo untouched = QueryService(kServiceName);
+    EXPECT_TRUE(untouched.registered && untouched.state == SERVICE_RUNNING)
+        << "the earlier service was stopped or removed without /removeservices";
+    EXPECT_TRUE(QueryService(kOldServiceName).registered) << "the older program's service went without /removeservices";
+
+    const std::wstring logFile = kWork + L"velsetup.log";
+    const Outcome install =
+        RunSetup(setup.velsetup, L"/silent" + Switches(given) + L" /removeservices /log=" + logFile, logFile);
+    ASSERT_EQ(Code(install.run), "0");
+    ExpectUnseen(install.run);
+    ExpectSoundLog(install.log, SecretsOf(expected));
+    EXPECT_FALSE(QueryService(kOldServiceName).registered) << "the older program's service is still registered";
+    ExpectInstalled(setup, expected);
+}
+
+// The system box that `program` shows, once it shows one (none when it ends first).
+std::optional<Box> WaitForBoxOf(const Process& program, std::chrono::milliseconds timeout) {
+    std::optional<Box> found;
+    WaitUntil(
+        [&] {
+            for (HWND top : TopWindows(program.Id())) {
+                if (ClassOf(top) == L"#32770") found = Box{top, TextOf(GetDlgItem(top, 0xFFFF)), false};
+            }
+            return found.has_value() || !program.Running();
+        },
+        timeout);
+    return found;
+}
+
+// A click on the box's button with this identifier (IDYES, IDNO, IDOK), as the user's pointer gives it.
+bool Press(const Box& box, int button) {
+    HWND control = GetDlgItem(box.window, button);
+    return control && WaitUntil([&] { return Click(control); }, 5s) &&
+           WaitUntil([&] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 10s);
+}
+
+// The entry's uninstall command as the installed-programs list runs it, for a person at the
+// screen: it asks first, in a box of the setup program, and logs where it logs by default.
+TEST(Unattended, UninstallByTheEntryAsksFirst) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
+    Set(answers, L"driver", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    Prepare(setup, folder);
+    const std::wstring defaultLog = Environment(L"TEMP") + L"\\velsetup.log";
+    DeleteFileW(defaultLog.c_str());
+    const std::wstring installLog = kWork + L"velsetup.log";
+    const Outcome install = RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + installLog, installLog);
+    ASSERT_EQ(Code(install.run), "0");
+
+    const auto [program, arguments] = SplitCommand(ReadProgramEntry().uninstallString);
+    ASSERT_FALSE(program.empty()) << "the installed-programs entry has no UninstallString";
+    // Declined, then accepted.
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "declined");
+        Say("run: " + Utf8(program + L" " + arguments) + (accept ? ", answered \"Да\"" : ", answered \"Нет\""));
+        const std::vector<std::wstring> before = FilesIn(folder);
+        const Process uninstall = Process::Start(program, arguments, kWork);
+        ASSERT_TRUE(uninstall.Handle()) << "the uninstall command does not start";
+        const std::optional<Box> question = WaitForBoxOf(uninstall, 30s);
+        ASSERT_TRUE(question.has_value()) << "no box asked before the uninstall";
+        Say("  box: " + OneLine(question->text));
+        EXPECT_EQ(Utf8(TextOf(question->window)), Utf8(kApplicationTitle));
+        EXPECT_TRUE(QueryService(kServiceName).state == SERVICE_RUNNING && ReadProgramEntry().present)
+            << "the uninstall began before the answer";
+        ASSERT_TRUE(Press(*question, accept ? IDYES : IDNO)) << "the box's button cannot be pressed";
+        if (accept) {
+            // What came of it, in a box of its own.
+            const std::optional<Box> told = WaitForBoxOf(uninstall, 60s);
+            ASSERT_TRUE(told.has_value()) << "no box told the outcome";
+            Say("  box: " + OneLine(told->text));
+            ASSERT_TRUE(Press(*told, IDOK)) << "the outcome box's OK cannot be pressed";
+        }
+        const auto code = uninstall.WaitForExit(60s);
+        EXPECT_EQ(code ? std::to_string(*code) : "none", accept ? "0" : "11");
+        const Log log = ReadLog(defaultLog);
+        for (const auto& line : log.lines) Say("  log| " + Utf8(line));
+        ExpectSoundLog(log, SecretsOf(answers));
+        if (accept) {
+            ExpectUninstalled(answers, before, log);
+        } else {
+            ExpectInstalled(setup, answers);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,12 @@ const std::wstring kConfirmUninstall =
 
 int Code(ExitCode code) { return static_cast<int>(code); }
 
+// The last line of every run's log.
+void Finish(RunLog& log, ExitCode code) {
+    const char* outcome = code == ExitCode::Done ? "ok" : code == ExitCode::RestartNeeded ? "restart" : "failed";
+    log.Add("done", outcome, "код завершения " + std::to_string(Code(code)));
+}
+
 // The log of the run; when the one asked for cannot be opened, the default one tells why.
 std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::string& failure) {
     const std::wstring path = asked ? Widen(*asked) : DefaultLogPath();
@@ -35,6 +42,7 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
     try {
         auto fallback = std::make_unique<RunLog>(DefaultLogPath());
         fallback->Add("log", "failed", failure);
+        Finish(*fallback, ExitCode::BadSwitches);
     } catch (const Error&) {
         // Neither file can be written: the exit code alone tells the deployment tool.
     }
@@ -55,9 +63,35 @@ std::string Joined(const std::vector<std::string>& arguments) {
     return line;
 }
 
+// The install or the uninstall that the switches ask for, its steps into the log.
+ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
+                   const std::function<void(const std::string&)>& tell) {
+    if (line.mode == Mode::Install) {
+        InstallRun run;
+        try {
+            run.answers = line.configFile ? Merge(ReadAnswersFile(*line.configFile), line.answers) : line.answers;
+        } catch (const Error& error) {
+            log.Add("config", "failed", error.Message());
+            return ExitCode::BadSwitches;
+        }
+        return run.Run(log);
+    }
+    if (!line.silent && prompts.confirm && !prompts.confirm(kConfirmUninstall)) {
+        log.Add("confirm", "failed", "удаление отменено пользователем");
+        return ExitCode::Cancelled;
+    }
+    const ExitCode code = UninstallRun().Run(log);
+    if (code == ExitCode::Done) {
+        tell("Vel Setup удалён с этого компьютера.");
+    } else {
+        tell("Удалено не всё: " + log.LastFailure() + "\r\n\r\nПодробности в журнале " + Narrow(log.Path()));
+    }
+    return code;
+}
+
 int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     const bool silent = HasSilentSwitch(arguments);
-    const auto tell = [&](const std::string& text) {
+    const std::function<void(const std::string&)> tell = [&](const std::string& text) {
         if (!silent && prompts.show) prompts.show(Widen(text));
     };
 
@@ -65,9 +99,11 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     try {
         line = ParseCommandLine(arguments);
     } catch (const Error& error) {
+        // The arguments are not logged: which of them are passwords is not known.
         std::string logFailure;
         if (const std::unique_ptr<RunLog> log = OpenLog(FindLogSwitch(arguments), logFailure)) {
             log->Add("switches", "failed", error.Message());
+            Finish(*log, ExitCode::BadSwitches);
         }
         tell(error.Message() + "\r\n\r\n" + UsageText());
         return Code(ExitCode::BadSwitches);
@@ -85,31 +121,8 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     }
     log->Hide(Secrets(line.answers));
     log->Add("start", "ok", Joined(arguments));
-
-    ExitCode code = ExitCode::Done;
-    if (line.mode == Mode::Install) {
-        InstallRun run;
-        try {
-            run.answers = line.configFile ? Merge(ReadAnswersFile(*line.configFile), line.answers) : line.answers;
-        } catch (const Error& error) {
-            log->Add("config", "failed", error.Message());
-            return Code(ExitCode::BadSwitches);
-        }
-        code = run.Run(*log);
-    } else {
-        if (!line.silent && prompts.confirm && !prompts.confirm(kConfirmUninstall)) {
-            log->Add("confirm", "failed", "удаление отменено пользователем");
-            return Code(ExitCode::Cancelled);
-        }
-        code = UninstallRun().Run(*log);
-        if (code == ExitCode::Done) {
-            tell("Vel Setup удалён с этого компьютера.");
-        } else {
-            tell("Удалено не всё: " + log->LastFailure() + "\r\n\r\nПодробности в журнале " + Narrow(log->Path()));
-        }
-    }
-    log->Add("done", code == ExitCode::Done ? "ok" : code == ExitCode::RestartNeeded ? "restart" : "failed",
-             "код завершения " + std::to_string(Code(code)));
+    const ExitCode code = RunLogged(line, *log, prompts, tell);
+    Finish(*log, code);
     return Code(code);
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 std::string ReadAll(const std::wstring& path) {
     std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) return "<missing>";
+    if (!in) return {};
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
@@ -95,8 +95,11 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
          "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\utf16.ini: Строка 2, ключ driver: нужно yes или no"},
     };
     for (const auto& c : cases) {
+        const std::size_t before = Log().size();
         EXPECT_EQ(Run(c.arguments), static_cast<int>(ExitCode::BadSwitches));
-        EXPECT_NE(Log().find(c.logLine), std::string::npos) << Log();
+        const std::string lines = Log().substr(before);
+        EXPECT_NE(lines.find(c.logLine), std::string::npos) << lines;
+        EXPECT_NE(lines.find("\tdone\tfailed\tкод завершения 2\r\n"), std::string::npos) << lines;
     }
     EXPECT_EQ(Log().find("тайна"), std::string::npos) << "a password of the answers file reached the log";
     EXPECT_TRUE(shown.empty()) << "a silent run shows no box";

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "support/Places.h"
+#include "system/Files.h"
 #include "system/Text.h"
 
 namespace vel::test {
@@ -103,19 +104,7 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write test file");
 }
 
-std::vector<std::wstring> FolderListing(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::wstring> FolderListing(const std::wstring& folder) { return NamesIn(folder); }
 
 std::wstring HostProgram(const char* hostPath) {
     std::wstring path = L"Z:" + Widen(hostPath);

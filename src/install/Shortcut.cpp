@@ -46,20 +46,19 @@ struct TaskMemoryFree {
     void operator()(wchar_t* text) const { CoTaskMemFree(text); }
 };
 
-}  // namespace
-
-std::wstring ReadShellFolder(const std::wstring& valueName) {
+std::wstring ShellFolderValue(HKEY root, const std::wstring& valueName) {
     Registry key;
-    key.RootKey = HKEY_CURRENT_USER;
+    key.RootKey = root;
     key.OpenKey(L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false);
     return key.ReadString(valueName);
 }
 
-std::wstring DesktopFolder() {
-    std::wstring folder = ReadShellFolder(L"Desktop");
+// The shell folders' value, else the known folder; ending in a backslash.
+std::wstring ShellFolder(HKEY root, const wchar_t* valueName, REFKNOWNFOLDERID knownFolder) {
+    std::wstring folder = ShellFolderValue(root, valueName);
     if (folder.empty()) {
         wchar_t* known = nullptr;
-        const HRESULT result = SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known);
+        const HRESULT result = SHGetKnownFolderPath(knownFolder, 0, nullptr, &known);
         const std::unique_ptr<wchar_t, TaskMemoryFree> owner(known);
         if (FAILED(result) || known == nullptr) {
             throw Error("Не удается найти папку рабочего стола: " + ResultText(result));
@@ -70,8 +69,17 @@ std::wstring DesktopFolder() {
     return folder;
 }
 
-std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName) {
-    const std::wstring link = DesktopFolder() + programFileName + L".lnk";
+}  // namespace
+
+std::wstring ReadShellFolder(const std::wstring& valueName) { return ShellFolderValue(HKEY_CURRENT_USER, valueName); }
+
+std::wstring DesktopFolder() { return ShellFolder(HKEY_CURRENT_USER, L"Desktop", FOLDERID_Desktop); }
+
+std::wstring CommonDesktopFolder() { return ShellFolder(HKEY_LOCAL_MACHINE, L"Common Desktop", FOLDERID_PublicDesktop); }
+
+std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName,
+                                   bool forAllUsers) {
+    const std::wstring link = (forAllUsers ? CommonDesktopFolder() : DesktopFolder()) + programFileName + L".lnk";
     CreateShellLink(installFolder + programFileName, installFolder, link, kShortcutComment, L"", SW_SHOWNORMAL);
     return link;
 }

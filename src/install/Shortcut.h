@@ -21,11 +21,17 @@ std::wstring ReadShellFolder(const std::wstring& valueName);
 // value, or, when that is missing or empty, the user's desktop as the system names it.
 std::wstring DesktopFolder();
 
-// Puts "<program file name>.lnk" on the desktop: target installFolder + programFileName,
+// The desktop that every user of the machine sees, ending in a backslash: the "Common Desktop"
+// value under HKEY_LOCAL_MACHINE's shell folders, or, when that is missing or empty, the public
+// desktop as the system names it.
+std::wstring CommonDesktopFolder();
+
+// Puts "<program file name>.lnk" on the desktop (every user's with forAllUsers): target installFolder + programFileName,
 // working folder installFolder (which ends in a backslash), the comment above, no arguments,
 // a normal window. Returns the link file's path. Raises what ReadShellFolder and
 // CreateShellLink raise.
-std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName);
+std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName,
+                                   bool forAllUsers = false);
 
 // Fills a new shell link object and has it save itself as linkPath. Raises
 // "<system message>, ClassID: {00021401-0000-0000-C000-000000000046}" when the object cannot

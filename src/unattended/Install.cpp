@@ -6,6 +6,7 @@
 #include "install/ServiceCheck.h"
 #include "install/Shortcut.h"
 #include "settings/Settings.h"
+#include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/Launch.h"
@@ -210,10 +211,10 @@ bool RunScriptSteps(const InstallRun& run, const Complete& all, RunLog& log) {
 }
 
 // The desktop shortcut to the client program, as after "Установить".
-void MakeShortcut(const Complete& all, RunLog& log) {
+void MakeShortcut(const Complete& all, bool forAllUsers, RunLog& log) {
     std::wstring link;
     try {
-        link = CreateDesktopShortcut(all.installFolder, kClientProgramFile);
+        link = CreateDesktopShortcut(all.installFolder, kClientProgramFile, forAllUsers);
     } catch (const Error& error) {
         throw Stop{"shortcut", ExitCode::ShortcutFailed, error.Message()};
     }
@@ -235,7 +236,8 @@ void Record(const Complete& all, RunLog& log) {
 }  // namespace
 
 InstallRun::InstallRun()
-    : runStep([this](const ServiceStep& step, const std::wstring& folder) { return RunServiceStep(step, folder, stepTimeout); }) {}
+    : runStep([this](const ServiceStep& step, const std::wstring& folder) { return RunServiceStep(step, folder, stepTimeout); }),
+      shortcutForAllUsers(RunningAsLocalSystem()) {}
 
 std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
                                             std::chrono::milliseconds timeout) {
@@ -260,7 +262,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         PrepareFolders(settings, all, log);
         DownloadPackages(client, all, log);
         const bool restartNeeded = RunScriptSteps(*this, all, log);
-        MakeShortcut(all, log);
+        MakeShortcut(all, shortcutForAllUsers, log);
         Record(all, log);
         return restartNeeded ? ExitCode::RestartNeeded : ExitCode::Done;
     } catch (const Stop& stop) {

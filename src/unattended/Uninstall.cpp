@@ -96,7 +96,9 @@ ExitCode UninstallRun::Run(RunLog& log) {
         complete &= DeleteOurFile(folder + Widen(kServiceScriptName), log);
     }
     try {
+        // On the running account's desktop, or on every user's when the install ran as the system.
         complete &= DeleteOurFile(DesktopFolder() + kClientProgramFile + L".lnk", log);
+        complete &= DeleteOurFile(CommonDesktopFolder() + kClientProgramFile + L".lnk", log);
     } catch (const Error& error) {
         log.Add("shortcut", "failed", error.Message());
         complete = false;

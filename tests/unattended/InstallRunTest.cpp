@@ -92,9 +92,10 @@ struct Recorded {
 // The run with its script steps recorded; each step ends with the exit code that `exitOf`
 // gives for its name (0 unless told), or does not end at all (nullopt).
 ExitCode RunInstall(Machine& machine, const Answers& answers, Recorded& recorded,
-                    std::function<std::optional<unsigned long>(std::string_view)> exitOf = {}) {
+                    std::function<std::optional<unsigned long>(std::string_view)> exitOf = {}, bool forAllUsers = false) {
     InstallRun run;
     run.answers = answers;
+    run.shortcutForAllUsers = forAllUsers;
     run.runStep = [&](const ServiceStep& step, const std::wstring& folder) -> std::optional<unsigned long> {
         recorded.steps.push_back(std::string(step.name) + ": " + std::string(step.program) + " " + std::string(step.arguments));
         recorded.folders.push_back(folder);
@@ -175,6 +176,22 @@ TEST(UnattendedInstall, MissingAnswersAreWhatThePagesWouldShow) {
     EXPECT_TRUE(Exists(machine.install + L"vel_service.exe"));
     EXPECT_FALSE(machine.registry.KeyExists(test::kLegacySettingsKey));
     EXPECT_EQ(machine.Log().find("старый"), std::string::npos);
+}
+
+// Run as the system account (a deployment tool's start-up script), the shortcut goes where
+// every user sees it.
+TEST(UnattendedInstall, AsTheSystemTheShortcutGoesToEveryUsersDesktop) {
+    Machine machine;
+    const std::wstring common = machine.root + L"\\all users desktop";
+    CreateDirectoryW(common.c_str(), nullptr);
+    machine.registry.SetString(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"Common Desktop",
+                               common, 0);
+    const std::string package(100001, 'p');
+    auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
+    Recorded recorded;
+    ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded, {}, true), ExitCode::Done) << machine.Log();
+    EXPECT_TRUE(Exists(common + L"\\vel_client.exe.lnk"));
+    EXPECT_FALSE(Exists(machine.desktop + L"\\vel_client.exe.lnk"));
 }
 
 // Each kind of failure: its exit code, its log line, and what it leaves.

@@ -231,6 +231,35 @@ bool HasBareCr(std::string_view bytes) {
     return false;
 }
 
+// Whether a chunk-size line of the final answer's chunked body starts with something other than
+// a hexadecimal digit ("\xCC0"), or has a byte other than a blank, ";" or the line end after its
+// digits; the chunks are walked as the sizes say, so data lines are never taken for size lines.
+bool HasStrayChunkSizeByte(std::string_view bytes) {
+    std::size_t start = 0, headerEnd = 0;
+    for (;;) {  // past interim 1xx answers
+        headerEnd = bytes.find("\r\n\r\n", start);
+        if (headerEnd == std::string_view::npos) return false;
+        if (bytes.size() < start + 10 || bytes[start + 9] != '1') break;
+        start = headerEnd + 4;
+    }
+    for (std::size_t at = headerEnd + 4; at < bytes.size();) {
+        const std::size_t lineEnd = bytes.find("\r\n", at);
+        const std::string_view line = bytes.substr(at, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - at);
+        std::size_t digits = 0;
+        std::uint64_t size = 0;
+        while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) {
+            if (++digits > 15) return false;  // too large for either reader: not compared anyway
+            const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(line[digits - 1])));
+            size = size * 16 + static_cast<std::uint64_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
+        }
+        if (digits == 0) return true;
+        if (digits < line.size() && line[digits] != ';' && line[digits] != ' ' && line[digits] != '\t') return true;
+        if (lineEnd == std::string_view::npos || size == 0) return false;
+        at = lineEnd + 2 + static_cast<std::size_t>(size) + 2;
+    }
+    return false;
+}
+
 Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     Skip skip;
 
@@ -249,7 +278,9 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     if (theirs.looseChunkEnd) skip.all = true;
 
     // A chunk-size line is hexadecimal digits, then blanks or ";" extensions; we refuse any other
-    // byte after the digits (and then drop a failed answer's connection), http_parser skips it.
+    // byte before or after the digits (and then drop a failed answer's connection), http_parser
+    // skips some of them.
+    if (Has(theirs, "Transfer-Encoding") && HasStrayChunkSizeByte(bytes)) skip.all = true;
     if (Has(theirs, "Transfer-Encoding")) {
         for (std::size_t at = bytes.find("\r\n\r\n"); at != std::string_view::npos; at = bytes.find("\r\n", at + 1)) {
             std::size_t digit = at + 2;

@@ -121,7 +121,15 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     }
     log->Hide(Secrets(line.answers));
     log->Add("start", "ok", Joined(arguments));
-    const ExitCode code = RunLogged(line, *log, prompts, tell);
+    ExitCode code = ExitCode::Unexpected;
+    try {
+        code = RunLogged(line, *log, prompts, tell);
+    } catch (const std::exception& error) {
+        // A failure of no step's kind (the registry refusing a write halfway, a system program
+        // that cannot be started): logged where the run logs, with its own exit code.
+        log->Add("unexpected", "failed", error.what());
+        tell(error.what());
+    }
     Finish(*log, code);
     return Code(code);
 }
@@ -138,6 +146,7 @@ int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts
             RunLog log(DefaultLogPath());
             log.Add("unexpected", "failed", error.what());
         } catch (const std::exception&) {
+            // No log can be written: the exit code alone tells the deployment tool.
         }
         return Code(ExitCode::Unexpected);
     }

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/DesktopValue.h"
+#include "support/InstallPlaces.h"
 #include "support/Folders.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
@@ -67,14 +67,6 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
 class InstallRunTest : public test::WizardFixture {
 protected:
     void SetUp() override {
-        root = test::TempFolder() + L"velsetup-install-" + std::to_wstring(GetCurrentProcessId());
-        RemoveTree(root);
-        CreateDirectoryW(root.c_str(), nullptr);
-        frontDesk = root + L"\\регистратура";
-        desktop = root + L"\\desktop";
-        CreateDirectoryW(frontDesk.c_str(), nullptr);
-        CreateDirectoryW(desktop.c_str(), nullptr);
-        desktopValue.Set(desktop);
         install = root + L"\\Вел сервер";
 
         Start();
@@ -87,8 +79,6 @@ protected:
         form->frontDeskFolderEdit->SetText(frontDesk);
         form->startServiceScript = [this](const std::wstring& script) { startedScripts.push_back(script); };
     }
-
-    void TearDown() override { RemoveTree(root); }
 
     // A peer that answers one request per connection, in the order given.
     std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& answers) {
@@ -112,8 +102,9 @@ protected:
 
     std::wstring InstalledFile(const wchar_t* name) const { return install + L"\\" + name; }
 
-    test::DesktopValue desktopValue;
-    std::wstring root, install, frontDesk, desktop;
+    test::InstallPlaces places{L"velsetup-install"};
+    const std::wstring &root = places.root, &frontDesk = places.frontDesk, &desktop = places.desktop;
+    std::wstring install;
     std::vector<std::wstring> startedScripts;
 };
 

@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DesktopValue.h"
-#include "support/Folders.h"
+#include "support/InstallPlaces.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
 #include "system/Text.h"
@@ -43,22 +42,10 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 struct Machine {
     test::RegistrySandbox registry;
-    test::DesktopValue desktopValue;
-    std::wstring root, install, frontDesk, desktop, logPath;
-
-    Machine() {
-        root = test::TempFolder() + L"velsetup-unattended-" + std::to_wstring(GetCurrentProcessId());
-        test::RemoveTree(root);
-        CreateDirectoryW(root.c_str(), nullptr);
-        frontDesk = root + L"\\регистратура";
-        desktop = root + L"\\desktop";
-        CreateDirectoryW(frontDesk.c_str(), nullptr);
-        CreateDirectoryW(desktop.c_str(), nullptr);
-        desktopValue.Set(desktop);
-        install = root + L"\\Вел сервер 100%\\";
-        logPath = root + L"\\velsetup.log";
-    }
-    ~Machine() { test::RemoveTree(root); }
+    test::InstallPlaces places{L"velsetup-unattended"};
+    const std::wstring &root = places.root, &frontDesk = places.frontDesk, &desktop = places.desktop;
+    const std::wstring install = root + L"\\Вел сервер 100%\\";
+    const std::wstring logPath = root + L"\\velsetup.log";
 
     // Every answer given, the proxy being the peer.
     Answers AllAnswers(std::uint16_t port) const {

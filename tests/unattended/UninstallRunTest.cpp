@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DesktopValue.h"
-#include "support/Folders.h"
+#include "support/InstallPlaces.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
 #include "system/Text.h"
@@ -39,14 +38,6 @@ std::string ReadAll(const std::wstring& path) {
 class Uninstall : public testing::Test {
 protected:
     void SetUp() override {
-        root = test::TempFolder() + L"velsetup-uninstall-" + std::to_wstring(GetCurrentProcessId());
-        test::RemoveTree(root);
-        CreateDirectoryW(root.c_str(), nullptr);
-        CreateDirectoryW((root + L"\\desktop").c_str(), nullptr);
-        CreateDirectoryW((root + L"\\registratura").c_str(), nullptr);
-        desktopValue.Set(root + L"\\desktop");
-        install = root + L"\\velserver\\";
-        logPath = root + L"\\velsetup.log";
 
         std::vector<LoopbackPeer::Script> scripts;
         for (const std::string& body : {std::string("1"), std::string(100001, 'c'), std::string(100001, 'd'), std::string(100001, 's')}) {
@@ -57,7 +48,7 @@ protected:
         run.answers.clientCode = "10001";
         run.answers.password = "demo";
         run.answers.installFolder = Narrow(install);
-        run.answers.frontDeskFolder = Narrow(root + L"\\registratura");
+        run.answers.frontDeskFolder = Narrow(places.frontDesk);
         run.answers.proxyAddress = "127.0.0.1";
         run.answers.proxyPort = std::to_string(peer.Port());
         run.runStep = [](const ServiceStep&, const std::wstring&) { return std::optional<unsigned long>(0); };
@@ -66,19 +57,20 @@ protected:
         ASSERT_TRUE(Exists(install + L"velsetup.exe"));
         ASSERT_TRUE(Exists(Shortcut())) << ReadAll(logPath);
     }
-    void TearDown() override { test::RemoveTree(root); }
 
     ExitCode RunUninstall() {
         // Saving a shell link makes Wine's shell write the real folders back into the value.
-        desktopValue.Set(root + L"\\desktop");
+        places.desktopValue.Set(places.desktop);
         RunLog log(logPath);
         return UninstallRun().Run(log);
     }
-    std::wstring Shortcut() const { return root + L"\\desktop\\vel_client.exe.lnk"; }
+    std::wstring Shortcut() const { return places.desktop + L"\\vel_client.exe.lnk"; }
 
     test::RegistrySandbox registry;
-    test::DesktopValue desktopValue;
-    std::wstring root, install, logPath;
+    test::InstallPlaces places{L"velsetup-uninstall"};
+    const std::wstring& root = places.root;
+    const std::wstring install = root + L"\\velserver\\";
+    const std::wstring logPath = root + L"\\velsetup.log";
 };
 
 TEST_F(Uninstall, LeavesNothingOfOursBehind) {
@@ -87,7 +79,7 @@ TEST_F(Uninstall, LeavesNothingOfOursBehind) {
     EXPECT_FALSE(Exists(Shortcut())) << ReadAll(logPath);
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
-    EXPECT_TRUE(Exists(root + L"\\registratura")) << "the front desk's folder is not ours";
+    EXPECT_TRUE(Exists(places.frontDesk)) << "the front desk's folder is not ours";
     // A second uninstall finds nothing to do, and says so.
     EXPECT_EQ(RunUninstall(), ExitCode::Done);
     EXPECT_NE(ReadAll(logPath).find("\tuninstall\tok\tкаталог установки не записан"), std::string::npos);

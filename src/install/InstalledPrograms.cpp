@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include <cwctype>
+#include <cwchar>
 
 #include "Version.h"
+#include "system/Clock.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/Registry.h"
@@ -23,16 +24,11 @@ Registry OpenEntry(bool create) {
     return key;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
+// "YYYYMMDD", as the installed programs keep their dates.
 std::wstring Today() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+    const LocalDateTime now = LocalNow();
     wchar_t date[16];
-    swprintf(date, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    swprintf(date, 16, L"%04d%02d%02d", now.year, now.month, now.day);
     return date;
 }
 

@@ -201,6 +201,22 @@ bool RemoveEmptyFolder(const std::wstring& path) {
     return RemoveDirectoryW(path.c_str()) || !FolderExists(path);
 }
 
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+std::wstring MoveOutUntilRestart(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L'\\');
+    const std::wstring away =
+        TemporaryFolder() + std::to_wstring(GetCurrentProcessId()) + L"-" + path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    if (MoveFileExW(path.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        MoveFileExW(away.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        return away;
+    }
+    return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? path : std::wstring{};
+}
+
 std::wstring ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

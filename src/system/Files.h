@@ -60,6 +60,15 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder);
 // Removes a folder when it is empty; true when it is gone afterwards.
 bool RemoveEmptyFolder(const std::wstring& path);
 
+// Whether two paths name the same file as the system compares names (case does not matter).
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
+// Moves a file out of its folder into the temporary folder, where it is deleted at the next
+// restart; a running program's own file can be moved, not deleted. When it cannot be moved (the
+// temporary folder on another drive), it is deleted where it is at the next restart. The path
+// where it waits for the restart, or empty when neither can be arranged.
+std::wstring MoveOutUntilRestart(const std::wstring& path);
+
 // The full path of the running program.
 std::wstring ProgramPath();
 

@@ -2,10 +2,11 @@
 // The log file of an unattended run: one line per step, appended and written through as each
 // step ends, so that a run cut short still leaves its lines. Secrets never reach the file.
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "system/AppendingFile.h"
 
 namespace vel::unattended {
 
@@ -15,11 +16,9 @@ std::wstring DefaultLogPath();
 class RunLog {
 public:
     // Opens the file for appending (made when missing, a UTF-8 byte-order mark first), readable
-    // by others meanwhile. Raises an Error with the system's text when it cannot be opened.
+    // by others meanwhile. Raises an Error with the system's text and the path when it cannot
+    // be opened.
     explicit RunLog(const std::wstring& path);
-    ~RunLog();
-    RunLog(const RunLog&) = delete;
-    RunLog& operator=(const RunLog&) = delete;
 
     // Texts in UTF-8. A line that cannot be written is lost; the run goes on.
     void Add(std::string_view step, std::string_view outcome, std::string_view message);
@@ -33,9 +32,8 @@ public:
     const std::string& LastFailure() const { return lastFailure_; }
 
 private:
-    struct File;
     std::wstring path_;
-    std::unique_ptr<File> file_;
+    AppendingFile file_;
     std::vector<std::string> secrets_;
     std::string lastFailure_;
 };

@@ -1,7 +1,5 @@
 #include "unattended/Uninstall.h"
 
-#include <windows.h>
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,12 +62,13 @@ bool DeleteOurFile(const std::wstring& path, RunLog& log) {
 // program cannot be deleted, but it can be moved out of the folder, into the temporary folder,
 // where it is deleted at the next restart.
 bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
-    const std::wstring running = ProgramPath();
-    const bool isRunning = CompareStringOrdinal(running.c_str(), -1, copy.c_str(), -1, TRUE) == CSTR_EQUAL;
-    if (!isRunning) return DeleteOurFile(copy, log);
-    const std::wstring away = TemporaryFolder() + L"velsetup-removed-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
-    if (MoveFileExW(copy.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        MoveFileExW(away.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (!SamePath(ProgramPath(), copy)) return DeleteOurFile(copy, log);
+    const std::wstring away = MoveOutUntilRestart(copy);
+    if (away == copy) {
+        log.Add("files", "ok", Narrow(copy) + " работает и будет удалён при перезагрузке");
+        return true;
+    }
+    if (!away.empty()) {
         log.Add("files", "ok", "удалён " + Narrow(copy) + " (работающая копия перенесена в " + Narrow(away) +
                                    " и будет удалена при перезагрузке)");
         return true;

@@ -6,32 +6,13 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/Folders.h"
 #include "support/Places.h"
 #include "system/Files.h"
 #include "system/Text.h"
 
 namespace vel::test {
 namespace {
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path + L"\\");
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
 
 std::atomic<int> counter{0};
 
@@ -40,11 +21,11 @@ std::atomic<int> counter{0};
 ScratchFolder::ScratchFolder() {
     path_ = TempFolder() + L"vel-install-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
             std::to_wstring(counter++) + L"\\";
-    RemoveTree(path_);
+    RemoveTree(path_.substr(0, path_.size() - 1));
     if (!CreateDirectoryW(path_.c_str(), nullptr)) throw std::runtime_error("scratch: cannot create folder");
 }
 
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+ScratchFolder::~ScratchFolder() { RemoveTree(path_.substr(0, path_.size() - 1)); }
 
 std::wstring ScratchFolder::Make(const std::wstring& name) const {
     std::wstring path = path_;
@@ -92,11 +73,7 @@ void UserRegistrySandbox::SetString(const std::wstring& key, const std::wstring&
     SetRaw(key, name, type, value.c_str(), DWORD((value.size() + 1) * sizeof(wchar_t)));
 }
 
-std::string ReadFileBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadFileBytes(const std::wstring& path) { return ReadAll(path); }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);

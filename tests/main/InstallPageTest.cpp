@@ -20,6 +20,8 @@
 namespace vel {
 namespace {
 
+using test::ReadAll;
+
 using web::test::LoopbackPeer;
 
 const std::wstring& kSettings = test::kSettingsKey;
@@ -32,14 +34,6 @@ std::string Body(std::size_t size, char fill) { return std::string(size, fill); 
 
 std::string Ok(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 void WriteAll(const std::wstring& path, const std::string& bytes) {

@@ -19,13 +19,7 @@
 namespace vel::unattended {
 namespace {
 
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) return {};
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using test::ReadAll;
 
 class CommandLineRun : public testing::Test {
 protected:
@@ -34,6 +28,7 @@ protected:
         test::RemoveTree(root);
         CreateDirectoryW(root.c_str(), nullptr);
         logPath = root + L"\\журнал.log";
+        std::ofstream(logPath.c_str(), std::ios::binary);  // empty: every run's lines follow what is there
     }
     void TearDown() override { test::RemoveTree(root); }
 

@@ -20,6 +20,8 @@
 namespace vel::unattended {
 namespace {
 
+using test::ReadAll;
+
 using web::test::LoopbackPeer;
 
 const std::string kPassword = "секрет&1";
@@ -29,14 +31,6 @@ std::string Ok(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 const std::string kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -20,6 +20,8 @@
 namespace vel::unattended {
 namespace {
 
+using test::ReadAll;
+
 using web::test::LoopbackPeer;
 
 std::string Ok(const std::string& body) {
@@ -27,13 +29,6 @@ std::string Ok(const std::string& body) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadAll(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 class Uninstall : public testing::Test {
 protected:

@@ -35,8 +35,7 @@ struct ServiceStep {
 };
 std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver);
 
-// The exit codes of the driver installer that mean success, the second asking for a restart.
-inline constexpr unsigned long kInstallerSuccess = 0;
+// The driver installer's exit code for success that asks for a restart.
 inline constexpr unsigned long kInstallerRestartNeeded = 3010;
 
 }  // namespace vel

@@ -45,4 +45,10 @@ std::string HideSecrets(std::string text, const std::vector<std::string>& secret
     return text;
 }
 
+std::string LogMessage(std::string_view message, const std::vector<std::string>& secrets) {
+    std::vector<std::string> forms = secrets;
+    for (const std::string& secret : secrets) forms.push_back(OneLine(secret));
+    return HideSecrets(OneLine(message), forms);
+}
+
 }  // namespace vel::unattended

@@ -21,4 +21,8 @@ std::string FormatLogLine(const LogTime& time, std::string_view step, std::strin
 // address (percent-encoded, in UTF-8 and in Windows-1251).
 std::string HideSecrets(std::string text, const std::vector<std::string>& secrets);
 
+// A message as the log shows it: made one line first, then the secrets hidden (in their
+// one-line form too), so that joining its lines can never form a secret after the hiding.
+std::string LogMessage(std::string_view message, const std::vector<std::string>& secrets);
+
 }  // namespace vel::unattended

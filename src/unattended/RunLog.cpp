@@ -15,7 +15,7 @@ RunLog::RunLog(const std::wstring& path) : path_(path), file_(path) {
 
 void RunLog::Add(std::string_view step, std::string_view outcome, std::string_view message) {
     const LocalDateTime now = LocalNow();
-    const std::string hidden = HideSecrets(std::string(message), secrets_);
+    const std::string hidden = LogMessage(message, secrets_);
     if (outcome == "failed") lastFailure_ = hidden;
     file_.Write(FormatLogLine({now.year, now.month, now.day, now.hour, now.minute, now.second}, step, outcome, hidden));
 }

@@ -32,5 +32,12 @@ TEST(LogText, SecretsHiddenInEveryForm) {
     EXPECT_EQ(HideSecrets("text", {""}), "text");
 }
 
+// The log's line breaks become blanks before the hiding: text around a line break can never
+// join into a secret afterwards, and a secret with a line break is hidden in its one-line form.
+TEST(LogText, SecretsHiddenAfterTheMessageIsOneLine) {
+    EXPECT_EQ(LogMessage("code a\rb, password a b", {"a b"}), "code ***, password ***");
+    EXPECT_EQ(LogMessage("x\r\ny", {"x\r\ny"}), "***");
+}
+
 }  // namespace
 }  // namespace vel::unattended

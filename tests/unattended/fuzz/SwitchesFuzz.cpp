@@ -52,7 +52,7 @@ void CheckAnswers(const Answers& answers) {
         if (*text) message += **text + " ";
     }
     const std::vector<std::string> secrets = Secrets(answers);
-    const std::string line = FormatLogLine({2026, 1, 2, 3, 4, 5}, "step", "ok", HideSecrets(message, secrets));
+    const std::string line = FormatLogLine({2026, 1, 2, 3, 4, 5}, "step", "ok", LogMessage(message, secrets));
     Check(line.size() >= 2 && line.ends_with("\r\n"));
     const std::string_view body(line.data(), line.size() - 2);
     Check(body.find_first_of("\r\n") == std::string_view::npos);
@@ -63,8 +63,8 @@ void CheckAnswers(const Answers& answers) {
     for (const std::string& secret : secrets) {
         // A secret with an asterisk can be formed again by the text before it and the "***"
         // that hides it ("ab" + "ab***" gives "ab***"), showing nothing that was not already
-        // there; one with a line break or a tab is hidden before those become blanks.
-        if (secret.find_first_of("*\t\r\n") != std::string::npos) continue;
+        // there.
+        if (secret.find('*') != std::string::npos) continue;
         Check(shown.find(secret) == std::string_view::npos);
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/WizardWindow.h"
+#include "system/DllSearch.h"
 #include "ui/Application.h"
 #include "unattended/UnattendedRun.h"
 
@@ -63,6 +64,9 @@ int RunUnattended(const std::vector<std::wstring>& arguments) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything loads a library by name: a "version.dll" or "uxtheme.dll" left beside the
+    // program in Downloads would otherwise run with its rights.
+    vel::RestrictDllSearchToSystemFolder();
     ComApartment com;
     const std::vector<std::wstring> arguments = Arguments();
     return arguments.empty() ? RunWizard() : RunUnattended(arguments);

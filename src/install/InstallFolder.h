@@ -1,7 +1,8 @@
 #pragma once
-// The folders of an installation run: the install folder (made when missing) and the
-// front-desk program's folder (which must exist), with the messages that name them.
-// Knows no window: the install page and the unattended run show or log these.
+// The folders of an installation run: the install folder (made when missing, and always
+// protected as Program Files is before anything is written into it) and the front-desk
+// program's folder (which must exist), with the messages that name them. Knows no window:
+// the install page and the unattended run show or log these.
 
 #include <string>
 
@@ -15,12 +16,22 @@ std::wstring NoInstallFolderMessage(const std::wstring& folder);
 // "Не удается найти каталог с программой регистратуры (<folder>)".
 std::wstring NoFrontDeskFolderMessage(const std::wstring& folder);
 
-// The install folder as it should be, made when missing (one level: its parent must exist).
-// False when it is not there afterwards; the caller shows its own message, naming the folder.
-bool PrepareInstallFolder(const std::wstring& folder);
+// What keeps a folder from being the install folder, seen without changing anything.
+enum class InstallFolderFault {
+    None,
+    NotOnDrive,  // not a full path on a drive of this computer ("X:\..."): relative, a share
+    Link,        // a junction, symbolic link or mount point: writing through it goes elsewhere
+    Missing,     // neither it nor its parent exists (only one level is made)
+};
+InstallFolderFault CheckInstallFolder(const std::wstring& folder);
 
-// Whether PrepareInstallFolder could succeed without making anything: the folder exists, or
-// its parent does. For the checks of an unattended run before anything is written.
-bool InstallFolderCanBeMade(const std::wstring& folder);
+// The message of a fault, naming the folder (NoInstallFolderMessage for Missing).
+std::wstring InstallFolderMessage(InstallFolderFault fault, const std::wstring& folder);
+
+// The install folder made when missing, or taken over when it exists: owner Administrators,
+// full control for SYSTEM and Administrators, read and execute for Users, nothing from the
+// folder above, and what is directly inside it the same. Raises an Error carrying the message
+// the user sees when it cannot be used; nothing is written through a link.
+void PrepareInstallFolder(const std::wstring& folder);
 
 }  // namespace vel

@@ -29,12 +29,13 @@ std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriv
 
 // The system's command interpreter runs the script by its bare name from inside its folder: the
 // folder's name never passes through a command line, where the interpreter would expand a
-// "%name%" in it or split it at "&".
+// "%name%" in it or split it at "&". It runs no AutoRun command of the registry first (/D), and
+// expands no "!name!" (/V:OFF), whatever the machine's defaults say.
 void StartServiceScript(const std::wstring& scriptPath) {
     const std::size_t slash = scriptPath.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? std::wstring{} : scriptPath.substr(0, slash + 1);
     const std::wstring name = scriptPath.substr(folder.size());
-    RunSystemCommand(L"cmd", L"/c \"" + name + L"\"", folder);
+    RunSystemCommand(L"cmd", L"/D /V:OFF /c \"" + name + L"\"", folder);
 }
 
 }  // namespace vel

@@ -11,7 +11,9 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
         if (byte == '%') folder += '%';
     }
     std::string script = "cd /D \"" + folder + "\"\r\n";
-    if (withDriver) script += "msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\n";
+    // The system's own installer by its full path: by its bare name the interpreter would look in
+    // the install folder first, where an "msiexec.bat" may be waiting.
+    if (withDriver) script += "%systemroot%\\system32\\msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\n";
     script += "vel_service.exe /install\r\n";
     script += "%systemroot%\\system32\\net start VelService\r\n";
     script += "pause\r\n";

@@ -15,7 +15,7 @@ inline constexpr std::string_view kServiceScriptName = "serv.bat";
 // already in the OEM code page, the one the command interpreter reads batch files in.
 // Line by line, each ending in CR LF, the last one too:
 //   cd /D "<install folder>"
-//   msiexec /passive /i odbc.msi ALLUSERS="1" REBOOT="R"      (withDriver only)
+//   %systemroot%\system32\msiexec /passive /i odbc.msi ALLUSERS="1" REBOOT="R"   (withDriver only)
 //   vel_service.exe /install
 //   %systemroot%\system32\net start VelService
 //   pause

@@ -1,5 +1,6 @@
 // The finish page: starts the client program and closes the wizard.
 
+#include "install/InstallFolder.h"
 #include "main/WizardWindow.h"
 #include "system/Launch.h"
 
@@ -7,7 +8,7 @@ namespace vel {
 
 // "Открыть панель управления".
 void WizardWindow::OnOpenControlPanelClick() {
-    RunCommand(installFolderEdit->Text() + L"vel_client.exe");
+    StartProgram(installFolderEdit->Text() + kClientProgramFile);
     Close();
 }
 

@@ -13,6 +13,7 @@
 #include "main/WizardWindow.h"
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/Text.h"
 #include "ui/Application.h"
 #include "ui/Busy.h"
 #include "web/Download.h"
@@ -42,8 +43,10 @@ void WizardWindow::OnInstallClick() {
     ui::Dialogs& boxes = ui::Application::Current().Boxes();
     if (!installFolderEdit->Text().ends_with(L'\\')) installFolderEdit->SetText(installFolderEdit->Text() + L"\\");
 
-    if (!PrepareInstallFolder(installFolderEdit->Text())) {
-        boxes.ShowMessage(NoInstallFolderMessage(installFolderEdit->Text()));
+    try {
+        PrepareInstallFolder(installFolderEdit->Text());
+    } catch (const Error& error) {
+        boxes.ShowMessage(Widen(error.Message()));
         return;
     }
     if (!FolderExists(frontDeskFolderEdit->Text())) {

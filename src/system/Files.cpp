@@ -2,14 +2,23 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <cwctype>
 #include <memory>
 #include <string_view>
 #include <type_traits>
 
+#include "system/Account.h"
 #include "system/Error.h"
+#include "system/QuietErrorMode.h"
+#include "system/ReplacingFile.h"
 #include "system/Text.h"
 
 namespace vel {
@@ -21,13 +30,6 @@ namespace {
     if (text.empty()) text = "System error";
     throw Error(text + ": " + Narrow(path));
 }
-
-// Drive-not-ready and similar questions come back as errors, never as system boxes.
-struct QuietErrorMode {
-    QuietErrorMode() : previous(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
-    ~QuietErrorMode() { SetErrorMode(previous); }
-    UINT previous;
-};
 
 // Remembered per drive the way the command interpreter does it, so that "X:" leads back here.
 void RememberDriveFolder(const std::wstring& folder) {
@@ -238,15 +240,58 @@ std::wstring TemporaryFolder() {
     return path;
 }
 
+std::wstring SystemAccountTemporaryFolder() {
+    // GetTempPath2W gives the system account its own folder; looked up at run time, since
+    // older systems lack it.
+    using GetTempPath2Call = DWORD(WINAPI*)(DWORD, LPWSTR);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto getTempPath2 = kernel ? reinterpret_cast<GetTempPath2Call>(
+                                           reinterpret_cast<void*>(GetProcAddress(kernel, "GetTempPath2W")))
+                                     : nullptr;
+    if (!getTempPath2 || !RunningAsLocalSystem()) return {};
+    wchar_t folder[MAX_PATH + 2] = {};
+    const DWORD length = getTempPath2(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH + 1) return {};
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+std::wstring ProgramDataFolder() {
+    PWSTR folder = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) path = folder;
+    CoTaskMemFree(folder);
+    if (path.empty()) return {};
+    if (path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+void WriteStandardError(std::string_view line) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    const std::string text = std::string(line) + "\r\n";
+    DWORD written = 0;
+    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 void CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
-    const std::wstring temporary = to + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
-    if (!CopyFileW(from.c_str(), temporary.c_str(), FALSE)) RaiseLastError(to);
-    if (!MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        DeleteFileW(temporary.c_str());
-        SetLastError(error);
-        RaiseLastError(to);
+    // Through a file of our own: its name is unique and it is opened only when new, so that a
+    // file or link planted under a guessable name is never written through.
+    QuietErrorMode quiet;
+    const HANDLE source = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (source == INVALID_HANDLE_VALUE) RaiseLastError(from);
+    const std::unique_ptr<void, decltype(&CloseHandle)> closer(source, &CloseHandle);
+    ReplacingFile copy(to);
+    std::vector<std::uint8_t> block(1 << 16);
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(source, block.data(), static_cast<DWORD>(block.size()), &read, nullptr)) RaiseLastError(from);
+        if (read == 0) break;
+        copy.Write(std::span(block.data(), read));
     }
+    copy.Commit();
 }
 
 }  // namespace vel

@@ -2,6 +2,7 @@
 // The file operations of the wizard.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vel {
@@ -75,13 +76,25 @@ std::wstring ProgramPath();
 // The user's temporary folder, ending in a backslash.
 std::wstring TemporaryFolder();
 
+// The temporary folder that the system keeps for its own account, which only administrators
+// and the system can write ("C:\Windows\SystemTemp\"), ending in a backslash; empty where the
+// system has none (before Windows 11 and its updates of Windows 10) or the program does not run
+// as the system account.
+std::wstring SystemAccountTemporaryFolder();
+
+// The folder of the programs' data for all users ("C:\ProgramData\"), ending in a backslash.
+std::wstring ProgramDataFolder();
+
+// A line (UTF-8) on the standard error, where the program has one (started with it redirected).
+void WriteStandardError(std::string_view line);
+
 // A small text file (at most 1 MiB) as UTF-8: read as UTF-16 after its byte-order mark, as
 // UTF-8 when it is valid UTF-8, else in the system's ANSI code page. Raises an Error with the
 // system's text when it cannot be read, or when it is larger.
 std::string ReadTextFile(const std::wstring& path);
 
-// Copies a file over another in one step once the copy is whole (through a temporary file
-// beside the target); raises an Error with the system's text.
+// Copies a file over another in one step once the copy is whole (through a new temporary file
+// of a unique name beside the target); raises an Error with the system's text.
 void CopyFileReplacing(const std::wstring& from, const std::wstring& to);
 
 }  // namespace vel

@@ -34,6 +34,9 @@ void Start(const wchar_t* application, std::wstring commandLine, const std::wstr
     const Handle thread(started.hThread);
 }
 
+// A path as the first word of a command line. A path cannot hold a quote, so none is escaped.
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
 std::wstring SystemFolder() {
     std::wstring folder(MAX_PATH, L'\0');
     for (;;) {
@@ -49,16 +52,16 @@ std::wstring SystemFolder() {
 
 }  // namespace
 
-void RunCommand(const std::wstring& commandLine) { Start(nullptr, commandLine); }
+void StartProgram(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L'\\');
+    Start(path.c_str(), Quoted(path), slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1));
+}
 
 std::wstring SystemProgram(const std::wstring& program) { return SystemFolder() + L"\\" + program + L".exe"; }
 
 std::optional<unsigned long> RunHiddenAndWait(const std::wstring& application, const std::wstring& arguments,
                                               const std::wstring& workingFolder, std::chrono::milliseconds timeout) {
-    const std::size_t slash = application.find_last_of(L"\\/");
-    std::wstring name = application.substr(slash == std::wstring::npos ? 0 : slash + 1);
-    if (name.find(L' ') != std::wstring::npos) name = L"\"" + name + L"\"";
-    std::wstring commandLine = arguments.empty() ? name : name + L" " + arguments;
+    std::wstring commandLine = arguments.empty() ? Quoted(application) : Quoted(application) + L" " + arguments;
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);

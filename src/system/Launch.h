@@ -8,9 +8,11 @@
 
 namespace vel {
 
-// Starts the command line as the system splits it: an unquoted program path that holds
-// spaces is tried piece by piece, as typed.
-void RunCommand(const std::wstring& commandLine);
+// Starts one of our programs by its full path, given to the system as the program to run and,
+// quoted, as the first word of its command line: nothing else is ever run in its place (an
+// unquoted "C:\Vel Client\vel_client.exe" would run a "C:\Vel.exe"). It starts in its own
+// folder, its window shown.
+void StartProgram(const std::wstring& path);
 
 // Starts one of the system's own programs ("net", "sc") from the system folder and from
 // nowhere else, so that a program of the same name in the current directory is never run.
@@ -22,7 +24,7 @@ void RunSystemCommand(const std::wstring& program, const std::wstring& arguments
 // The full path of one of the system's own programs ("net" -> "C:\\windows\\system32\\net.exe").
 std::wstring SystemProgram(const std::wstring& program);
 
-// Starts `application` with the command line "<display name> <arguments>" in `workingFolder`,
+// Starts `application` (a full path) with the command line "\"<application>\" <arguments>" in `workingFolder`,
 // its window hidden, and waits for it at most `timeout`: its exit code, or nothing when it is
 // still running then (it is left running). Raises an Error with the system's text when the
 // program cannot be started. For unattended runs, where nobody looks at a window.

@@ -28,7 +28,9 @@ void PictureButton::Paint(HDC dc) {
     const int shift = pressed_ ? 1 : 0;
     const int left = box_.left + (box_.width - 16) / 2 + shift;
     const int top = box_.top + (box_.height - 16) / 2 + shift;
-    TransparentBlt(dc, left, top, 16, 16, source.Dc(), 0, 0, 16, 16, transparent);
+    // The system library's own copy of TransparentBlt: msimg32.dll is not a known library and
+    // would be looked for beside the program before the system folder.
+    GdiTransparentBlt(dc, left, top, 16, 16, source.Dc(), 0, 0, 16, 16, transparent);
 }
 
 }  // namespace vel::ui

@@ -63,9 +63,10 @@ Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
     if (!FolderExists(all.frontDeskFolder)) {
         throw Stop{"answers", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
     }
-    if (!InstallFolderCanBeMade(all.installFolder)) {
-        throw Stop{"answers", ExitCode::BadSwitches, "Ключ /installdir: " + Narrow(NoInstallFolderMessage(all.installFolder)) +
-                                              " - нет ни его, ни каталога над ним"};
+    if (const InstallFolderFault fault = CheckInstallFolder(all.installFolder); fault != InstallFolderFault::None) {
+        throw Stop{"answers", ExitCode::BadSwitches,
+                   "Ключ /installdir: " + Narrow(InstallFolderMessage(fault, all.installFolder)) +
+                       (fault == InstallFolderFault::Missing ? " - нет ни его, ни каталога над ним" : "")};
     }
     return all;
 }
@@ -151,8 +152,10 @@ void CheckLogin(web::Client& client, Settings& settings, const Complete& all, Ru
 
 // "Установить", its first steps: the install folder made, the front-desk folder found, both stored.
 void PrepareFolders(Settings& settings, const Complete& all, RunLog& log) {
-    if (!PrepareInstallFolder(all.installFolder)) {
-        throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + Narrow(NoInstallFolderMessage(all.installFolder))};
+    try {
+        PrepareInstallFolder(all.installFolder);
+    } catch (const Error& error) {
+        throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + error.Message()};
     }
     if (!FolderExists(all.frontDeskFolder)) {
         throw Stop{"folders", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
@@ -167,14 +170,16 @@ void DownloadPackages(web::Client& client, const Complete& all, RunLog& log) {
     const std::uint32_t cacheBuster = web::DrawCacheBuster();
     for (const web::Package* package : web::PackagesOfRun(all.withDriver)) {
         const std::wstring target = all.installFolder + package->fileName;
+        bool saved = false;
         try {
-            web::DownloadPackage(client, *package, cacheBuster, all.installFolder);
+            saved = web::DownloadPackage(client, *package, cacheBuster, all.installFolder);
         } catch (const Error& error) {
             throw Stop{"download", ExitCode::PackageFailed, Narrow(package->failureMessage) + " (" + error.Message() + ")"};
         }
-        // A page too short to be a package is not saved, and not an error for the pages; here
-        // it would only fail later, at the service's installation.
-        if (!FileExists(target)) {
+        // A page too short to be a package is not saved, and not an error for the pages. Here
+        // the run would go on with whatever file of that name was there before: an older
+        // package, or one put there by someone else.
+        if (!saved) {
             throw Stop{"download", ExitCode::PackageFailed,
                        Narrow(package->failureMessage) + " (ответ сервера слишком короток для программы)"};
         }

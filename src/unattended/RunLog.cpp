@@ -1,13 +1,25 @@
 #include "unattended/RunLog.h"
 
 #include "system/Clock.h"
+#include "system/Error.h"
 #include "system/Files.h"
+#include "system/ProtectedFolder.h"
 #include "system/Text.h"
 #include "unattended/LogText.h"
 
 namespace vel::unattended {
 
-std::wstring DefaultLogPath() { return TemporaryFolder() + L"velsetup.log"; }
+std::wstring DefaultLogPath(bool asSystemAccount) {
+    const std::wstring name = L"velsetup.log";
+    if (!asSystemAccount) return TemporaryFolder() + name;
+    if (const std::wstring own = SystemAccountTemporaryFolder(); !own.empty()) return own + name;
+    const std::wstring folder = ProgramDataFolder() + L"Vel Setup\\";
+    const FolderProtection outcome = ProtectFolder(folder).outcome;
+    if (outcome != FolderProtection::Made && outcome != FolderProtection::Protected) {
+        throw Error("каталог журнала не удается защитить от изменения другими пользователями: " + Narrow(folder));
+    }
+    return folder + name;
+}
 
 RunLog::RunLog(const std::wstring& path) : path_(path), file_(path) {
     if (file_.WasEmpty()) file_.Write("\xEF\xBB\xBF");

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Version.h"
+#include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/Text.h"
@@ -31,16 +32,19 @@ void Finish(RunLog& log, ExitCode code) {
     log.Add("done", outcome, "код завершения " + std::to_string(Code(code)));
 }
 
-// The log of the run; when the one asked for cannot be opened, the default one tells why.
+// The log of the run. When it cannot be opened, or is refused, the standard error says why,
+// and so does the default log when it was another file that failed.
 std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::string& failure) {
-    const std::wstring path = asked ? Widen(*asked) : DefaultLogPath();
+    const bool asSystemAccount = RunningAsLocalSystem();
     try {
-        return std::make_unique<RunLog>(path);
+        return std::make_unique<RunLog>(asked ? Widen(*asked) : DefaultLogPath(asSystemAccount));
     } catch (const Error& error) {
-        failure = "Ключ /log: " + error.Message();
+        failure = (asked ? "Ключ /log: " : "Журнал: ") + error.Message();
     }
+    WriteStandardError("velsetup: " + failure);
+    if (!asked) return nullptr;
     try {
-        auto fallback = std::make_unique<RunLog>(DefaultLogPath());
+        auto fallback = std::make_unique<RunLog>(DefaultLogPath(asSystemAccount));
         fallback->Add("log", "failed", failure);
         Finish(*fallback, ExitCode::BadSwitches);
     } catch (const Error&) {
@@ -143,7 +147,7 @@ int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts
         return Run(narrow, prompts);
     } catch (const std::exception& error) {
         try {
-            RunLog log(DefaultLogPath());
+            RunLog log(DefaultLogPath(RunningAsLocalSystem()));
             log.Add("unexpected", "failed", error.what());
         } catch (const std::exception&) {
             // No log can be written: the exit code alone tells the deployment tool.

@@ -17,7 +17,8 @@ std::uint32_t DrawCacheBuster();
 // larger than kSaveThreshold. The body streams into a temporary file beside the target, which
 // replaces the target in one step only once the body is whole; a smaller body, a failed
 // request or a failed write leave the target as it was. Raises vel::Error on any failure.
-void DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+// True when the package was saved; false when the body was too small to be one.
+bool DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
                      const std::wstring& installFolder);
 
 }  // namespace vel::web

@@ -169,7 +169,9 @@ TEST_F(ServiceScriptTest, InterpreterEntersTheFolderStartsTheProgramsAndDeletesT
         const std::wstring folder = scratch.Make(c.folder);
         const std::wstring record = scratch.Path() + L"record-" + std::to_wstring(++run) + L".txt";
         ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + L"vel_service.exe").c_str(), FALSE));
+        // Planted beside the script, as anyone who could write there would: never run.
         ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + L"msiexec.exe").c_str(), FALSE));
+        test::WriteFileBytes(folder + L"msiexec.bat", "@echo planted>>\"%VEL_RECORD_FILE%\"\r\n");
         SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
 
         const std::wstring script = WriteServiceScript(folder, c.withDriver);
@@ -177,9 +179,9 @@ TEST_F(ServiceScriptTest, InterpreterEntersTheFolderStartsTheProgramsAndDeletesT
 
         // The folder as the started programs see their current folder: without the final backslash.
         const std::string where = Narrow(folder.substr(0, folder.size() - 1));
-        std::vector<std::string> expected;
-        if (c.withDriver) expected.push_back(where + "|msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"");
-        expected.push_back(where + "|vel_service.exe /install");
+        // The driver's installer is the system's own (which fails here without a package), never
+        // one of the same name beside the script.
+        const std::vector<std::string> expected{where + "|vel_service.exe /install"};
         EXPECT_EQ(Lines(test::ReadFileBytes(record)), expected) << "interpreter's output:\n" << output;
         EXPECT_THAT(test::FolderListing(folder), testing::Not(testing::Contains(L"serv.bat")))
             << "the script deletes itself; interpreter's output:\n"

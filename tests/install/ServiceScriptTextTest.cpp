@@ -23,7 +23,7 @@ TEST(ServiceScriptText, WholeFilesWithAndWithoutTheDriverLine) {
          "del serv.bat\r\n"},
         {true,
          "cd /D \"c:\\velserver\\\"\r\n"
-         "msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\n"
+         "%systemroot%\\system32\\msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\n"
          "vel_service.exe /install\r\n"
          "%systemroot%\\system32\\net start VelService\r\n"
          "pause\r\n"
@@ -73,7 +73,7 @@ TEST(ServiceScriptText, UnattendedStepsAreTheScriptsCommands) {
         for (const ServiceStep& step : UnattendedServiceSteps(withDriver)) {
             std::string command = std::string(step.program) + " " + std::string(step.arguments);
             if (step.name == "driver") command.replace(command.find("/qn"), 3, "/passive");
-            if (step.name == "service-start") command = "%systemroot%\\system32\\" + command;
+            if (step.systemProgram) command = "%systemroot%\\system32\\" + command;
             EXPECT_EQ(step.systemProgram, step.name != "service-install") << command;
             commands += command + "\r\n";
         }

@@ -133,7 +133,7 @@ TEST_F(InstallRunTest, WholeRunSavesThePackagesWritesAndStartsTheScriptMakesTheS
     EXPECT_EQ(ReadAll(InstalledFile(L"vel_service.exe")), service);
     const std::string folderOem = "cd /D \"" + ToOemCodePage(install + L"\\").value() + "\"\r\n";
     EXPECT_EQ(ReadAll(InstalledFile(L"serv.bat")),
-              folderOem + "msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\nvel_service.exe /install\r\n"
+              folderOem + "%systemroot%\\system32\\msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\nvel_service.exe /install\r\n"
                           "%systemroot%\\system32\\net start VelService\r\npause\r\ndel serv.bat\r\n");
     EXPECT_EQ(startedScripts, std::vector<std::wstring>{install + L"\\serv.bat"});
     EXPECT_TRUE(Exists(desktop + L"\\vel_client.exe.lnk"));

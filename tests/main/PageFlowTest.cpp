@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/WizardFixture.h"
+#include "support/Folders.h"
 #include "support/Places.h"
 #include "system/Text.h"
 #include "ui/Button.h"
@@ -197,15 +198,23 @@ TEST_F(PageFlowTest, EnteringTheInstallPageFillsTheFolderFields) {
     EXPECT_EQ(registry.GetString(kSettings, L"service_path"), L"d:\\Вел сервер\\");
 }
 
-TEST_F(PageFlowTest, FinishStartsTheClientProgramUnquotedAndCloses) {
-    const std::wstring folder = test::TempFolder() + L"Вел клиент " + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    const std::wstring record = test::TempFolder() + L"record-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+TEST_F(PageFlowTest, FinishStartsTheClientProgramByItsFullQuotedPathAndCloses) {
+    // A blank in the folder's name, and a "Vel.exe" where an unquoted command line would be cut.
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    const std::wstring parent = test::TempFolder() + L"finish-" + id + L"\\";
+    const std::wstring folder = parent + L"Vel Client\\";
+    const std::wstring record = test::TempFolder() + L"record-" + id + L".txt";
+    const std::wstring module = test::TempFolder() + L"module-" + id + L".txt";
+    CreateDirectoryW(parent.c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
     DeleteFileW(record.c_str());
+    DeleteFileW(module.c_str());
     std::wstring recorder = Widen("Z:" RECORDER_PATH);
     for (auto& ch : recorder) ch = ch == L'/' ? L'\\' : ch;
     ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + L"vel_client.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(recorder.c_str(), (parent + L"Vel.exe").c_str(), FALSE));
     SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
+    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", module.c_str());
 
     WizardWindow& wizard = Start();
     wizard.welcomePage->Hide();
@@ -217,19 +226,14 @@ TEST_F(PageFlowTest, FinishStartsTheClientProgramUnquotedAndCloses) {
     std::string started;
     for (int i = 0; i < 200 && started.empty(); ++i) {  // the program runs beside the wizard
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(record.c_str(), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        started = content.str();
+        started = test::ReadAll(record);
     }
-    // Wine puts quotes around an unquoted program path that holds spaces before the program
-    // sees it; Windows hands it over as given. Either way this program was the one started.
-    std::wstring line = Widen(started);
-    if (line.size() > 1 && line.front() == L'"' && line.back() == L'"') line = line.substr(1, line.size() - 2);
-    EXPECT_EQ(line, folder + L"vel_client.exe");
-    DeleteFileW(record.c_str());
-    DeleteFileW((folder + L"vel_client.exe").c_str());
+    EXPECT_EQ(Widen(started), L"\"" + folder + L"vel_client.exe\"");
+    EXPECT_EQ(Widen(test::ReadAll(module)), folder + L"vel_client.exe") << "another program was started";
+    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", nullptr);
+    for (const std::wstring& file : {record, module, folder + L"vel_client.exe", parent + L"Vel.exe"}) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
+    RemoveDirectoryW(parent.c_str());
 }
 
 TEST_F(PageFlowTest, FinishClosesEvenWhenTheProgramCannotStart) {

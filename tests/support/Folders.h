@@ -3,13 +3,58 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace vel::test {
 
+// Runs a program of the machine under Wine (Z:\bin\...) with a command line of Unix paths, and
+// waits for it; true when it ends with 0.
+inline bool RunUnixProgram(const std::wstring& program, std::wstring commandLine) {
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        return false;
+    }
+    WaitForSingleObject(started.hProcess, 10000);
+    DWORD code = 1;
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return code == 0;
+}
+
+// The Unix path of a Windows path under Wine; empty elsewhere.
+inline std::wstring UnixPath(const std::wstring& path) {
+    using Call = char*(__cdecl*)(const wchar_t*);
+    const auto call = reinterpret_cast<Call>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = call ? call(path.c_str()) : nullptr;
+    if (!unix) return {};
+    std::wstring wide(unix, unix + strlen(unix));  // the test folders' paths are ASCII
+    HeapFree(GetProcessHeap(), 0, unix);
+    return wide;
+}
+
+// A symbolic link at `link` to the folder `target`, made the only way Wine here can: as a Unix
+// link, which Wine reports as a reparse point. False where it cannot be made.
+inline bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+    const std::wstring from = UnixPath(target), to = UnixPath(link);
+    return !from.empty() && !to.empty() && RunUnixProgram(L"Z:\\bin\\ln", L"ln -s '" + from + L"' '" + to + L"'");
+}
+
+// Removes a link itself.
+inline void RemoveLink(const std::wstring& link) {
+    if (RemoveDirectoryW(link.c_str()) || DeleteFileW(link.c_str())) return;
+    const std::wstring unix = UnixPath(link);
+    if (!unix.empty()) RunUnixProgram(L"Z:\\bin\\rm", L"rm -f '" + unix + L"'");
+}
+
 // Removes path and everything below it, read-only files included; what cannot be removed stays.
+// Links inside are removed, never what they point to.
 inline void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
@@ -19,7 +64,9 @@ inline void RemoveTree(const std::wstring& path) {
             if (name == L"." || name == L"..") continue;
             const std::wstring inner = path + L"\\" + name;
             SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveLink(inner);  // never what it points to
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(inner);
             } else {
                 DeleteFileW(inner.c_str());

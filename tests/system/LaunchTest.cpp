@@ -46,14 +46,16 @@ std::string WaitForFile(const std::wstring& path, int ms) {
 // A folder of the temporary folder with the recorder in it under `program`; removed at the end.
 class PlantedProgram {
 public:
+    // An empty folderName: the program lies in the temporary folder itself.
     PlantedProgram(const std::wstring& folderName, const std::wstring& program)
-        : folder_(test::TempFolder() + folderName + L"\\"), program_(folder_ + program) {
-        CreateDirectoryW(folder_.c_str(), nullptr);
+        : folder_(folderName.empty() ? test::TempFolder() : test::TempFolder() + folderName + L"\\"),
+          program_(folder_ + program), ownFolder_(!folderName.empty()) {
+        if (ownFolder_) CreateDirectoryW(folder_.c_str(), nullptr);
         copied_ = CopyFileW(Recorder().c_str(), program_.c_str(), FALSE) != FALSE;
     }
     ~PlantedProgram() {
         DeleteFileW(program_.c_str());
-        RemoveDirectoryW(folder_.c_str());
+        if (ownFolder_) RemoveDirectoryW(folder_.c_str());
     }
     bool Copied() const { return copied_; }
     const std::wstring& Folder() const { return folder_; }
@@ -62,6 +64,7 @@ public:
 private:
     std::wstring folder_;
     std::wstring program_;
+    bool ownFolder_;
     bool copied_ = false;
 };
 
@@ -78,20 +81,24 @@ protected:
     std::wstring record_;
 };
 
-TEST_F(LaunchTest, ProgramsInFoldersOfAnyNameStartUnquoted) {
-    // Code page 1251 has the Cyrillic letters but neither "ë" nor Japanese.
-    for (const std::wstring name : {L"Вел клиент", L"Zoë", L"日本語 フォルダ"}) {
+TEST_F(LaunchTest, OurProgramsStartByTheirFullQuotedPathInFoldersOfAnyName) {
+    const std::wstring module = test::TempFolder() + Unique(L"launch-module") + L".txt";
+    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", module.c_str());
+    // Code page 1251 has the Cyrillic letters but neither "ë" nor Japanese. "Vel Client": a
+    // "Vel.exe" waits at the first blank, where an unquoted command line would be cut.
+    for (const std::wstring name : {L"Вел клиент", L"Zoë", L"日本語 フォルダ", L"Vel Client"}) {
         SCOPED_TRACE(Narrow(name));
         const PlantedProgram program(Unique(name), L"vel_client.exe");
-        ASSERT_TRUE(program.Copied());
+        const PlantedProgram atTheBlank(L"", name.substr(0, name.find(L' ')) + L".exe");
+        ASSERT_TRUE(program.Copied() && atTheBlank.Copied());
         DeleteFileW(record_.c_str());
-        RunCommand(program.Path());
-        // Wine puts quotes around an unquoted program path that holds spaces before the program
-        // sees it; Windows hands it over as given. Either way this program was the one started.
-        std::wstring line = Widen(WaitForFile(record_, 10000));
-        if (line.size() > 1 && line.front() == L'"' && line.back() == L'"') line = line.substr(1, line.size() - 2);
-        EXPECT_EQ(line, program.Path());
+        DeleteFileW(module.c_str());
+        StartProgram(program.Path());
+        EXPECT_EQ(Widen(WaitForFile(record_, 10000)), L"\"" + program.Path() + L"\"");
+        EXPECT_EQ(Widen(ReadAll(module)), program.Path()) << "another program was started";
     }
+    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", nullptr);
+    DeleteFileW(module.c_str());
 }
 
 // Keeps the process's current directory in a folder for the life of the object.
@@ -117,7 +124,12 @@ TEST_F(LaunchTest, SystemProgramsComeFromTheSystemFolderOnly) {
     const CurrentDirectory inside(net.Folder());
 
     // Started by its bare name, a command line runs the planted program: the danger itself.
-    RunCommand(L"net stop velservice");
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION started{};
+    std::wstring bare = L"net stop velservice";
+    ASSERT_TRUE(CreateProcessW(nullptr, bare.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
     EXPECT_EQ(WaitForFile(record_, 10000), "net stop velservice");
     DeleteFileW(record_.c_str());
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -12,8 +13,11 @@
 #include "support/Folders.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
+#include "system/Files.h"
+#include "system/ProtectedFolder.h"
 #include "system/Text.h"
 #include "unattended/ExitCode.h"
+#include "unattended/RunLog.h"
 #include "unattended/UnattendedRun.h"
 
 namespace vel::unattended {
@@ -112,6 +116,66 @@ TEST_F(CommandLineRun, ALogThatCannotBeOpenedIsABadSwitch) {
     EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + root + L"\\нет\\velsetup.log"}),
               static_cast<int>(ExitCode::BadSwitches));
     EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "the uninstall ran without its log";
+}
+
+// A log made beforehand by someone else, so that the run writes where they want or cannot log
+// at all: refused with exit 2 and a line on the standard error; the file it stands for is
+// left as it was, and nothing runs.
+TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
+    const std::wstring theirs = root + L"\theirs.txt";
+    const struct {
+        const char* name;
+        std::function<bool(const std::wstring& log)> prepare;
+        std::string reason;
+    } cases[] = {
+        {"a second name of their file", [&](const std::wstring& log) { return CreateHardLinkW(log.c_str(), theirs.c_str(), nullptr) != FALSE; },
+         "жесткие ссылки"},
+        {"a link to their file", [&](const std::wstring& log) { return test::MakeFolderLink(log, theirs); }, "ссылка"},
+    };
+    registry.SetString(test::kSettingsKey, L"id", L"10001");
+    const std::wstring errors = root + L"\stderr.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(theirs.c_str(), std::ios::binary | std::ios::trunc) << "theirs";
+        const std::wstring log = root + L"\velsetup-" + Widen(c.reason.substr(0, 1)) + L".log";
+        ASSERT_TRUE(c.prepare(log));
+
+        const HANDLE file = CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const HANDLE previous = GetStdHandle(STD_ERROR_HANDLE);
+        SetStdHandle(STD_ERROR_HANDLE, file);
+        const int code = Run({L"/uninstall", L"/silent", L"/log=" + log});
+        SetStdHandle(STD_ERROR_HANDLE, previous);
+        CloseHandle(file);
+
+        EXPECT_EQ(code, static_cast<int>(ExitCode::BadSwitches));
+        EXPECT_EQ(ReadAll(theirs), "theirs");
+        const std::string said = ReadAll(errors);
+        EXPECT_EQ(said.rfind("velsetup: Ключ /log: ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "the uninstall ran without its log";
+        test::RemoveLink(log);
+        DeleteFileW(log.c_str());
+    }
+}
+
+// Under the system account the common temporary folder is open to every user: the default log
+// goes to a folder of the program's own that only administrators and the system can change.
+TEST(DefaultLog, OfTheSystemAccountIsInAFolderOthersCannotWrite) {
+    EXPECT_EQ(DefaultLogPath(false), test::TempFolder() + L"velsetup.log");
+
+    std::vector<std::wstring> protectedPaths;
+    WitnessSecurity([&](const std::wstring& path, const SecurityFacts& facts) {
+        if (facts.isProtected && facts.owner == L"S-1-5-32-544") protectedPaths.push_back(path);
+    });
+    const std::wstring path = DefaultLogPath(true);
+    WitnessSecurity(nullptr);
+    // Wine has no temporary folder of the system account's own: the program data folder it is.
+    const std::wstring folder = ProgramDataFolder() + L"Vel Setup";
+    EXPECT_EQ(path, folder + L"\\velsetup.log");
+    ASSERT_FALSE(protectedPaths.empty());
+    EXPECT_EQ(protectedPaths.front(), folder);
+    EXPECT_TRUE(FolderExists(folder));
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Folders.h"
 #include "support/InstallPlaces.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
@@ -213,6 +214,23 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          "\tdownload\tfailed\tОшибка загрузки ODBC драйвера, попробуйте установить еще раз (", true, false},
         {"a short page instead of the client", {}, {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
          "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ", true, false},
+        {"a short page where an older client program lies",
+         [](Machine& m, Answers&) {
+             CreateDirectoryW(m.install.c_str(), nullptr);
+             std::ofstream(m.install + L"vel_client.exe", std::ios::binary) << "an older program, or a planted one";
+         },
+         {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
+         "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ сервера слишком короток",
+         true, false},
+        {"install folder on a share", [](Machine&, Answers& a) { a.installFolder = "\\\\server\\vel\\"; }, {}, {},
+         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы нужно указать полным путем",
+         false, false},
+        {"install folder is a link",
+         [](Machine& m, Answers&) {
+             CreateDirectoryW((m.root + L"\\elsewhere").c_str(), nullptr);
+             test::MakeFolderLink(m.install.substr(0, m.install.size() - 1), m.root + L"\\elsewhere");
+         },
+         {}, {}, ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы (", false, false},
         {"driver installer fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1603 : 0); },
          ExitCode::ScriptFailed, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 1603", true, false},
@@ -247,6 +265,11 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         }
         EXPECT_EQ(Exists(machine.desktop + L"\\vel_client.exe.lnk"), c.installed);
         EXPECT_EQ(machine.registry.KeyExists(test::kInstalledProgramsKey), c.installed);
+        if (c.expected != ExitCode::Done && c.expected != ExitCode::RestartNeeded) {
+            EXPECT_TRUE(recorded.steps.empty() || c.expected == ExitCode::ScriptFailed) << "a step ran after the failure";
+        }
+        EXPECT_FALSE(Exists(machine.root + L"\\elsewhere\\vel_client.exe")) << "written through a link";
+        test::RemoveLink(machine.install.substr(0, machine.install.size() - 1));
     }
 }
 

@@ -1,0 +1,246 @@
+// Folders that only administrators and the system can change, and the files the program
+// appends to. Wine keeps no access list that a program sets on a file or folder (it reads back
+// a descriptor of its own making), so what the program asks for is checked where it is asked:
+// the descriptors handed to the system, seen through the witness, beside what Wine does keep.
+
+#include "system/ProtectedFolder.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/Folders.h"
+#include "support/Places.h"
+#include "system/AppendingFile.h"
+#include "system/Error.h"
+#include "system/Files.h"
+#include "system/Text.h"
+
+namespace vel {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr unsigned long kFullControl = 0x1F01FF;
+constexpr unsigned long kReadAndExecute = 0x1200A9;
+const std::wstring kSystem = L"S-1-5-18", kAdministrators = L"S-1-5-32-544", kUsers = L"S-1-5-32-545";
+
+struct Asked {
+    std::wstring path;
+    SecurityFacts facts;
+    bool existed;  // whether the path existed when the descriptor was asked for
+};
+
+class ProtectedFolderTest : public testing::Test {
+protected:
+    ProtectedFolderTest() : root(test::TempFolder() + L"vel-protected-" + std::to_wstring(GetCurrentProcessId())) {
+        test::RemoveTree(root);
+        CreateDirectoryW(root.c_str(), nullptr);
+        WitnessSecurity([this](const std::wstring& path, const SecurityFacts& facts) {
+            asked.push_back({path, facts, GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES});
+        });
+    }
+    ~ProtectedFolderTest() override {
+        WitnessSecurity(nullptr);
+        test::RemoveTree(root);
+    }
+
+    // The entries as "account rights files folders inherited" for comparing.
+    static std::vector<std::string> Entries(const SecurityFacts& facts) {
+        std::vector<std::string> entries;
+        for (const AccessEntry& e : facts.entries) {
+            char rights[16];
+            snprintf(rights, sizeof rights, "%lX", e.rights);
+            entries.push_back(Narrow(e.account) + (e.allows ? " allow " : " deny ") + rights + (e.toFiles ? " files" : "") +
+                              (e.toFolders ? " folders" : "") + (e.inherited ? " inherited" : ""));
+        }
+        return entries;
+    }
+
+    std::wstring root;
+    std::vector<Asked> asked;
+};
+
+const std::vector<std::string> kFolderEntries{"S-1-5-18 allow 1F01FF files folders", "S-1-5-32-544 allow 1F01FF files folders",
+                                              "S-1-5-32-545 allow 1200A9 files folders"};
+
+TEST_F(ProtectedFolderTest, TheProtectionsAreThoseOfProgramFiles) {
+    const SecurityFacts facts = ProtectedFolderFacts();
+    EXPECT_EQ(facts.owner, kAdministrators);
+    EXPECT_TRUE(facts.isProtected) << "nothing may come from the folder above";
+    EXPECT_EQ(Entries(facts), kFolderEntries);
+    for (const AccessEntry& entry : facts.entries) {
+        EXPECT_FALSE(entry.account == kUsers && (entry.rights & (FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC)))
+            << "Users may only read and run";
+    }
+    EXPECT_EQ(facts.entries[0].rights, kFullControl);
+    EXPECT_EQ(facts.entries[2].rights, kReadAndExecute);
+}
+
+TEST_F(ProtectedFolderTest, AMissingFolderIsMadeWithTheProtectionsNeverOpenFirst) {
+    const std::wstring folder = root + L"\\velserver\\";
+    const FolderProtectionResult result = ProtectFolder(folder);
+    EXPECT_EQ(result.outcome, FolderProtection::Made) << result.systemText;
+    EXPECT_TRUE(FolderExists(folder));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].path, root + L"\\velserver");
+    EXPECT_FALSE(asked[0].existed) << "the descriptor goes with the making of the folder";
+    EXPECT_EQ(asked[0].facts.owner, kAdministrators);
+    EXPECT_TRUE(asked[0].facts.isProtected);
+    EXPECT_EQ(Entries(asked[0].facts), kFolderEntries);
+
+    // What Wine keeps of it: the entry for everyone that a folder made without a descriptor
+    // has is gone (the Unix mode bits).
+    PSECURITY_DESCRIPTOR kept = nullptr;
+    PACL list = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                                    nullptr, &kept),
+              ERROR_SUCCESS);
+    LPWSTR text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(kept, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
+    EXPECT_THAT(Narrow(text), testing::Not(HasSubstr(";;;WD)"))) << "everyone may read the folder";
+    LocalFree(text);
+    LocalFree(kept);
+}
+
+TEST_F(ProtectedFolderTest, AnExistingFolderAndWhatIsInItAreTakenOver) {
+    // Made open beforehand, as any user could have made it, with a program and a folder inside.
+    const std::wstring folder = root + L"\\velserver";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
+    std::ofstream(folder + L"\\vel_service.exe") << "planted";
+
+    const FolderProtectionResult result = ProtectFolder(folder + L"\\");
+    EXPECT_EQ(result.outcome, FolderProtection::Protected) << result.systemText;
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].path, folder);
+    EXPECT_EQ(asked[0].facts.owner, kAdministrators);
+    EXPECT_TRUE(asked[0].facts.isProtected);
+    EXPECT_EQ(Entries(asked[0].facts), kFolderEntries);
+    // Inside: Administrators own it, and its entries are the folder's own, as inherited.
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+        SCOPED_TRACE(Narrow(asked[i].path));
+        const bool isFolder = asked[i].path == folder + L"\\data";
+        EXPECT_TRUE(isFolder || asked[i].path == folder + L"\\vel_service.exe");
+        EXPECT_EQ(asked[i].facts.owner, kAdministrators);
+        EXPECT_FALSE(asked[i].facts.isProtected);
+        const std::string passedOn = isFolder ? " files folders inherited" : " inherited";
+        EXPECT_EQ(Entries(asked[i].facts),
+                  (std::vector<std::string>{"S-1-5-18 allow 1F01FF" + passedOn, "S-1-5-32-544 allow 1F01FF" + passedOn,
+                                            "S-1-5-32-545 allow 1200A9" + passedOn}));
+    }
+}
+
+TEST_F(ProtectedFolderTest, ALinkIsRefusedAndNothingIsChangedThroughIt) {
+    const std::wstring target = root + L"\\elsewhere";
+    CreateDirectoryW(target.c_str(), nullptr);
+    const std::wstring link = root + L"\\velserver";
+    ASSERT_TRUE(MakeFolderLink(link, target));
+    ASSERT_TRUE(IsLink(link + L"\\"));
+
+    EXPECT_EQ(ProtectFolder(link + L"\\").outcome, FolderProtection::Link);
+    EXPECT_TRUE(asked.empty()) << "no descriptor was asked for";
+    EXPECT_THAT(NamesIn(target), testing::IsEmpty());
+}
+
+TEST_F(ProtectedFolderTest, WhatCannotBeMadeOrProtectedSaysSo) {
+    EXPECT_EQ(ProtectFolder(root + L"\\absent\\velserver\\").outcome, FolderProtection::Missing);
+    std::ofstream(root + L"\\file") << "x";
+    const FolderProtectionResult file = ProtectFolder(root + L"\\file\\");
+    EXPECT_EQ(file.outcome, FolderProtection::Failed);
+    EXPECT_FALSE(file.systemText.empty());
+}
+
+TEST_F(ProtectedFolderTest, OwnersThatCanBeTrusted) {
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    BYTE buffer[256];
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+    CloseHandle(token);
+    LPWSTR self = nullptr;
+    ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &self);
+    const std::wstring own = self;
+    LocalFree(self);
+
+    const struct {
+        std::wstring owner;
+        bool trusted;
+    } cases[] = {
+        {kSystem, true}, {kAdministrators, true}, {own, true},
+        {kUsers, false}, {L"S-1-5-11", false},  // Authenticated Users
+        {L"S-1-5-21-1004336348-1177238915-682003330-1001", false},  // another account
+        {L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrustedOwner(c.owner), c.trusted) << Narrow(c.owner);
+}
+
+class AppendingFileTest : public ProtectedFolderTest {};
+
+TEST_F(AppendingFileTest, AFileWithAnotherNameIsRefusedAndLeftAsItWas) {
+    // A log made beforehand as a second name of a file elsewhere: writing to it would write there.
+    const std::wstring elsewhere = root + L"\\boot.ini";
+    std::ofstream(elsewhere) << "theirs";
+    const std::wstring log = root + L"\\velsetup.log";
+    ASSERT_TRUE(CreateHardLinkW(log.c_str(), elsewhere.c_str(), nullptr));
+    try {
+        AppendingFile file(log);
+        file.Write("line");
+        ADD_FAILURE() << "opened";
+    } catch (const Error& error) {
+        EXPECT_THAT(error.Message(), HasSubstr("жесткие ссылки"));
+        EXPECT_THAT(error.Message(), HasSubstr(Narrow(log)));
+    }
+    EXPECT_EQ(test::ReadAll(elsewhere), "theirs");
+}
+
+TEST_F(AppendingFileTest, ALinkIsRefused) {
+    const std::wstring target = root + L"\\target";
+    CreateDirectoryW(target.c_str(), nullptr);
+    const std::wstring log = root + L"\\velsetup.log";
+    ASSERT_TRUE(MakeFolderLink(log, target));
+    EXPECT_THROW(AppendingFile{log}, Error);
+    EXPECT_THAT(NamesIn(target), testing::IsEmpty());
+}
+
+TEST_F(AppendingFileTest, AFileOfItsOwnIsAppendedTo) {
+    const std::wstring log = root + L"\\velsetup.log";
+    {
+        AppendingFile file(log);
+        EXPECT_TRUE(file.WasEmpty());
+        file.Write("one\r\n");
+    }
+    AppendingFile again(log);
+    EXPECT_FALSE(again.WasEmpty());
+    again.Write("two\r\n");
+    EXPECT_EQ(test::ReadAll(log), "one\r\ntwo\r\n");
+}
+
+TEST(CopyFileReplacing, AFileWaitingUnderAGuessableNameIsNeverWrittenThrough) {
+    const std::wstring root = test::TempFolder() + L"vel-copy-" + std::to_wstring(GetCurrentProcessId());
+    test::RemoveTree(root);
+    CreateDirectoryW(root.c_str(), nullptr);
+    const std::wstring from = root + L"\\velsetup.exe", to = root + L"\\copy.exe", theirs = root + L"\\theirs.dll";
+    std::ofstream(from) << "the program";
+    std::ofstream(theirs) << "theirs";
+    // Every name a copy beside the target could take this process, as second names of their file.
+    for (const std::wstring& name : {to + L"." + std::to_wstring(GetCurrentProcessId()) + L".part", to + L".tmp"}) {
+        ASSERT_TRUE(CreateHardLinkW(name.c_str(), theirs.c_str(), nullptr));
+    }
+    CopyFileReplacing(from, to);
+    EXPECT_EQ(test::ReadAll(to), "the program");
+    EXPECT_EQ(test::ReadAll(theirs), "theirs");
+    test::RemoveTree(root);
+}
+
+}  // namespace
+}  // namespace vel

@@ -49,13 +49,16 @@ const KeyName* FindKey(std::string_view name) {
     return found == kAnswerKeys.end() ? nullptr : &*found;
 }
 
+// A refusal names where the bad text is (a switch of ours, an argument's position, a line) and
+// what is wanted, never the text itself: an unquoted value with blanks falls apart into
+// arguments, and any of them may be a piece of a password. The text goes to the log and a box.
 [[noreturn]] void Refuse(const std::string& label, const std::string& problem) { throw Error(label + ": " + problem); }
 
 bool ParseYesNo(std::string_view value, const std::string& label) {
     const std::string lower = Lower(value);
     if (lower == "yes" || lower == "1" || lower == "true") return true;
     if (lower == "no" || lower == "0" || lower == "false") return false;
-    Refuse(label, "нужно yes или no, а не «" + std::string(value) + "»");
+    Refuse(label, "нужно yes или no");
 }
 
 void CheckPort(std::string_view value, const std::string& label) {
@@ -64,7 +67,7 @@ void CheckPort(std::string_view value, const std::string& label) {
     const bool digitsOnly = std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
     if (!digitsOnly || value.size() > 5 || error != std::errc{} || end != value.data() + value.size() || port < 1 ||
         port > 65535) {
-        Refuse(label, "порт должен быть числом от 1 до 65535, а не «" + std::string(value) + "»");
+        Refuse(label, "порт должен быть числом от 1 до 65535");
     }
 }
 
@@ -76,8 +79,7 @@ std::string CheckFolder(std::string_view value, const std::string& label) {
     // "C:\\a\\\\b" names "C:\\a\\b"; only a network path starts with two.
     for (std::size_t at = folder.find("\\\\", 1); at != std::string::npos; at = folder.find("\\\\", at)) folder.erase(at, 1);
     if (folder.find('"') != std::string::npos) {
-        Refuse(label, "в пути есть кавычка («" + folder +
-                          "»); если путь в кавычках, не ставьте обратную косую черту перед закрывающей кавычкой");
+        Refuse(label, "в пути есть кавычка; если путь в кавычках, не ставьте обратную косую черту перед закрывающей кавычкой");
     }
     const bool bad = std::any_of(folder.begin(), folder.end(), [](char ch) {
         return static_cast<unsigned char>(ch) < 0x20 || ch == '<' || ch == '>' || ch == '|' || ch == '*' || ch == '?';
@@ -86,9 +88,9 @@ std::string CheckFolder(std::string_view value, const std::string& label) {
     const bool onDrive = folder.size() >= 3 && isLetter(folder[0]) && folder[1] == ':' && folder[2] == '\\';
     const bool onShare = folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '\\';
     if (bad || folder.find(':', 2) != std::string::npos) {
-        Refuse(label, "в пути есть недопустимые символы («" + folder + "»)");
+        Refuse(label, "в пути есть недопустимые символы (< > | * ?, управляющие символы или «:» не после буквы диска)");
     }
-    if (!onDrive && !onShare) Refuse(label, "нужен полный путь к папке, например C:\\velserver, а не «" + folder + "»");
+    if (!onDrive && !onShare) Refuse(label, "нужен полный путь к папке, например C:\\velserver");
     return folder;
 }
 
@@ -114,7 +116,7 @@ void SetAnswer(Answers& answers, Key key, std::string_view value, const std::str
     case Key::Driver: SetOnce(answers.withDriver, ParseYesNo(value, label), label); break;
     case Key::Proxy:
         if (value.find_first_of(" \t/\\") != std::string_view::npos) {
-            Refuse(label, "адрес прокси пишется без пробелов и косых черт, а не «" + std::string(value) + "»");
+            Refuse(label, "адрес прокси пишется без пробелов и косых черт: имя или IP-адрес, например 192.168.0.10");
         }
         SetOnce(answers.proxyAddress, std::string(value), label);
         break;
@@ -153,15 +155,19 @@ std::string FirstAnswerSwitch(const Answers& a) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool help = false, uninstall = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        // Counted from 1, as the program's arguments are: its own name would be the 0th.
+        const std::string position = "Аргумент " + std::to_string(index + 1);
         if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) {
-            throw Error("Непонятный аргумент командной строки: «" + argument + "» (ключи начинаются с «/»)");
+            Refuse(position, "непонятный аргумент командной строки (ключи начинаются с «/»; значение с пробелами "
+                             "пишется в двойных кавычках вместе с ключом: \"/password=a b\")");
         }
         const std::size_t equals = argument.find('=');
         const std::string name = Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
         const bool hasValue = equals != std::string::npos;
         const std::string value = hasValue ? argument.substr(equals + 1) : std::string{};
-        const std::string label = "Ключ /" + name;
+        const std::string label = "Ключ /" + name;  // used only once the name is known as ours
 
         if (name == "?" || name == "help") {
             help = true;
@@ -181,8 +187,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 SetAnswer(line.answers, key->key, value, label);
             }
         } else {
-            throw Error("Неизвестный ключ командной строки: «" + std::string(argument.substr(0, hasValue ? equals : argument.size())) +
-                        "» (список ключей: velsetup.exe /?)");
+            Refuse(position, "неизвестный ключ командной строки (список ключей: velsetup.exe /?)");
         }
     }
 
@@ -231,20 +236,20 @@ Answers ParseConfigText(std::string_view text) {
         if (line.front() == '[') {
             if (line.back() != ']') Refuse(where, "раздел без закрывающей скобки «]»");
             const std::string section = Lower(Trim(line.substr(1, line.size() - 2)));
-            if (section != "velsetup") Refuse(where, "неизвестный раздел [" + section + "] (нужен [velsetup])");
+            if (section != "velsetup") Refuse(where, "неизвестный раздел (нужен [velsetup])");
             if (inSection) Refuse(where, "раздел [velsetup] указан дважды");
             inSection = true;
             continue;
         }
         const std::size_t equals = line.find('=');
-        // The line itself is never quoted back: it could be a mistyped password.
+        // Nothing of the line is quoted back: it could be a mistyped password.
         if (equals == std::string_view::npos) Refuse(where, "нет знака «=» между ключом и значением");
         const std::string name = Lower(Trim(line.substr(0, equals)));
         std::string_view value = Trim(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        const std::string label = where + ", ключ " + name;
         const KeyName* key = FindKey(name);
-        if (!key) Refuse(where, "неизвестный ключ «" + name + "»");
+        if (!key) Refuse(where, "неизвестный ключ (ключи те же, что в командной строке, без косой черты: velsetup.exe /?)");
+        const std::string label = where + ", ключ " + std::string(key->name);
         if (!inSection) Refuse(label, "стоит вне раздела [velsetup]");
         SetAnswer(answers, key->key, value, label);
     }

@@ -39,8 +39,10 @@ struct CommandLine {
 // Raised as vel::Error, whose text names the switch.
 
 // Reads the program's arguments (without the program's own name). Raises vel::Error naming the
-// switch: an unknown switch, a missing or empty value, a value given twice, a bad port, a folder
-// that is not a full path, answers without "/silent", install answers with "/uninstall".
+// switch, or for an argument that is no known switch its position (from 1): a stray argument, an
+// unknown switch, a missing or empty value, a value given twice, a bad port, a folder that is not
+// a full path, answers without "/silent", install answers with "/uninstall". The message never
+// quotes the arguments: a piece of an unquoted password could be among them.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // For command lines that ParseCommandLine refuses: whether "/silent" is among them (no box
@@ -50,7 +52,8 @@ std::optional<std::string> FindLogSwitch(const std::vector<std::string>& argumen
 
 // Reads an INI file's text (UTF-8, a byte-order mark allowed): one section [velsetup], keys as
 // the switches without their slash, ";" and "#" starting comment lines, a value in double
-// quotes taken without them. Raises vel::Error naming the line and the key.
+// quotes taken without them. Raises vel::Error naming the line and a known key, never quoting
+// the line's text.
 Answers ParseConfigText(std::string_view text);
 
 // The command line's answers over the file's: each one given on the command line wins.

@@ -237,10 +237,14 @@ BodyPlan PlanBody(const AnswerHead& head) {
     if ((head.status >= 100 && head.status < 200) || head.status == 204 || head.status == 304) {
         return {};
     }
-    // Only the last coding frames the body; a body not ending in chunked runs to the close.
-    // A Transfer-Encoding that lists no coding at all frames nothing.
+    // The request sends no TE, so chunked is the only coding an answer may use, and once: the
+    // bytes under any other coding are not the body, and a download would store them as if they
+    // were. A Transfer-Encoding that lists no coding at all frames nothing.
     if (const auto codings = head.ListElements("Transfer-Encoding"); !codings.empty()) {
-        return {EqualsNoCase(codings.back(), "chunked") ? Framing::Chunked : Framing::ToClose, 0};
+        if (codings.size() != 1 || !EqualsNoCase(codings.front(), "chunked")) {
+            throw Error("Unsupported Transfer-Encoding in the answer.");
+        }
+        return {Framing::Chunked, 0};
     }
     std::optional<std::uint64_t> length;
     for (const std::string_view value : head.FindAll("Content-Length")) {
@@ -438,8 +442,8 @@ int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEven
     }
 
     // A failed answer: its body is read only to keep the connection usable; the status line is
-    // the news. A body that breaks off, is malformed or too long just ends the reading (and the
-    // connection); only a stalled one changes the error.
+    // the news. A body that breaks off, is malformed, too long or in a transfer coding we do not
+    // read just ends the reading (and the connection); only a stalled one changes the error.
     in.SetWait(limits.failedBodyMs);
     bool drained = false;
     try {

@@ -86,10 +86,10 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
         std::string logLine;
     } cases[] = {
         {{L"/silent", L"/log=" + logPath, L"/proxyport=70000"},
-         "\tswitches\tfailed\tКлюч /proxyport: порт должен быть числом от 1 до 65535, а не «70000»"},
+         "\tswitches\tfailed\tКлюч /proxyport: порт должен быть числом от 1 до 65535\r\n"},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\нет.ini"}, "\tconfig\tfailed\tКлюч /config: файл "},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\bad.ini"},
-         "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\bad.ini: Строка 3: неизвестный ключ «port»"},
+         "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\bad.ini: Строка 3: неизвестный ключ ("},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16.ini"},
          "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\utf16.ini: Строка 2, ключ driver: нужно yes или no"},
     };

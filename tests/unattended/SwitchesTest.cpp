@@ -1,7 +1,10 @@
 // The command line and the INI file of an unattended run: what is taken, and what is refused
-// with a message that names the switch or the line.
+// with a message that names the switch, the argument's position or the line.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "system/Error.h"
 #include "unattended/Switches.h"
@@ -61,44 +64,66 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(ParseCommandLine({"/silent", "/removeservices=no"}).answers.removeServices, false);
 }
 
-TEST(CommandLine, RefusalsNameTheSwitch) {
+// A refusal reaches the log and a box: it starts with the switch of ours or the argument's
+// position, and none of the text given comes back, since an unquoted password falls apart into
+// arguments and any of them may be a piece of it.
+void ExpectNamedAndNotQuoted(const std::string& refusal, const std::string& named, const std::vector<std::string>& given) {
+    EXPECT_TRUE(refusal.starts_with(named)) << refusal;
+    for (const std::string& text : given) EXPECT_EQ(refusal.find(text), std::string::npos) << text << " shown in: " << refusal;
+}
+
+TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
     const struct {
         std::vector<std::string> arguments;
-        std::string expected;  // a part of the message
+        std::string named;               // the start of the message
+        std::vector<std::string> given;  // text of the arguments that the message must not show
     } cases[] = {
-        {{"/silent", "/colour=red"}, "«/colour»"},
-        {{"/silent", "code=1"}, "«code=1»"},
-        {{"/silent", "/"}, "«/»"},
-        {{"/silent", "/code="}, "Ключ /code: нет значения"},
-        {{"/silent", "/code"}, "Ключ /code: нет значения"},
-        {{"/silent", "/config"}, "Ключ /config: нет значения"},
-        {{"/silent", "/code=1", "/code=2"}, "Ключ /code: указан дважды"},
-        {{"/silent", "/silent"}, "Ключ /silent: указан дважды"},
-        {{"/silent=yes"}, "Ключ /silent: пишется без значения"},
-        {{"/silent", "/proxyport=70000"}, "Ключ /proxyport: порт должен быть числом от 1 до 65535, а не «70000»"},
-        {{"/silent", "/proxyport=0"}, "Ключ /proxyport: порт"},
-        {{"/silent", "/proxyport=+80"}, "Ключ /proxyport: порт"},
-        {{"/silent", "/proxyport=0000080"}, "Ключ /proxyport: порт"},
-        {{"/silent", "/proxyport=99999999999999999999"}, "Ключ /proxyport: порт"},
-        {{"/silent", "/proxy=a b"}, "Ключ /proxy:"},
-        {{"/silent", "/driver=maybe"}, "Ключ /driver: нужно yes или no"},
-        {{"/silent", "/installdir=velserver"}, "Ключ /installdir: нужен полный путь"},
-        {{"/silent", "/installdir=C:velserver"}, "Ключ /installdir: нужен полный путь"},
-        {{"/silent", "/installdir=\\velserver"}, "Ключ /installdir: нужен полный путь"},
-        {{"/silent", "/frontdesk=..\\reg"}, "Ключ /frontdesk: нужен полный путь"},
+        // "/password=Клиника Ромашка2024" without quotes.
+        {{"/silent", "/code=10001", "/password=Клиника", "Ромашка2024"},
+         "Аргумент 4: непонятный аргумент командной строки (ключи начинаются с «/»; значение с пробелами пишется в "
+         "двойных кавычках вместе с ключом: \"/password=a b\")",
+         {"Ромашка2024", "Клиника"}},
+        {{"code=10001", "/silent"}, "Аргумент 1: непонятный аргумент командной строки", {"code=10001"}},
+        {{"/silent", "/"}, "Аргумент 2: непонятный аргумент командной строки", {}},
+        {{"/silent", ""}, "Аргумент 2: непонятный аргумент командной строки", {}},
+        {{"/silent", "/pasword=Ромашка2024"}, "Аргумент 2: неизвестный ключ командной строки (список ключей: velsetup.exe /?)",
+         {"pasword", "Ромашка2024"}},
+        {{"-silent", "-colour"}, "Аргумент 2: неизвестный ключ командной строки", {"colour"}},
+        {{"/silent", "/code="}, "Ключ /code: нет значения", {}},
+        {{"/silent", "/code"}, "Ключ /code: нет значения", {}},
+        {{"/silent", "/config"}, "Ключ /config: нет значения", {}},
+        {{"/silent", "/code=10001", "/CODE=10002"}, "Ключ /code: указан дважды", {"10001", "10002", "CODE"}},
+        {{"/silent", "/silent"}, "Ключ /silent: указан дважды", {}},
+        {{"/silent=Ромашка2024"}, "Ключ /silent: пишется без значения", {"Ромашка2024"}},
+        {{"/silent", "/proxyport=70000"}, "Ключ /proxyport: порт должен быть числом от 1 до 65535", {"70000"}},
+        {{"/silent", "/proxyport=0"}, "Ключ /proxyport: порт", {}},
+        {{"/silent", "/proxyport=+80"}, "Ключ /proxyport: порт", {"+80"}},
+        {{"/silent", "/proxyport=0000080"}, "Ключ /proxyport: порт", {"0000080"}},
+        {{"/silent", "/proxyport=99999999999999999999"}, "Ключ /proxyport: порт", {"99999"}},
+        {{"/silent", "/proxy=http://10.0.0.1:3128"}, "Ключ /proxy: адрес прокси пишется без пробелов и косых черт",
+         {"http", "10.0.0.1", "3128"}},
+        {{"/silent", "/proxy=прокси Ромашки"}, "Ключ /proxy: адрес прокси", {"Ромашки"}},
+        {{"/silent", "/driver=maybe"}, "Ключ /driver: нужно yes или no", {"maybe"}},
+        {{"/silent", "/removeservices=perhaps"}, "Ключ /removeservices: нужно yes или no", {"perhaps"}},
+        {{"/silent", "/installdir=Программы\\Vel"}, "Ключ /installdir: нужен полный путь к папке, например C:\\velserver",
+         {"Программы"}},
+        {{"/silent", "/installdir=C:velserver"}, "Ключ /installdir: нужен полный путь", {"C:velserver"}},
+        {{"/silent", "/installdir=\\velserver"}, "Ключ /installdir: нужен полный путь", {}},
+        {{"/silent", "/frontdesk=..\\reg"}, "Ключ /frontdesk: нужен полный путь", {"..\\reg"}},
         // What a quoted folder with a final backslash turns into on a Windows command line.
-        {{"/silent", "/installdir=C:\\Vel server\" /code=1"}, "Ключ /installdir: в пути есть кавычка"},
-        {{"/silent", "/installdir=C:\\vel|x"}, "Ключ /installdir: в пути есть недопустимые символы"},
-        {{"/silent", "/installdir=C:\\vel:x"}, "Ключ /installdir: в пути есть недопустимые символы"},
-        {{"/code=1"}, "Ключ /code: действует только вместе с /silent"},
-        {{"/config=a.ini"}, "Ключ /config: действует только вместе с /silent"},
-        {{"/log=a.log"}, "Ключ /log: действует только вместе с /silent"},
-        {{"/uninstall", "/silent", "/installdir=C:\\x"}, "Ключ /installdir: не применяется при удалении"},
-        {{"/uninstall", "/config=a.ini"}, "Ключ /config: не применяется при удалении"},
+        {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, "Ключ /installdir: в пути есть кавычка",
+         {"Vel server", "10001"}},
+        {{"/silent", "/installdir=C:\\vel|x"}, "Ключ /installdir: в пути есть недопустимые символы", {"vel|x"}},
+        {{"/silent", "/installdir=C:\\vel:x"}, "Ключ /installdir: в пути есть недопустимые символы", {"vel:x"}},
+        {{"/code=10001"}, "Ключ /code: действует только вместе с /silent", {"10001"}},
+        {{"/config=a.ini"}, "Ключ /config: действует только вместе с /silent", {"a.ini"}},
+        {{"/log=a.log"}, "Ключ /log: действует только вместе с /silent", {"a.log"}},
+        {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, "Ключ /installdir: не применяется при удалении", {"Клиника"}},
+        {{"/uninstall", "/config=a.ini"}, "Ключ /config: не применяется при удалении", {"a.ini"}},
     };
     for (const auto& c : cases) {
-        const std::string refusal = RefusalOf(c.arguments);
-        EXPECT_NE(refusal.find(c.expected), std::string::npos) << c.arguments.back() << " -> " << refusal;
+        SCOPED_TRACE(c.arguments.back());
+        ExpectNamedAndNotQuoted(RefusalOf(c.arguments), c.named, c.given);
     }
 }
 
@@ -148,27 +173,27 @@ TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
 TEST(ConfigFile, RefusalsNameTheLineAndNeverQuoteIt) {
     const struct {
         const char* text;
-        std::string expected;
+        std::string named;
+        std::vector<std::string> given;
     } cases[] = {
-        {"code=1\n", "Строка 1, ключ code: стоит вне раздела [velsetup]"},
-        {"[setup]\ncode=1\n", "Строка 1: неизвестный раздел [setup]"},
-        {"[velsetup\n", "Строка 1: раздел без закрывающей скобки"},
-        {"[velsetup]\n[velsetup]\n", "Строка 2: раздел [velsetup] указан дважды"},
-        {"[velsetup]\ncolour=red\n", "Строка 2: неизвестный ключ «colour»"},
-        {"[velsetup]\r\n\r\nproxyport=65536\r\n", "Строка 3, ключ proxyport: порт должен быть числом от 1 до 65535"},
-        {"[velsetup]\ncode=\n", "Строка 2, ключ code: нет значения"},
-        {"[velsetup]\ncode=\"\"\n", "Строка 2, ключ code: нет значения"},
-        {"[velsetup]\ncode=1\nCODE=2\n", "Строка 3, ключ code: указан дважды"},
-        {"[velsetup]\ninstalldir=velserver\n", "Строка 2, ключ installdir: нужен полный путь"},
+        {"code=10001\n", "Строка 1, ключ code: стоит вне раздела [velsetup]", {"10001"}},
+        {"[Клиника]\ncode=1\n", "Строка 1: неизвестный раздел (нужен [velsetup])", {"Клиника", "клиника"}},
+        {"[velsetup\n", "Строка 1: раздел без закрывающей скобки", {}},
+        {"[velsetup]\n[velsetup]\n", "Строка 2: раздел [velsetup] указан дважды", {}},
+        {"[velsetup]\npasword=Ромашка2024\n", "Строка 2: неизвестный ключ (ключи те же, что в командной строке", {"pasword", "Ромашка2024"}},
+        // A line without "=" may well be a password typed on its own.
+        {"[velsetup]\nпароль-42\n", "Строка 2: нет знака «=»", {"пароль-42"}},
+        {"[velsetup]\r\n\r\nproxyport=65536\r\n", "Строка 3, ключ proxyport: порт должен быть числом от 1 до 65535", {"65536"}},
+        {"[velsetup]\ncode=\n", "Строка 2, ключ code: нет значения", {}},
+        {"[velsetup]\ncode=\"\"\n", "Строка 2, ключ code: нет значения", {}},
+        {"[velsetup]\ncode=10001\nCODE=10002\n", "Строка 3, ключ code: указан дважды", {"10001", "10002", "CODE"}},
+        {"[velsetup]\ninstalldir=Программы\n", "Строка 2, ключ installdir: нужен полный путь", {"Программы"}},
+        {"[velsetup]\ndriver=\"maybe\"\n", "Строка 2, ключ driver: нужно yes или no", {"maybe"}},
     };
     for (const auto& c : cases) {
-        const std::string refusal = RefusalOfConfig(c.text);
-        EXPECT_NE(refusal.find(c.expected), std::string::npos) << c.text << " -> " << refusal;
+        SCOPED_TRACE(c.text);
+        ExpectNamedAndNotQuoted(RefusalOfConfig(c.text), c.named, c.given);
     }
-    // A line without "=" may well be a password typed on its own: the message leaves it out.
-    const std::string refusal = RefusalOfConfig("[velsetup]\nпароль-42\n");
-    EXPECT_NE(refusal.find("Строка 2: нет знака «=»"), std::string::npos) << refusal;
-    EXPECT_EQ(refusal.find("пароль-42"), std::string::npos) << refusal;
 }
 
 TEST(ConfigFile, CommandLineWinsOverTheFile) {

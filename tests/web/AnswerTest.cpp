@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,15 +85,15 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
         {"empty coding after chunked", kOkHead + "Transfer-Encoding: chunked,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
         {"empty second Transfer-Encoding line",
          kOkHead + "Transfer-Encoding: chunked\r\nTransfer-Encoding:\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
-        {"empty elements among codings",
-         kOkHead + "Transfer-Encoding: , gzip ,, chunked , ,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"empty elements around chunked",
+         kOkHead + "Transfer-Encoding: , CHUNKED ,, ,\r\nTransfer-Encoding: ,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
         {"Transfer-Encoding without codings", kOkHead + "Transfer-Encoding: ,\r\n\r\nall to the close", "all to the close", false},
         {"chunked wins over length, connection dropped",
          kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
         {"http/1.0 keep-alive chunked, connection dropped",
          "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
         {"read to close", kOkHead + "\r\nall of it\r\nuntil close", "all of it\r\nuntil close", false},
-        {"other coding reads to close", kOkHead + "Transfer-Encoding: gzip\r\n\r\nzz", "zz", false},
+        {"204 with a coding we do not read", "HTTP/1.1 204 No Content\r\nTransfer-Encoding: gzip\r\n\r\n", "", true},
         {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
         {"blank lines before status", "\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
         {"bare LF line ends", "HTTP/1.1 200 OK\nContent-Length: 1\n\n1", "1", true},
@@ -233,6 +234,62 @@ TEST(AnswerFailure, BrokenAnswersRaiseTheirOwnText) {
         const Outcome out = ReceiveBytes(c.answer);
         EXPECT_EQ(out.error, c.error);
         EXPECT_FALSE(out.reusable);
+    }
+}
+
+// What a download's file would be given: every call, also of an answer that fails later.
+class RecordingWriter : public BodyWriter {
+public:
+    void Expect(std::uint64_t length) override { calls.push_back("expect " + std::to_string(length)); }
+    void Write(std::span<const std::uint8_t> bytes) override { calls.push_back("write " + std::string(bytes.begin(), bytes.end())); }
+
+    std::vector<std::string> calls;
+};
+
+TEST(AnswerFailure, TransferCodingsOtherThanOneChunkedAreRefused) {
+    // Bytes under a coding we cannot undo are not the body: nothing of them may reach the writer.
+    // A failed answer stays news of its status line; either way the connection is dropped.
+    const std::string unsupported = "Unsupported Transfer-Encoding in the answer.";
+    const std::string chunkedBody = "\r\n2\r\nok\r\n0\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"gzip under chunked", kOkHead + "Transfer-Encoding: gzip, chunked\r\n" + chunkedBody, unsupported},
+        {"gzip after chunked", kOkHead + "Transfer-Encoding: chunked, gzip\r\n" + chunkedBody, unsupported},
+        {"gzip alone", kOkHead + "Transfer-Encoding: gzip\r\n\r\nzz", unsupported},
+        {"identity", kOkHead + "Transfer-Encoding: identity\r\n\r\nzz", unsupported},
+        {"chunked twice", kOkHead + "Transfer-Encoding: chunked, Chunked\r\n" + chunkedBody, unsupported},
+        {"codings over two lines", kOkHead + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n" + chunkedBody,
+         unsupported},
+        {"chunked on two lines", kOkHead + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n" + chunkedBody,
+         unsupported},
+        {"empty elements among codings", kOkHead + "Transfer-Encoding: , gzip ,, chunked , ,\r\n" + chunkedBody, unsupported},
+        {"coding with a parameter", kOkHead + "Transfer-Encoding: chunked;q=1\r\n" + chunkedBody, unsupported},
+        {"a length does not stand in", kOkHead + "Content-Length: 2\r\nTransfer-Encoding: gzip\r\n\r\nzz", unsupported},
+        {"http/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: deflate, chunked\r\n" + chunkedBody, unsupported},
+        {"failed answer", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: gzip, chunked\r\n" + chunkedBody,
+         "HTTP/1.1 404 Not Found"},
+        {"redirect", "HTTP/1.1 302 Found\r\nLocation: /\r\nTransfer-Encoding: gzip\r\n\r\nzz", "HTTP/1.1 302 Found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSource source;
+        source.Bytes(c.answer);
+        CookieJar jar;
+        RecordingWriter writer;
+        bool reusable = true;
+        std::string error;
+        try {
+            ReceiveAnswer(source, {}, {}, jar, {"online.vel-zapis.ru", "/"}, writer, reusable);
+        } catch (const Error& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_THAT(writer.calls, ElementsAre());
+        EXPECT_FALSE(reusable);
     }
 }
 

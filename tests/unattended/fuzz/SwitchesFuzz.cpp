@@ -2,7 +2,8 @@
 // split at NUL bytes into arguments), the answers file (the whole input as its text), and the
 // log lines made of what they gave. Besides crashes and sanitizer reports, broken invariants
 // abort: a folder taken that is not a full path or holds a quote, a port out of range, a log
-// line that is not one line of four fields, a secret that reaches a log line.
+// line that is not one line of four fields, a secret that reaches a log line, a refusal that
+// shows text of the input.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,42 @@ void CheckAnswers(const Answers& answers) {
     }
 }
 
+// The input in disguise: ASCII letters in the other case, every byte above 0x7F another such
+// byte, a leading byte-order mark kept. Nothing taken or refused depends on either (names and
+// yes/no are read in any case; folders, ports and addresses are checked for ASCII digits, blanks
+// and punctuation), so the disguised input must meet the same refusal, word for word: a message
+// that changes with it shows the input's text.
+std::string Disguised(std::string_view text) {
+    std::string disguised(text);
+    const std::size_t from = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t at = from; at < disguised.size(); ++at) {
+        char& ch = disguised[at];
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        else if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        else if (static_cast<unsigned char>(ch) >= 0x80) ch = static_cast<char>(ch ^ 0x01);
+    }
+    return disguised;
+}
+
+// The refusal's message, or an empty one when the command line is taken.
+std::string RefusalOf(const std::vector<std::string>& arguments) {
+    try {
+        ParseCommandLine(arguments);
+    } catch (const vel::Error& error) {
+        return error.Message();
+    }
+    return {};
+}
+
+std::string RefusalOfConfig(std::string_view text) {
+    try {
+        ParseConfigText(text);
+    } catch (const vel::Error& error) {
+        return error.Message();
+    }
+    return {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     HasSilentSwitch(arguments);
     FindLogSwitch(arguments);
+    std::vector<std::string> disguised;
+    for (const std::string& argument : arguments) disguised.push_back(Disguised(argument));
+    Check(RefusalOf(disguised) == RefusalOf(arguments));
+    Check(RefusalOfConfig(Disguised(input)) == RefusalOfConfig(input));
 
     try {
         CheckAnswers(ParseConfigText(input));

@@ -6,7 +6,8 @@
 // Our rules that knowingly differ from http_parser's are listed in KnownDifference below, each
 // with its reason; inputs they apply to are not compared on what they change. Rules of ours that
 // make us refuse what http_parser accepts (the line length limit, the caps, the status code
-// range, the chunk size digits) need no entry: only answers that both accept are compared.
+// range, the chunk size digits, transfer codings other than one chunked in a successful answer)
+// need no entry: only answers that both accept are compared.
 //
 // Input: the bytes the server sends, all at once, after which it closes the connection.
 
@@ -312,6 +313,16 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     for (const std::string_view coding : Elements(theirs, "Transfer-Encoding")) {
         if (coding.empty()) skip.all = true;
     }
+
+    // Chunked, once, is the only transfer coding we read: any other list of codings fails the
+    // answer before its body is read, so a failed answer still tells its status line, but its
+    // connection is dropped. http_parser reads such a body as chunked when a line of codings
+    // ends in it, and may keep the connection.
+    std::vector<std::string_view> codings;
+    for (const std::string_view coding : Elements(theirs, "Transfer-Encoding")) {
+        if (!coding.empty()) codings.push_back(coding);
+    }
+    if (!codings.empty() && (codings.size() != 1 || !EqualsNoCase(codings.front(), "chunked"))) skip.keepAlive = true;
 
     // "Connection: close" wins over "keep-alive" in the same answer; http_parser keeps an
     // HTTP/1.0 connection that carries both.

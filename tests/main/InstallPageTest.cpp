@@ -14,6 +14,7 @@
 #include "support/Folders.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
+#include "system/ProtectedFolder.h"
 #include "system/Text.h"
 #include "web/LoopbackPeer.h"
 
@@ -274,6 +275,78 @@ TEST_F(InstallRunTest, FolderChecksStopTheRunBeforeAnythingIsFetched) {
         EXPECT_EQ(registry.GetString(kSettings, L"service_path"), stored) << "nothing stored";
     }
     EXPECT_EQ(peer->Accepted(), 0);
+}
+
+// A folder that others could change, or that leads elsewhere, never gets a file: refused
+// before anything is stored or fetched.
+TEST_F(InstallRunTest, AnInstallFolderOffTheDrivesOrThroughALinkIsRefused) {
+    const std::wstring elsewhere = root + L"\\elsewhere";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    ASSERT_TRUE(test::MakeLink(root + L"\\linked", elsewhere));
+    const std::wstring offTheDrives = L"Каталог для установки программы нужно указать полным путем на диске этого "
+                                      L"компьютера, например c:\\velserver\\ (указан ";
+    const struct {
+        const char* note;
+        std::wstring folder;
+        std::wstring message;
+    } cases[] = {
+        {"relative", L"Вел сервер", offTheDrives + L"Вел сервер\\)"},
+        {"on a share", L"\\\\server\\vel\\", offTheDrives + L"\\\\server\\vel\\)"},
+        {"a link", root + L"\\linked",
+         L"Каталог для установки программы (" + root + L"\\linked\\) - это ссылка на другое место (junction, "
+         L"символическая ссылка или точка подключения). Укажите обычный каталог"},
+    };
+    auto peer = Serve({});
+    const std::wstring stored = registry.GetString(kSettings, L"service_path");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        boxes->shown.clear();
+        form->installFolderEdit->SetText(c.folder);
+        Click("installButton");
+        EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{c.message});
+        EXPECT_EQ(CurrentPage(), "installPage");
+        EXPECT_FALSE(form->progressPanel->Visible());
+        EXPECT_EQ(registry.GetString(kSettings, L"service_path"), stored) << "nothing stored";
+    }
+    EXPECT_EQ(peer->Accepted(), 0);
+    EXPECT_TRUE(FilesIn(elsewhere).empty());
+    test::RemoveLink(root + L"\\linked");
+}
+
+// The folder has the protections of Program Files before the first file goes in, whether the
+// run makes it or finds it made by someone else.
+TEST_F(InstallRunTest, TheInstallFolderIsProtectedBeforeTheFirstWrite) {
+    for (const bool madeBefore : {false, true}) {
+        SCOPED_TRACE(madeBefore ? "made by someone else" : "made by the run");
+        test::RemoveTree(install);
+        if (madeBefore) {
+            CreateDirectoryW(install.c_str(), nullptr);
+            WriteAll(InstalledFile(L"readme.txt"), "left by someone");
+        }
+        struct Asked {
+            std::wstring path;
+            bool protectedFolder;
+            std::vector<std::wstring> files;  // in the install folder at that moment
+        };
+        std::vector<Asked> asked;
+        WitnessSecurity([&](const std::wstring& path, const SecurityFacts& facts) {
+            asked.push_back({path, facts.isProtected && facts.owner == L"S-1-5-32-544", FilesIn(install)});
+        });
+        auto peer = Serve({Ok(Body(100001, 'c')), Ok(Body(100001, 'd')), Ok(Body(100001, 's'))});
+        Click("installButton");
+        WitnessSecurity(nullptr);
+        EXPECT_EQ(CurrentPage(), "finishPage");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0].path, install);
+        EXPECT_TRUE(asked[0].protectedFolder);
+        EXPECT_EQ(asked[0].files, madeBefore ? std::vector<std::wstring>{L"readme.txt"} : std::vector<std::wstring>{});
+        if (madeBefore) {
+            ASSERT_EQ(asked.size(), 2u) << "what was inside is taken over too";
+            EXPECT_EQ(asked[1].path, InstalledFile(L"readme.txt"));
+        }
+        form->finishPage->Hide();
+        form->installPage->Show();
+    }
 }
 
 TEST_F(InstallRunTest, BarFollowsALengthBodyAndStaysEmptyForOneReadToTheClose) {

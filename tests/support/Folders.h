@@ -3,28 +3,33 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace vel::test {
 
-// Runs a program of the machine under Wine (Z:\bin\...) with a command line of Unix paths, and
-// waits for it; true when it ends with 0.
-inline bool RunUnixProgram(const std::wstring& program, std::wstring commandLine) {
+// Starts a program of the machine under Wine (Z:\bin\...) with a command line of Unix paths.
+// Wine can neither wait for such a program nor read its exit code: callers look at its effect.
+inline void StartUnixProgram(const std::wstring& program, std::wstring commandLine) {
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &started)) {
-        return false;
+        return;
     }
-    WaitForSingleObject(started.hProcess, 10000);
-    DWORD code = 1;
-    GetExitCodeProcess(started.hProcess, &code);
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
-    return code == 0;
+}
+
+// Waits at most five seconds for `done` to hold.
+template <typename Condition>
+bool WaitUntil(Condition done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        Sleep(50);
+    }
+    return done();
 }
 
 // The Unix path of a Windows path under Wine; empty elsewhere.
@@ -34,23 +39,32 @@ inline std::wstring UnixPath(const std::wstring& path) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     char* unix = call ? call(path.c_str()) : nullptr;
     if (!unix) return {};
-    std::wstring wide(unix, unix + strlen(unix));  // the test folders' paths are ASCII
+    const int length = MultiByteToWideChar(CP_UTF8, 0, unix, -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, unix, -1, wide.data(), length);
     HeapFree(GetProcessHeap(), 0, unix);
     return wide;
 }
 
-// A symbolic link at `link` to the folder `target`, made the only way Wine here can: as a Unix
+// A symbolic link at `link` to the file or folder `target`, made the only way Wine here can: as a Unix
 // link, which Wine reports as a reparse point. False where it cannot be made.
-inline bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+inline bool MakeLink(const std::wstring& link, const std::wstring& target) {
     const std::wstring from = UnixPath(target), to = UnixPath(link);
-    return !from.empty() && !to.empty() && RunUnixProgram(L"Z:\\bin\\ln", L"ln -s '" + from + L"' '" + to + L"'");
+    if (from.empty() || to.empty()) return false;
+    StartUnixProgram(L"Z:\\bin\\ln", L"ln -s \"" + from + L"\" \"" + to + L"\"");
+    return WaitUntil([&] {
+        const DWORD attributes = GetFileAttributesW(link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    });
 }
 
 // Removes a link itself.
 inline void RemoveLink(const std::wstring& link) {
-    if (RemoveDirectoryW(link.c_str()) || DeleteFileW(link.c_str())) return;
     const std::wstring unix = UnixPath(link);
-    if (!unix.empty()) RunUnixProgram(L"Z:\\bin\\rm", L"rm -f '" + unix + L"'");
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (unix.empty() || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    StartUnixProgram(L"Z:\\bin\\rm", L"rm -f \"" + unix + L"\"");
+    WaitUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
 // Removes path and everything below it, read-only files included; what cannot be removed stays.

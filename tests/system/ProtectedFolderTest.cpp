@@ -117,7 +117,7 @@ TEST_F(ProtectedFolderTest, AnExistingFolderAndWhatIsInItAreTakenOver) {
     const std::wstring folder = root + L"\\velserver";
     CreateDirectoryW(folder.c_str(), nullptr);
     CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
-    std::ofstream(folder + L"\\vel_service.exe") << "planted";
+    std::ofstream((folder + L"\\vel_service.exe").c_str()) << "planted";
 
     const FolderProtectionResult result = ProtectFolder(folder + L"\\");
     EXPECT_EQ(result.outcome, FolderProtection::Protected) << result.systemText;
@@ -144,7 +144,7 @@ TEST_F(ProtectedFolderTest, ALinkIsRefusedAndNothingIsChangedThroughIt) {
     const std::wstring target = root + L"\\elsewhere";
     CreateDirectoryW(target.c_str(), nullptr);
     const std::wstring link = root + L"\\velserver";
-    ASSERT_TRUE(MakeFolderLink(link, target));
+    ASSERT_TRUE(test::MakeLink(link, target));
     ASSERT_TRUE(IsLink(link + L"\\"));
 
     EXPECT_EQ(ProtectFolder(link + L"\\").outcome, FolderProtection::Link);
@@ -154,7 +154,7 @@ TEST_F(ProtectedFolderTest, ALinkIsRefusedAndNothingIsChangedThroughIt) {
 
 TEST_F(ProtectedFolderTest, WhatCannotBeMadeOrProtectedSaysSo) {
     EXPECT_EQ(ProtectFolder(root + L"\\absent\\velserver\\").outcome, FolderProtection::Missing);
-    std::ofstream(root + L"\\file") << "x";
+    std::ofstream((root + L"\\file").c_str()) << "x";
     const FolderProtectionResult file = ProtectFolder(root + L"\\file\\");
     EXPECT_EQ(file.outcome, FolderProtection::Failed);
     EXPECT_FALSE(file.systemText.empty());
@@ -189,7 +189,7 @@ class AppendingFileTest : public ProtectedFolderTest {};
 TEST_F(AppendingFileTest, AFileWithAnotherNameIsRefusedAndLeftAsItWas) {
     // A log made beforehand as a second name of a file elsewhere: writing to it would write there.
     const std::wstring elsewhere = root + L"\\boot.ini";
-    std::ofstream(elsewhere) << "theirs";
+    std::ofstream(elsewhere.c_str()) << "theirs";
     const std::wstring log = root + L"\\velsetup.log";
     ASSERT_TRUE(CreateHardLinkW(log.c_str(), elsewhere.c_str(), nullptr));
     try {
@@ -207,7 +207,7 @@ TEST_F(AppendingFileTest, ALinkIsRefused) {
     const std::wstring target = root + L"\\target";
     CreateDirectoryW(target.c_str(), nullptr);
     const std::wstring log = root + L"\\velsetup.log";
-    ASSERT_TRUE(MakeFolderLink(log, target));
+    ASSERT_TRUE(test::MakeLink(log, target));
     EXPECT_THROW(AppendingFile{log}, Error);
     EXPECT_THAT(NamesIn(target), testing::IsEmpty());
 }
@@ -230,8 +230,8 @@ TEST(CopyFileReplacing, AFileWaitingUnderAGuessableNameIsNeverWrittenThrough) {
     test::RemoveTree(root);
     CreateDirectoryW(root.c_str(), nullptr);
     const std::wstring from = root + L"\\velsetup.exe", to = root + L"\\copy.exe", theirs = root + L"\\theirs.dll";
-    std::ofstream(from) << "the program";
-    std::ofstream(theirs) << "theirs";
+    std::ofstream(from.c_str()) << "the program";
+    std::ofstream(theirs.c_str()) << "theirs";
     // Every name a copy beside the target could take this process, as second names of their file.
     for (const std::wstring& name : {to + L"." + std::to_wstring(GetCurrentProcessId()) + L".part", to + L".tmp"}) {
         ASSERT_TRUE(CreateHardLinkW(name.c_str(), theirs.c_str(), nullptr));

@@ -217,7 +217,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         {"a short page where an older client program lies",
          [](Machine& m, Answers&) {
              CreateDirectoryW(m.install.c_str(), nullptr);
-             std::ofstream(m.install + L"vel_client.exe", std::ios::binary) << "an older program, or a planted one";
+             std::ofstream((m.install + L"vel_client.exe").c_str(), std::ios::binary) << "an older program, or a planted one";
          },
          {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
          "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ сервера слишком короток",
@@ -226,9 +226,10 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы нужно указать полным путем",
          false, false},
         {"install folder is a link",
-         [](Machine& m, Answers&) {
+         [](Machine& m, Answers& a) {
              CreateDirectoryW((m.root + L"\\elsewhere").c_str(), nullptr);
-             test::MakeFolderLink(m.install.substr(0, m.install.size() - 1), m.root + L"\\elsewhere");
+             test::MakeLink(m.root + L"\\linked", m.root + L"\\elsewhere");
+             a.installFolder = Narrow(m.root) + "\\linked\\";
          },
          {}, {}, ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы (", false, false},
         {"driver installer fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
@@ -269,7 +270,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
             EXPECT_TRUE(recorded.steps.empty() || c.expected == ExitCode::ScriptFailed) << "a step ran after the failure";
         }
         EXPECT_FALSE(Exists(machine.root + L"\\elsewhere\\vel_client.exe")) << "written through a link";
-        test::RemoveLink(machine.install.substr(0, machine.install.size() - 1));
+        test::RemoveLink(machine.root + L"\\linked");
     }
 }
 

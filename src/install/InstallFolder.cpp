@@ -1,6 +1,7 @@
 #include "install/InstallFolder.h"
 
 #include <cwctype>
+#include <vector>
 
 #include "system/Error.h"
 #include "system/Files.h"
@@ -20,6 +21,22 @@ std::wstring ParentOf(std::wstring folder) {
     return slash == std::wstring::npos ? std::wstring{} : folder.substr(0, slash + 1);
 }
 
+// Makes or takes over one level with the protections; true when it was made. Raises an Error
+// carrying the message that names the install folder.
+bool Protect(const std::wstring& level, const std::wstring& folder) {
+    const FolderProtectionResult result = ProtectFolder(level);
+    switch (result.outcome) {
+    case FolderProtection::Made: return true;
+    case FolderProtection::Protected: return false;
+    case FolderProtection::Link: throw Error(Narrow(InstallFolderMessage(InstallFolderFault::Link, folder)));
+    case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
+    case FolderProtection::Failed: break;
+    }
+    if (!FolderExists(level)) throw Error(Narrow(NoInstallFolderMessage(folder)));
+    throw Error("Не удается защитить каталог для установки программы (" + Narrow(folder) +
+                ") от изменения другими пользователями: " + result.systemText);
+}
+
 }  // namespace
 
 std::wstring NoInstallFolderMessage(const std::wstring& folder) {
@@ -30,14 +47,14 @@ std::wstring NoFrontDeskFolderMessage(const std::wstring& folder) {
     return L"Не удается найти каталог с программой регистратуры (" + folder + L")";
 }
 
-InstallFolderFault CheckInstallFolder(const std::wstring& folder) {
+InstallFolderFault CheckInstallFolder(const std::wstring& folder, FolderLevels levels) {
     if (!OnDrive(folder)) return InstallFolderFault::NotOnDrive;
-    if (IsLink(folder)) return InstallFolderFault::Link;
-    if (!FolderExists(folder)) {
-        const std::wstring parent = ParentOf(folder);
-        if (parent.empty() || !FolderExists(parent)) return InstallFolderFault::Missing;
-        if (IsLink(parent)) return InstallFolderFault::Link;
-    }
+    // The nearest level that exists, and how many below it are missing.
+    std::wstring level = folder;
+    int missing = 0;
+    for (; level.size() > 3 && !FolderExists(level); level = ParentOf(level)) ++missing;
+    if (!FolderExists(level) || (levels == FolderLevels::One && missing > 1)) return InstallFolderFault::Missing;
+    if (level.size() > 3 && IsLink(level)) return InstallFolderFault::Link;
     return InstallFolderFault::None;
 }
 
@@ -56,21 +73,20 @@ std::wstring InstallFolderMessage(InstallFolderFault fault, const std::wstring& 
     return NoInstallFolderMessage(folder);
 }
 
-void PrepareInstallFolder(const std::wstring& folder) {
-    if (const InstallFolderFault fault = CheckInstallFolder(folder); fault != InstallFolderFault::None) {
+bool PrepareInstallFolder(const std::wstring& folder, FolderLevels levels, std::wstring* firstMade) {
+    if (const InstallFolderFault fault = CheckInstallFolder(folder, levels); fault != InstallFolderFault::None) {
         throw Error(Narrow(InstallFolderMessage(fault, folder)));
     }
-    const FolderProtectionResult result = ProtectFolder(folder);
-    switch (result.outcome) {
-    case FolderProtection::Made:
-    case FolderProtection::Protected: return;
-    case FolderProtection::Link: throw Error(Narrow(InstallFolderMessage(InstallFolderFault::Link, folder)));
-    case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
-    case FolderProtection::Failed: break;
+    // The missing levels from the top down, each with the protections.
+    std::vector<std::wstring> missing;
+    for (std::wstring level = folder; level.size() > 3 && !FolderExists(level); level = ParentOf(level)) missing.push_back(level);
+    bool made = false;
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+        made = Protect(*level, folder);
+        if (made && firstMade && firstMade->empty()) *firstMade = *level;
     }
-    if (!FolderExists(folder)) throw Error(Narrow(NoInstallFolderMessage(folder)));
-    throw Error("Не удается защитить каталог для установки программы (" + Narrow(folder) +
-                ") от изменения другими пользователями: " + result.systemText);
+    if (missing.empty()) Protect(folder, folder);
+    return made;
 }
 
 }  // namespace vel

@@ -65,6 +65,8 @@ void RecordInstallation(const std::wstring& installFolder) {
 
 std::wstring RecordedInstallFolder() { return OpenEntry(false).ReadString(L"InstallLocation"); }
 
+bool InstallationRecorded() { return OpenEntry(false).HasKey(); }
+
 bool ForgetInstallation() {
     Registry key(KEY_WOW64_32KEY);
     key.RootKey = HKEY_LOCAL_MACHINE;

@@ -21,6 +21,9 @@ void RecordInstallation(const std::wstring& installFolder);
 // The install folder that the entry names; empty without an entry.
 std::wstring RecordedInstallFolder();
 
+// Whether the entry is there.
+bool InstallationRecorded();
+
 // Deletes the entry; true when it is gone afterwards.
 bool ForgetInstallation();
 

@@ -5,6 +5,7 @@
 
 #include "system/Files.h"
 #include "system/Launch.h"
+#include "system/Services.h"
 
 namespace vel {
 namespace {
@@ -54,6 +55,11 @@ void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::
     if (!IsAbsolutePath(imagePath)) return;
     // The service's process may still be ending after it reported itself stopped.
     for (int attempt = 0; attempt < 50 && !DeleteFileIfPresent(imagePath); ++attempt) std::this_thread::sleep_for(100ms);
+}
+
+bool StopServiceAndWait(const wchar_t* serviceName, std::chrono::milliseconds timeout) {
+    RunHiddenAndWait(SystemProgram(L"net"), std::wstring(L"stop ") + serviceName, {}, timeout);
+    return WaitUntilServiceStopped(serviceName, timeout);
 }
 
 bool WaitUntilServiceGone(bool (*find)(Registry&), std::chrono::milliseconds timeout) {

@@ -27,6 +27,10 @@ void RemoveService(const Registry& key, const wchar_t* serviceName);
 // (tried for a few seconds). Whether the service is gone is for a new check to tell.
 void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds timeout);
 
+// Stops the service `serviceName` ("net stop", hidden) and waits until the service manager
+// reports it stopped, at most `timeout`: true then, and when it is not there at all.
+bool StopServiceAndWait(const wchar_t* serviceName, std::chrono::milliseconds timeout);
+
 // Looks again every half second, at most `timeout` long, until `find` (FindOldService or
 // FindCurrentService) no longer finds its service: true when it is gone.
 bool WaitUntilServiceGone(bool (*find)(Registry&), std::chrono::milliseconds timeout);

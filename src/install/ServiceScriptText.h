@@ -35,7 +35,10 @@ struct ServiceStep {
 };
 std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver);
 
-// The driver installer's exit code for success that asks for a restart.
+// The driver installer's exit codes that are not plain failures: success that asks for a
+// restart, success that has started one, and another installation under way (try later).
 inline constexpr unsigned long kInstallerRestartNeeded = 3010;
+inline constexpr unsigned long kInstallerRestartStarted = 1641;
+inline constexpr unsigned long kInstallerBusy = 1618;
 
 }  // namespace vel

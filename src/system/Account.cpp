@@ -19,4 +19,13 @@ bool RunningAsLocalSystem() {
     return IsWellKnownSid(user->User.Sid, WinLocalSystemSid) != FALSE;
 }
 
+bool PersonMayBeAtTheScreen() {
+    if (RunningAsLocalSystem()) return false;
+    const HWINSTA station = GetProcessWindowStation();
+    USEROBJECTFLAGS flags{};
+    DWORD size = 0;
+    if (!station || !GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof(flags), &size)) return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 }  // namespace vel

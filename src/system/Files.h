@@ -51,6 +51,10 @@ bool FileExists(const std::wstring& path);
 // The size of a file in bytes; 0 when it cannot be read.
 unsigned long long FileSize(const std::wstring& path);
 
+// Whether nothing holds the file so that it could not be moved or replaced (a program that has
+// it open without sharing it); true for a file that is not there.
+bool FileFreeToReplace(const std::wstring& path);
+
 // Deletes a file; true when it is gone afterwards (a file that was never there included).
 bool DeleteFileIfPresent(const std::wstring& path);
 
@@ -70,6 +74,12 @@ bool SamePath(const std::wstring& a, const std::wstring& b);
 // where it waits for the restart, or empty when neither can be arranged.
 std::wstring MoveOutUntilRestart(const std::wstring& path);
 
+// A path made full against the current folder (and its drive), as the system would take it.
+std::wstring FullPath(const std::wstring& path);
+
+// Whether a path depends on the current folder or drive: not "X:\..." nor "\\server\...".
+bool IsRelativePath(const std::wstring& path);
+
 // The full path of the running program.
 std::wstring ProgramPath();
 
@@ -88,7 +98,7 @@ std::wstring ProgramDataFolder();
 // A line (UTF-8) on the standard error, where the program has one (started with it redirected).
 void WriteStandardError(std::string_view line);
 
-// A small text file (at most 1 MiB) as UTF-8: read as UTF-16 after its byte-order mark, as
+// A small text file (at most 1 MiB) as UTF-8: read as UTF-16 (either byte order) after its byte-order mark, as
 // UTF-8 when it is valid UTF-8, else in the system's ANSI code page. Raises an Error with the
 // system's text when it cannot be read, or when it is larger.
 std::string ReadTextFile(const std::wstring& path);

@@ -69,7 +69,7 @@ void ReplacingFile::Write(std::string_view bytes) {
     Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-void ReplacingFile::Commit() {
+void ReplacingFile::Close() {
     if (handle_ == nullptr) RaiseIoError(ERROR_INVALID_HANDLE);
     const bool flushed = FlushFileBuffers(handle_) != FALSE;
     const DWORD flushError = flushed ? 0 : GetLastError();
@@ -77,14 +77,43 @@ void ReplacingFile::Commit() {
     const DWORD closeError = closed ? 0 : GetLastError();
     if (!flushed || !closed) {
         DeleteFileW(temporary_.c_str());
+        temporary_.clear();
         RaiseIoError(!flushed ? flushError : closeError);
     }
+}
+
+void ReplacingFile::Commit() {
+    Close();
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = GetLastError();
         DeleteFileW(temporary_.c_str());
+        temporary_.clear();
         RaiseIoError(code);
     }
     temporary_.clear();
+}
+
+void ReplacingFile::CommitMovingTargetAside() {
+    Close();
+    if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        temporary_.clear();
+        return;
+    }
+    DWORD code = GetLastError();
+    const std::wstring aside = target_ + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(GetTickCount64() % 100000) + L".old";
+    if (MoveFileExW(target_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            temporary_.clear();
+            if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+            return;
+        }
+        code = GetLastError();
+        MoveFileExW(aside.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH);  // the old one back
+    }
+    DeleteFileW(temporary_.c_str());
+    temporary_.clear();
+    RaiseIoError(code);
 }
 
 void ReplacingFile::Discard() {

@@ -29,12 +29,18 @@ public:
 
     // Flushes, closes and moves the file over the target (replacing it, written through).
     void Commit();
+    // The same, for a target that a running program may hold (its own program file): where the
+    // target cannot be replaced, it is moved aside under a new name first, deleted at once if it
+    // can be, else at the next restart, and the running program goes on from there. When even
+    // that fails, the target is left as it was.
+    void CommitMovingTargetAside();
     // Closes and removes the temporary file; the target is left alone.
     void Discard();
 
     const std::wstring& TargetPath() const { return target_; }
 
 private:
+    void Close();
     std::wstring target_;
     std::wstring temporary_;
     void* handle_;

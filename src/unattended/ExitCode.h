@@ -17,6 +17,8 @@ enum class ExitCode : int {
     ShortcutFailed = 9,        // the desktop shortcut or the installed-programs entry
     UninstallIncomplete = 10,  // something of ours stayed behind
     Cancelled = 11,            // the uninstall's confirmation was declined
+    AnotherInstallation = 1618,  // the driver's installer: another installation is under way (try again)
+    RestartStarted = 1641,     // installed; the driver's installer has started a restart
     RestartNeeded = 3010,      // installed; the driver package asks for a restart
 };
 

@@ -1,6 +1,10 @@
 #include "unattended/Install.h"
 
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
 #include "install/ServiceCheck.h"
@@ -10,6 +14,7 @@
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/Launch.h"
+#include "system/ReplacingFile.h"
 #include "system/Text.h"
 #include "web/Download.h"
 #include "web/Hosts.h"
@@ -63,7 +68,8 @@ Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
     if (!FolderExists(all.frontDeskFolder)) {
         throw Stop{"answers", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
     }
-    if (const InstallFolderFault fault = CheckInstallFolder(all.installFolder); fault != InstallFolderFault::None) {
+    if (const InstallFolderFault fault = CheckInstallFolder(all.installFolder, FolderLevels::All);
+        fault != InstallFolderFault::None) {
         throw Stop{"answers", ExitCode::BadSwitches,
                    "Ключ /installdir: " + Narrow(InstallFolderMessage(fault, all.installFolder)) +
                        (fault == InstallFolderFault::Missing ? " - нет ни его, ни каталога над ним" : "")};
@@ -92,48 +98,62 @@ struct ServiceKind {
     const wchar_t* name;   // for the service commands
     bool (*find)(Registry&);
 };
-constexpr ServiceKind kServices[] = {
-    {"Найдена старая версия (служба KorService)", kOldServiceName, FindOldService},
-    {"Найдена установленная служба (VelService)", kCurrentServiceName, FindCurrentService},
+constexpr ServiceKind kOldService{"Найдена старая версия (служба KorService)", kOldServiceName, FindOldService};
+constexpr ServiceKind kCurrentService{"Найдена установленная служба (VelService)", kCurrentServiceName, FindCurrentService};
+
+// What the system check found, and what becomes of it once the new installation is certain.
+struct FoundServices {
+    bool old = false;      // the older program's service: removed (with /removeservices)
+    bool current = false;  // a "VelService": removed, or updated in place when it is our own
+    bool currentIsOurs = false;
 };
 
-// "Начать установку": the older program's settings moved over, then both services looked for;
-// one that is found ends the run, unless the answers ask for it to be removed as "Удалить"
-// does, and it is gone once removed.
-void RunSystemCheck(Settings& settings, bool removeServices, std::chrono::milliseconds timeout, RunLog& log) {
-    settings.MigrateLegacySettings();
-    log.Add("migrate", "ok", "настройки старой программы перенесены, если были");
-    for (const ServiceKind& service : kServices) {
-        Registry key(0);
-        if (!service.find(key)) {
-            log.Add("service-check", "ok", "служба " + Narrow(service.name) + " не найдена");
-            continue;
-        }
-        if (!removeServices) {
-            throw Stop{"service-check", ExitCode::ServiceFound,
-                       std::string(service.found) + "; чтобы удалить её при установке, добавьте ключ /removeservices"};
-        }
-        log.Add("service-check", "found", service.found);
-        RemoveServiceAndWait(key, service.name, timeout);
-        if (!WaitUntilServiceGone(service.find, timeout)) {
-            throw Stop{"service-remove", ExitCode::ServiceFound,
-                       std::string(service.found) + ", и удалить её не удалось"};
-        }
-        log.Add("service-remove", "ok", "удалена служба " + Narrow(service.name));
-    }
+// The folder of a service's program as its key names it ("C:\velserver\" for
+// "C:\velserver\vel_service.exe" or the same in quotes), empty when it names none.
+std::wstring ProgramFolderOf(const Registry& key) {
+    std::wstring path = key.ReadString(L"ImagePath");
+    if (path.size() >= 2 && path.front() == L'"') path = path.substr(1, path.find(L'"', 1) - 1);
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
 }
 
-// "Проверить подключение": the proxy answers into the client, the client code and password
-// stored, the login asked for; only an accepted login stores the proxy answers.
-void CheckLogin(web::Client& client, Settings& settings, const Complete& all, RunLog& log) {
+// "Начать установку", read only: both services looked for. A "VelService" whose program lies
+// in this run's install folder is this program's own installation, updated in place; any other
+// found service ends the run unless the answers ask for it to be removed. Nothing is changed
+// here: removal waits until the new installation is certain.
+FoundServices CheckServices(const Complete& all, RunLog& log) {
+    FoundServices found;
+    for (const ServiceKind* service : {&kOldService, &kCurrentService}) {
+        Registry key(0);
+        if (!service->find(key)) {
+            log.Add("service-check", "ok", "служба " + Narrow(service->name) + " не найдена");
+            continue;
+        }
+        const bool ours = service == &kCurrentService && SamePath(ProgramFolderOf(key), all.installFolder);
+        if (ours) {
+            found.current = found.currentIsOurs = true;
+            log.Add("service-check", "found", std::string(service->found) + " в каталоге установки: она будет обновлена");
+            continue;
+        }
+        if (!all.removeServices) {
+            throw Stop{"service-check", ExitCode::ServiceFound,
+                       std::string(service->found) + "; чтобы удалить её при установке, добавьте ключ /removeservices"};
+        }
+        (service == &kOldService ? found.old : found.current) = true;
+        log.Add("service-check", "found", std::string(service->found) + ": будет удалена, когда новая установка будет готова");
+    }
+    return found;
+}
+
+// "Проверить подключение": the proxy answers into the client and the login asked for. Nothing is
+// stored yet: the answers are stored only once the installation is certain.
+void CheckLogin(web::Client& client, const Complete& all, RunLog& log) {
     try {
         web::ApplyProxyFields(client.proxy, {Narrow(all.proxyAddress), Narrow(all.proxyLogin), Narrow(all.proxyPassword),
                                              Narrow(all.proxyPort)});
     } catch (const Error& error) {
         throw Stop{"login", ExitCode::BadSwitches, "Ключ /proxyport: " + error.Message()};
     }
-    settings.Write(L"id", all.clientCode);
-    settings.Write(L"pass", all.password);
     std::string answer;
     try {
         answer = client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(all.clientCode), Narrow(all.password)));
@@ -143,54 +163,142 @@ void CheckLogin(web::Client& client, Settings& settings, const Complete& all, Ru
     const web::LoginVerdict verdict = web::JudgeLoginAnswer(answer);
     if (verdict == web::LoginVerdict::NoAnswer) throw Stop{"login", ExitCode::NoConnection, web::LoginMessage(verdict)};
     if (verdict == web::LoginVerdict::Rejected) throw Stop{"login", ExitCode::LoginRefused, web::LoginMessage(verdict)};
-    settings.Write(L"proxy", all.proxyAddress);
-    settings.Write(L"proxylogin", all.proxyLogin);
-    settings.Write(L"proxypass", all.proxyPassword);
-    settings.Write(L"proxyport", all.proxyPort);
     log.Add("login", "ok", web::LoginMessage(verdict));
 }
 
-// "Установить", its first steps: the install folder made, the front-desk folder found, both stored.
-void PrepareFolders(Settings& settings, const Complete& all, RunLog& log) {
-    try {
-        PrepareInstallFolder(all.installFolder);
-    } catch (const Error& error) {
-        throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + error.Message()};
-    }
-    if (!FolderExists(all.frontDeskFolder)) {
-        throw Stop{"folders", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
-    }
-    settings.Write(L"service_path", all.installFolder);
-    settings.Write(L"path", all.frontDeskFolder);
-    log.Add("folders", "ok", "каталоги сохранены в настройках");
-}
-
-// The packages in order, each saved whole or the run ends with its message and the cause.
-void DownloadPackages(web::Client& client, const Complete& all, RunLog& log) {
-    const std::uint32_t cacheBuster = web::DrawCacheBuster();
-    for (const web::Package* package : web::PackagesOfRun(all.withDriver)) {
-        const std::wstring target = all.installFolder + package->fileName;
-        bool saved = false;
+// The install folder, every missing level made with the protections (or taken over); the levels
+// this run made go again when the run is given up before the installation is certain.
+class PreparedFolder {
+public:
+    PreparedFolder(const Complete& all, RunLog& log) : folder_(all.installFolder) {
         try {
-            saved = web::DownloadPackage(client, *package, cacheBuster, all.installFolder);
+            PrepareInstallFolder(all.installFolder, FolderLevels::All, &firstMade_);
+        } catch (const Error& error) {
+            throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + error.Message()};
+        }
+        if (!FolderExists(all.frontDeskFolder)) {
+            throw Stop{"folders", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
+        }
+        log.Add("folders", "ok", firstMade_.empty() ? "каталог установки защищён от изменения другими пользователями"
+                                                    : "каталог установки создан и защищён от изменения другими пользователями");
+    }
+    ~PreparedFolder() {
+        if (kept_ || firstMade_.empty()) return;
+        // From the install folder up to the first level made, each only when empty.
+        for (std::wstring level = folder_; level.size() >= firstMade_.size(); level = ParentLevel(level)) {
+            if (!RemoveEmptyFolder(level)) break;
+        }
+    }
+    PreparedFolder(const PreparedFolder&) = delete;
+    PreparedFolder& operator=(const PreparedFolder&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    static std::wstring ParentLevel(std::wstring level) {
+        while (!level.empty() && level.back() == L'\\') level.pop_back();
+        const std::size_t slash = level.find_last_of(L'\\');
+        return slash == std::wstring::npos ? std::wstring{} : level.substr(0, slash + 1);
+    }
+    std::wstring folder_, firstMade_;
+    bool kept_ = false;
+};
+
+// Every package of the run fetched whole into its temporary file in the install folder, none
+// put in place yet; the first that fails ends the run with its message and the cause.
+std::vector<std::unique_ptr<ReplacingFile>> FetchPackages(web::Client& client, const Complete& all, RunLog& log) {
+    const std::uint32_t cacheBuster = web::DrawCacheBuster();
+    std::vector<std::unique_ptr<ReplacingFile>> fetched;
+    for (const web::Package* package : web::PackagesOfRun(all.withDriver)) {
+        std::unique_ptr<ReplacingFile> file;
+        try {
+            file = web::FetchPackage(client, *package, cacheBuster, all.installFolder);
         } catch (const Error& error) {
             throw Stop{"download", ExitCode::PackageFailed, Narrow(package->failureMessage) + " (" + error.Message() + ")"};
         }
         // A page too short to be a package is not saved, and not an error for the pages. Here
         // the run would go on with whatever file of that name was there before: an older
         // package, or one put there by someone else.
-        if (!saved) {
+        if (!file) {
             throw Stop{"download", ExitCode::PackageFailed,
                        Narrow(package->failureMessage) + " (ответ сервера слишком короток для программы)"};
+        }
+        log.Add("download", "ok", Narrow(package->fileName) + ", " + std::to_string(file->Size()) + " байт получено");
+        fetched.push_back(std::move(file));
+    }
+    // A program that holds one of the old files unshared would stop the run halfway: said now,
+    // while nothing has changed.
+    for (const std::unique_ptr<ReplacingFile>& file : fetched) {
+        if (!FileFreeToReplace(file->TargetPath())) {
+            throw Stop{"download", ExitCode::PackageFailed,
+                       "файл " + Narrow(file->TargetPath()) + " занят другой программой: закройте её и повторите установку"};
+        }
+    }
+    return fetched;
+}
+
+// The answers stored as after the pages: the older program's settings moved over, the login's
+// code, password and proxy, the folders.
+void StoreAnswers(Settings& settings, const Complete& all, RunLog& log) {
+    settings.MigrateLegacySettings();
+    settings.Write(L"id", all.clientCode);
+    settings.Write(L"pass", all.password);
+    settings.Write(L"proxy", all.proxyAddress);
+    settings.Write(L"proxylogin", all.proxyLogin);
+    settings.Write(L"proxypass", all.proxyPassword);
+    settings.Write(L"proxyport", all.proxyPort);
+    settings.Write(L"service_path", all.installFolder);
+    settings.Write(L"path", all.frontDeskFolder);
+    log.Add("settings", "ok", "ответы сохранены в HKLM\\Software\\VelServer (настройки старой программы перенесены, если были)");
+}
+
+// The services found, out of the way of the new files: removed as "Удалить" does and waited for,
+// or, for this program's own, stopped (it is started again by the script's steps).
+void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds timeout, RunLog& log) {
+    for (const ServiceKind* service : {&kOldService, &kCurrentService}) {
+        const bool present = service == &kOldService ? found.old : found.current;
+        if (!present) continue;
+        Registry key(0);
+        if (!service->find(key)) continue;
+        if (service == &kCurrentService && found.currentIsOurs) {
+            if (!StopServiceAndWait(service->name, timeout)) {
+                throw Stop{"service-stop", ExitCode::ServiceFound, "служба VelService не остановилась за " +
+                                                                       std::to_string(timeout.count() / 1000) + " с"};
+            }
+            log.Add("service-stop", "ok", "служба VelService остановлена для обновления");
+            continue;
+        }
+        RemoveServiceAndWait(key, service->name, timeout);
+        if (!WaitUntilServiceGone(service->find, timeout)) {
+            throw Stop{"service-remove", ExitCode::ServiceFound, std::string(service->found) + ", и удалить её не удалось"};
+        }
+        log.Add("service-remove", "ok", "удалена служба " + Narrow(service->name));
+    }
+}
+
+// The fetched packages in place of the old files. A program that was just stopped may hold its
+// file for a moment; a running client program's file is moved aside (it goes on running from
+// there) and deleted when it can be.
+void PutPackagesInPlace(std::vector<std::unique_ptr<ReplacingFile>>& fetched, RunLog& log) {
+    using namespace std::chrono_literals;
+    for (std::unique_ptr<ReplacingFile>& file : fetched) {
+        const std::wstring target = file->TargetPath();
+        for (int attempt = 0; attempt < 30 && !FileFreeToReplace(target); ++attempt) std::this_thread::sleep_for(100ms);
+        try {
+            file->CommitMovingTargetAside();
+        } catch (const Error& error) {
+            throw Stop{"download", ExitCode::PackageFailed,
+                       "не удаётся заменить " + Narrow(target) + " (" + error.Message() + "): файл занят или нет прав"};
         }
         log.Add("download", "ok", Narrow(target) + ", " + std::to_string(FileSize(target)) + " байт");
     }
 }
 
 // The service script's steps in order, each waited for and its exit code logged; the first
-// that fails, or does not end in time, ends the run. True when the driver asks for a restart.
-bool RunScriptSteps(const InstallRun& run, const Complete& all, RunLog& log) {
-    bool restartNeeded = false;
+// that fails, or does not end in time, ends the run. The driver's installer's codes that
+// deployment tools act on are passed on: 1618 (another installation under way: try again),
+// 1641 and 3010 (a restart started, or needed: the run goes on). The code the run ends with.
+ExitCode RunScriptSteps(const InstallRun& run, const Complete& all, RunLog& log) {
+    ExitCode outcome = ExitCode::Done;
     for (const ServiceStep& step : UnattendedServiceSteps(all.withDriver)) {
         const std::string command = std::string(step.program) + " " + std::string(step.arguments);
         std::optional<unsigned long> exitCode;
@@ -203,16 +311,23 @@ bool RunScriptSteps(const InstallRun& run, const Complete& all, RunLog& log) {
             throw Stop{step.name.data(), ExitCode::ScriptFailed,
                        command + ": не завершилась за " + std::to_string(run.stepTimeout.count() / 1000) + " с"};
         }
+        const std::string ended = command + ": код завершения " + std::to_string(*exitCode);
         const bool driver = step.name == "driver";
         if (driver && *exitCode == kInstallerRestartNeeded) {
-            restartNeeded = true;
+            outcome = ExitCode::RestartNeeded;
+            log.Add(step.name, "ok", ended + " (нужна перезагрузка)");
+        } else if (driver && *exitCode == kInstallerRestartStarted) {
+            outcome = ExitCode::RestartStarted;
+            log.Add(step.name, "ok", ended + " (установщик начал перезагрузку)");
+        } else if (driver && *exitCode == kInstallerBusy) {
+            throw Stop{step.name.data(), ExitCode::AnotherInstallation, ended + " (идёт другая установка; повторите позже)"};
         } else if (*exitCode != 0) {
-            throw Stop{step.name.data(), ExitCode::ScriptFailed, command + ": код завершения " + std::to_string(*exitCode)};
+            throw Stop{step.name.data(), ExitCode::ScriptFailed, ended};
+        } else {
+            log.Add(step.name, "ok", ended);
         }
-        log.Add(step.name, "ok", command + ": код завершения " + std::to_string(*exitCode) +
-                                     (restartNeeded && driver ? " (нужна перезагрузка)" : ""));
     }
-    return restartNeeded;
+    return outcome;
 }
 
 // The desktop shortcut to the client program, as after "Установить".
@@ -242,7 +357,7 @@ void Record(const Complete& all, RunLog& log) {
 
 InstallRun::InstallRun()
     : runStep([this](const ServiceStep& step, const std::wstring& folder) { return RunServiceStep(step, folder, stepTimeout); }),
-      shortcutForAllUsers(RunningAsLocalSystem()) {}
+      shortcutForAllUsers(true) {}
 
 std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
                                             std::chrono::milliseconds timeout) {
@@ -261,15 +376,23 @@ ExitCode InstallRun::Run(RunLog& log) {
         log.Hide({Narrow(all.password), Narrow(all.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
 
+        // Until every package is here, whole, nothing of the machine's changes but the write
+        // test's value (and the install folder, which goes again if this run made it).
         CheckRegistryAccess(settings, log);
-        RunSystemCheck(settings, all.removeServices, serviceRemovalTimeout, log);
-        CheckLogin(client, settings, all, log);
-        PrepareFolders(settings, all, log);
-        DownloadPackages(client, all, log);
-        const bool restartNeeded = RunScriptSteps(*this, all, log);
+        const FoundServices found = CheckServices(all, log);
+        CheckLogin(client, all, log);
+        PreparedFolder folder(all, log);
+        std::vector<std::unique_ptr<ReplacingFile>> packages = FetchPackages(client, all, log);
+
+        folder.Keep();
+        log.Add("install", "ok", "всё получено: старое заменяется новым");
+        StoreAnswers(settings, all, log);
+        ClearFoundServices(found, serviceRemovalTimeout, log);
+        PutPackagesInPlace(packages, log);
+        const ExitCode outcome = RunScriptSteps(*this, all, log);
         MakeShortcut(all, shortcutForAllUsers, log);
         Record(all, log);
-        return restartNeeded ? ExitCode::RestartNeeded : ExitCode::Done;
+        return outcome;
     } catch (const Stop& stop) {
         log.Add(stop.step, "failed", stop.message);
         return stop.code;

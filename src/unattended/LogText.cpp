@@ -14,11 +14,8 @@ std::string OneLine(std::string_view field) {
     return line;
 }
 
-void ReplaceAll(std::string& text, const std::string& secret) {
-    if (secret.empty()) return;
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
-        text.replace(at, secret.size(), "***");
-    }
+std::size_t Characters(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -32,16 +29,12 @@ std::string FormatLogLine(const LogTime& time, std::string_view step, std::strin
 }
 
 std::string HideSecrets(std::string text, const std::vector<std::string>& secrets) {
-    // Longest first, so that a secret holding another one is hidden whole.
-    std::vector<std::string> forms;
     for (const std::string& secret : secrets) {
-        if (secret.empty()) continue;
-        forms.push_back(secret);
-        forms.push_back(web::PercentEncode(secret));
-        forms.push_back(web::PercentEncode(web::Utf8ToCp1251(secret)));
+        if (Characters(secret) < kLeastLookedForLength) continue;
+        for (const std::string& form : {secret, web::PercentEncode(secret), web::PercentEncode(web::Utf8ToCp1251(secret))}) {
+            if (text.find(form) != std::string::npos) return std::string(kHiddenMessage);
+        }
     }
-    std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const std::string& form : forms) ReplaceAll(text, form);
     return text;
 }
 

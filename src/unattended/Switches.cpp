@@ -49,6 +49,11 @@ const KeyName* FindKey(std::string_view name) {
     return found == kAnswerKeys.end() ? nullptr : &*found;
 }
 
+// "/silent" and the spellings that other installers' users type for it.
+bool IsSilentName(std::string_view name) {
+    return name == "silent" || name == "verysilent" || name == "quiet" || name == "qn" || name == "s";
+}
+
 // A refusal names where the bad text is (a switch of ours, an argument's position, a line) and
 // what is wanted, never the text itself: an unquoted value with blanks falls apart into
 // arguments, and any of them may be a piece of a password. The text goes to the log and a box.
@@ -155,6 +160,7 @@ std::string FirstAnswerSwitch(const Answers& a) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool help = false, uninstall = false;
+    std::vector<std::string> silentNames;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         // Counted from 1, as the program's arguments are: its own name would be the 0th.
@@ -171,11 +177,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
         if (name == "?" || name == "help") {
             help = true;
-        } else if (name == "silent" || name == "uninstall") {
+        } else if (IsSilentName(name)) {
+            // Two spellings ("/silent /qn") are one wish; the same one twice is a slip.
             if (hasValue) Refuse(label, "пишется без значения");
-            bool& flag = name == "silent" ? line.silent : uninstall;
-            if (flag) Refuse(label, "указан дважды");
-            flag = true;
+            if (std::find(silentNames.begin(), silentNames.end(), name) != silentNames.end()) Refuse(label, "указан дважды");
+            silentNames.push_back(name);
+            line.silent = true;
+        } else if (name == "uninstall") {
+            if (hasValue) Refuse(label, "пишется без значения");
+            if (uninstall) Refuse(label, "указан дважды");
+            uninstall = true;
         } else if (name == "config" || name == "log") {
             if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=ФАЙЛ)");
             SetOnce(name == "config" ? line.configFile : line.logFile, value, label);
@@ -208,8 +219,49 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 bool HasSilentSwitch(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        return argument.size() == 7 && (argument[0] == '/' || argument[0] == '-') && Lower(argument.substr(1)) == "silent";
+        if (argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') && IsSilentName(Lower(argument.substr(1)))) {
+            return true;
+        }
+        // Inside another argument: a quoted folder ending in a backslash takes the rest of the
+        // command line into its value, "/silent" included.
+        const std::string lower = Lower(argument);
+        for (const std::string_view spelling : {"/silent", "-silent", "/verysilent", "-verysilent", "/quiet", "-quiet", "/qn", "-qn"}) {
+            for (std::size_t at = lower.find(spelling); at != std::string::npos; at = lower.find(spelling, at + 1)) {
+                const std::size_t end = at + spelling.size();
+                if ((at == 0 || lower[at - 1] == ' ' || lower[at - 1] == '"') && (end == lower.size() || lower[end] == ' ' || lower[end] == '"')) {
+                    return true;
+                }
+            }
+        }
+        return false;
     });
+}
+
+std::string DescribeArguments(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty()) text += ' ';
+        const bool isSwitch = argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-');
+        const std::size_t equals = argument.find('=');
+        const std::string name = isSwitch ? Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1)) : std::string{};
+        const bool known = isSwitch && (FindKey(name) || IsSilentName(name) || name == "uninstall" || name == "config" ||
+                                        name == "log" || name == "?" || name == "help");
+        if (!known) {
+            text += "(?)";
+        } else if (equals == std::string::npos) {
+            text += "/" + name;
+        } else if (name == "password" || name == "proxypassword") {
+            text += "/" + name + "=***";
+        } else {
+            // A value of a switch that is not a password, as given, unless it could hold more than
+            // its own text: a quote or a blank before a slash means it swallowed other arguments.
+            const std::string value = argument.substr(equals + 1);
+            const bool swallowed = value.find('"') != std::string::npos || value.find(" /") != std::string::npos ||
+                                   value.find(" -") != std::string::npos;
+            text += "/" + name + "=" + (swallowed ? "(?)" : value);
+        }
+    }
+    return text;
 }
 
 std::optional<std::string> FindLogSwitch(const std::vector<std::string>& arguments) {

@@ -45,9 +45,17 @@ struct CommandLine {
 // quotes the arguments: a piece of an unquoted password could be among them.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// For command lines that ParseCommandLine refuses: whether "/silent" is among them (no box
-// may then be shown), and the value of the first "/log=" (where the refusal is logged).
+// For command lines that ParseCommandLine refuses: whether "/silent" (or "/verysilent",
+// "/quiet", "/qn", "/s", as other installers spell it) is among them, even inside another
+// argument that swallowed it (no box may then be shown), and the value of the first "/log="
+// (where the refusal is logged).
 bool HasSilentSwitch(const std::vector<std::string>& arguments);
+
+// The arguments as the start line of the log shows them: each known switch by its name, the
+// passwords' values as "***" whatever their length, other values as given unless they hold a
+// quote or what looks like another switch (then "(?)"), and anything unknown as "(?)". No text
+// of a secret can reach it, whatever the command line was.
+std::string DescribeArguments(const std::vector<std::string>& arguments);
 std::optional<std::string> FindLogSwitch(const std::vector<std::string>& arguments);
 
 // Reads an INI file's text (UTF-8, a byte-order mark allowed): one section [velsetup], keys as

@@ -53,18 +53,33 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
     return nullptr;
 }
 
+// The answers file. A relative name is looked for in the current folder (System32 for a
+// start-up script) and then beside the setup program itself (on the deployment share).
 Answers ReadAnswersFile(const std::string& path) {
-    try {
-        return ParseConfigText(ReadTextFile(Widen(path)));
-    } catch (const Error& error) {
-        throw Error("Ключ /config: файл " + path + ": " + error.Message());
+    std::vector<std::wstring> tried{FullPath(Widen(path))};
+    if (IsRelativePath(Widen(path))) {
+        const std::wstring program = ProgramPath();
+        const std::wstring beside = FullPath(program.substr(0, program.find_last_of(L'\\') + 1) + Widen(path));
+        if (!SamePath(beside, tried.front())) tried.push_back(beside);
     }
+    std::string missing;
+    for (const std::wstring& candidate : tried) {
+        if (!FileExists(candidate)) {
+            missing += (missing.empty() ? "" : ", ") + Narrow(candidate);
+            continue;
+        }
+        try {
+            return ParseConfigText(ReadTextFile(candidate));
+        } catch (const Error& error) {
+            throw Error("Ключ /config: файл " + Narrow(candidate) + ": " + error.Message());
+        }
+    }
+    throw Error("Ключ /config: файл не найден (искали: " + missing + ")");
 }
 
-std::string Joined(const std::vector<std::string>& arguments) {
-    std::string line = "velsetup.exe " VEL_VERSION_TEXT;
-    for (const std::string& argument : arguments) line += " " + argument;
-    return line;
+// The start line's message: the version and the switches as DescribeArguments shows them.
+std::string StartMessage(const std::vector<std::string>& arguments) {
+    return "velsetup.exe " VEL_VERSION_TEXT " " + DescribeArguments(arguments);
 }
 
 // The install or the uninstall that the switches ask for, its steps into the log.
@@ -80,6 +95,10 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
         }
         return run.Run(log);
     }
+    if (!line.silent && !PersonMayBeAtTheScreen()) {
+        log.Add("confirm", "failed", "спросить о удалении некого (нет рабочего стола пользователя): добавьте ключ /silent");
+        return ExitCode::BadSwitches;
+    }
     if (!line.silent && prompts.confirm && !prompts.confirm(kConfirmUninstall)) {
         log.Add("confirm", "failed", "удаление отменено пользователем");
         return ExitCode::Cancelled;
@@ -94,7 +113,10 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
 }
 
 int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
-    const bool silent = HasSilentSwitch(arguments);
+    // A box nobody can answer would hold a deployment tool's run (and a start-up script, the
+    // machine's start) until its time-out: none under the system account, in a session without
+    // a desktop a person sees, or with "/silent" anywhere in the command line.
+    const bool silent = HasSilentSwitch(arguments) || !PersonMayBeAtTheScreen();
     const std::function<void(const std::string&)> tell = [&](const std::string& text) {
         if (!silent && prompts.show) prompts.show(Widen(text));
     };
@@ -103,9 +125,9 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     try {
         line = ParseCommandLine(arguments);
     } catch (const Error& error) {
-        // The arguments are not logged: which of them are passwords is not known.
         std::string logFailure;
         if (const std::unique_ptr<RunLog> log = OpenLog(FindLogSwitch(arguments), logFailure)) {
+            log->Add("start", "ok", StartMessage(arguments));
             log->Add("switches", "failed", error.Message());
             Finish(*log, ExitCode::BadSwitches);
         }
@@ -124,7 +146,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
         return Code(ExitCode::BadSwitches);
     }
     log->Hide(Secrets(line.answers));
-    log->Add("start", "ok", Joined(arguments));
+    log->Add("start", "ok", StartMessage(arguments));
     ExitCode code = ExitCode::Unexpected;
     try {
         code = RunLogged(line, *log, prompts, tell);

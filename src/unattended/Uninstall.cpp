@@ -80,6 +80,12 @@ bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
 }  // namespace
 
 ExitCode UninstallRun::Run(RunLog& log) {
+    // What was there before the write test makes the key: a second uninstall says it found
+    // nothing, rather than that it deleted it.
+    Settings found;
+    found.Open(false);
+    const bool hadSettings = found.SettingsKey.HasKey();
+    const bool hadEntry = InstallationRecorded();
     Settings settings;
     settings.Open(true);
     if (!settings.RegistryWritable()) {
@@ -111,13 +117,15 @@ ExitCode UninstallRun::Run(RunLog& log) {
         log.Add("settings", "failed", "не удаётся удалить HKLM\\Software\\VelServer");
         return ExitCode::UninstallIncomplete;
     }
-    log.Add("settings", "ok", "удалён раздел HKLM\\Software\\VelServer");
+    log.Add("settings", "ok", hadSettings ? "удалён раздел HKLM\\Software\\VelServer"
+                                          : "раздела HKLM\\Software\\VelServer уже не было");
     if (!folder.empty() && !RemoveSetupCopy(folder + kSetupCopyName, log)) return ExitCode::UninstallIncomplete;
     if (!ForgetInstallation()) {
         log.Add("installed-programs", "failed", "не удаётся удалить запись \"Vel Setup\" из списка программ");
         return ExitCode::UninstallIncomplete;
     }
-    log.Add("installed-programs", "ok", "запись \"Vel Setup\" удалена из списка программ");
+    log.Add("installed-programs", "ok", hadEntry ? "запись \"Vel Setup\" удалена из списка программ"
+                                                 : "записи \"Vel Setup\" в списке программ уже не было");
 
     if (!folder.empty()) {
         if (RemoveEmptyFolder(folder)) {

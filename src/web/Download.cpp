@@ -25,17 +25,21 @@ std::uint32_t DrawCacheBuster() {
     return std::uniform_int_distribution<std::uint32_t>(0, kCacheBusterLimit - 1)(generator);
 }
 
+std::unique_ptr<ReplacingFile> FetchPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+                                            const std::wstring& installFolder) {
+    // The folder already ends in a backslash: the doubled one reads as one.
+    auto file = std::make_unique<ReplacingFile>(installFolder + L"\\" + package.fileName);
+    FileWriter writer(*file);
+    client.Get(PackageUrl(package, cacheBuster), writer);
+    if (file->Size() <= kSaveThreshold) return nullptr;
+    return file;
+}
+
 bool DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
                      const std::wstring& installFolder) {
-    // The folder already ends in a backslash: the doubled one reads as one.
-    ReplacingFile file(installFolder + L"\\" + package.fileName);
-    FileWriter writer(file);
-    client.Get(PackageUrl(package, cacheBuster), writer);
-    if (file.Size() <= kSaveThreshold) {
-        file.Discard();
-        return false;
-    }
-    file.Commit();
+    const std::unique_ptr<ReplacingFile> file = FetchPackage(client, package, cacheBuster, installFolder);
+    if (!file) return false;
+    file->Commit();
     return true;
 }
 

@@ -2,8 +2,10 @@
 // One package of an installation run fetched from the file host into the install folder.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "system/ReplacingFile.h"
 #include "web/Client.h"
 #include "web/Packages.h"
 
@@ -18,6 +20,12 @@ std::uint32_t DrawCacheBuster();
 // replaces the target in one step only once the body is whole; a smaller body, a failed
 // request or a failed write leave the target as it was. Raises vel::Error on any failure.
 // True when the package was saved; false when the body was too small to be one.
+// Fetches `package` into its temporary file beside the target without putting it in place:
+// Commit on what is returned replaces the target, dropping it removes the temporary file. Null
+// when the body was too small to be a package. Raises vel::Error on any failure.
+std::unique_ptr<ReplacingFile> FetchPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+                                            const std::wstring& installFolder);
+
 bool DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
                      const std::wstring& installFolder);
 

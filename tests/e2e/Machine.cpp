@@ -229,14 +229,22 @@ void UninstallDriver() {
     if (DriverInstalled()) throw Failure("the driver package could not be removed before the run");
 }
 
-std::wstring DesktopFolder() {
+namespace {
+
+std::wstring KnownFolder(const KNOWNFOLDERID& id) {
     wchar_t* known = nullptr;
     std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &known)) && known) folder = known;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &known)) && known) folder = known;
     CoTaskMemFree(known);
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
     return folder;
 }
+
+}  // namespace
+
+std::wstring DesktopFolder() { return KnownFolder(FOLDERID_Desktop); }
+
+std::wstring CommonDesktopFolder() { return KnownFolder(FOLDERID_PublicDesktop); }
 
 std::optional<std::wstring> ShortcutTarget(const std::wstring& linkPath) {
     const bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

@@ -54,8 +54,9 @@ inline constexpr wchar_t kDriverProductCode[] = L"{6F1F2B4C-6D0B-4E55-9C35-2E5B0
 bool DriverInstalled();
 void UninstallDriver();
 
-// The current user's desktop folder, ending in a backslash.
+// The current user's desktop folder, and the one every user sees, ending in a backslash.
 std::wstring DesktopFolder();
+std::wstring CommonDesktopFolder();
 // The target of a shell link file.
 std::optional<std::wstring> ShortcutTarget(const std::wstring& linkPath);
 

@@ -276,8 +276,10 @@ void ExpectInstalled(const Site& setup, const Answers& answers) {
     EXPECT_EQ(Utf8(Lower(service.imagePath)), Utf8(Lower(folder + L"vel_service.exe")));
     EXPECT_EQ(DriverInstalled(), withDriver) << "the driver package is " << (withDriver ? "not " : "") << "installed";
 
-    const auto target = ShortcutTarget(DesktopFolder() + L"vel_client.exe.lnk");
-    EXPECT_TRUE(target.has_value()) << "no desktop shortcut";
+    // An unattended run puts it where every user sees it, whoever runs it.
+    const auto target = ShortcutTarget(CommonDesktopFolder() + L"vel_client.exe.lnk");
+    EXPECT_TRUE(target.has_value()) << "no desktop shortcut for every user";
+    EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk")) << "the shortcut went to the running account's desktop";
     if (target) EXPECT_EQ(Utf8(Lower(*target)), Utf8(Lower(folder + L"vel_client.exe")));
     for (const std::string& problem : ProgramEntryProblems(setup, folder)) ADD_FAILURE() << problem;
 }
@@ -303,7 +305,7 @@ void ExpectUninstalled(const Answers& answers, const std::vector<std::wstring>& 
     WaitUntil([&] { return !FileExists(folder + L"velsetup.exe") && (!others.empty() || !FolderExists(folder)); }, 15s,
               200ms);
     EXPECT_FALSE(QueryService(kServiceName).registered) << "the service VelService is still registered";
-    EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk")) << "the desktop shortcut is still there";
+    EXPECT_FALSE(FileExists(CommonDesktopFolder() + L"vel_client.exe.lnk")) << "the desktop shortcut is still there";
     EXPECT_FALSE(SettingsKeyExists()) << "the settings key HKLM\\Software\\VelServer is still there";
     EXPECT_FALSE(ReadProgramEntry().present) << "the installed-programs entry is still there";
     if (Answer(answers, L"driver") != L"no") EXPECT_TRUE(DriverInstalled()) << "the driver package went as well";
@@ -494,7 +496,8 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
     const std::wstring nowhere = AbsentDrive();
     Prepare(setup, folder);
     const FailureCase cases[] = {
-        {"unknown switch", Peer::StandIn, {{L"colour", L"blue"}}, 2, L"/colour", true},
+        // An unknown switch is named by its position: its text may be a mistyped password.
+        {"unknown switch", Peer::StandIn, {{L"colour", L"blue"}}, 2, L"Аргумент 12: неизвестный ключ", true},
         {"switch without its value", Peer::StandIn, {{L"code", L""}}, 2, L"/code", true},
         {"port out of range", Peer::StandIn, {{L"proxyport", L"70000"}}, 2, L"/proxyport", true},
         {"answers file missing", Peer::StandIn, {{L"config", kWork + L"missing.ini"}}, 2, L"/config", true},

@@ -25,6 +25,32 @@ namespace {
 
 using test::ReadAll;
 
+// The test program's folder, ending in a backslash: where a relative answers file is looked for
+// after the current folder.
+std::wstring ProgramFolder() {
+    const std::wstring program = test::ProgramPath();
+    return program.substr(0, program.find_last_of(L'\\') + 1);
+}
+
+// An answers file found beside the setup program when the current folder is elsewhere, as a
+// start-up script runs it from System32.
+TEST(AnswersFile, ARelativeNameIsFoundBesideTheProgram) {
+    test::RegistrySandbox registry;
+    const std::wstring name = L"beside-" + std::to_wstring(GetCurrentProcessId()) + L".ini";
+    std::ofstream((ProgramFolder() + name).c_str(), std::ios::binary) << "[velsetup]\r\ncode=1\r\nproxyport=99999\r\n";
+    const std::wstring log = test::TempFolder() + L"beside-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(log.c_str());
+    const Prompts prompts{[](const std::wstring&) {}, [](const std::wstring&) { return false; }};
+    EXPECT_EQ(RunFromCommandLine({L"/silent", L"/log=" + log, L"/config=" + name}, prompts),
+              static_cast<int>(ExitCode::BadSwitches));
+    // Read (its port refused), not missing.
+    EXPECT_NE(ReadAll(log).find("Ключ /config: файл " + Narrow(ProgramFolder() + name) + ": Строка 3, ключ proxyport"),
+              std::string::npos)
+        << ReadAll(log);
+    DeleteFileW((ProgramFolder() + name).c_str());
+    DeleteFileW(log.c_str());
+}
+
 class CommandLineRun : public testing::Test {
 protected:
     void SetUp() override {
@@ -78,20 +104,34 @@ TEST_F(CommandLineRun, UninstallAsksFirstUnlessSilent) {
 }
 
 TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
+    // Started from another folder than its own, as a start-up script starts it from System32.
+    wchar_t started[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, started);
+    SetCurrentDirectoryW(root.c_str());
     std::ofstream((root + L"\\bad.ini").c_str(), std::ios::binary) << "[velsetup]\r\npassword=тайна\r\nport=80\r\n";
     std::ofstream((root + L"\\utf16.ini").c_str(), std::ios::binary)
         << std::string("\xFF\xFE[\0v\0e\0l\0s\0e\0t\0u\0p\0]\0\n\0d\0r\0i\0v\0e\0r\0=\0m\0a\0y\0b\0e\0", 48);
+    std::ofstream((root + L"\\utf16be.ini").c_str(), std::ios::binary)
+        << std::string("\xFE\xFF\0[\0v\0e\0l\0s\0e\0t\0u\0p\0]\0\n\0d\0r\0i\0v\0e\0r\0=\0m\0a\0y\0b\0e", 48);
     const struct {
         std::vector<std::wstring> arguments;
         std::string logLine;
     } cases[] = {
         {{L"/silent", L"/log=" + logPath, L"/proxyport=70000"},
          "\tswitches\tfailed\tКлюч /proxyport: порт должен быть числом от 1 до 65535\r\n"},
-        {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\нет.ini"}, "\tconfig\tfailed\tКлюч /config: файл "},
+        {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\нет.ini"},
+         "\tconfig\tfailed\tКлюч /config: файл не найден (искали: " + Narrow(root) + "\\нет.ini)"},
+        // A relative name: looked for in the current folder, then beside the program; both named.
+        {{L"/silent", L"/log=" + logPath, L"/config=нет-" + std::to_wstring(GetCurrentProcessId()) + L".ini"},
+         "\tconfig\tfailed\tКлюч /config: файл не найден (искали: " + Narrow(CurrentFolder()) + "\\нет-" +
+             std::to_string(GetCurrentProcessId()) + ".ini, " + Narrow(ProgramFolder()) + "нет-" +
+             std::to_string(GetCurrentProcessId()) + ".ini)"},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\bad.ini"},
          "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\bad.ini: Строка 3: неизвестный ключ ("},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16.ini"},
          "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\utf16.ini: Строка 2, ключ driver: нужно yes или no"},
+        {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16be.ini"},
+         "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\utf16be.ini: Строка 2, ключ driver: нужно yes или no"},
     };
     for (const auto& c : cases) {
         const std::size_t before = Log().size();
@@ -100,6 +140,7 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
         EXPECT_NE(lines.find(c.logLine), std::string::npos) << lines;
         EXPECT_NE(lines.find("\tdone\tfailed\tкод завершения 2\r\n"), std::string::npos) << lines;
     }
+    SetCurrentDirectoryW(started);
     EXPECT_EQ(Log().find("тайна"), std::string::npos) << "a password of the answers file reached the log";
     EXPECT_TRUE(shown.empty()) << "a silent run shows no box";
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "support/InstallPlaces.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
+#include "system/Files.h"
+#include "system/ProtectedFolder.h"
 #include "system/Text.h"
 #include "unattended/Install.h"
 #include "web/LoopbackPeer.h"
@@ -193,27 +196,27 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /code: код клиента не указан", false, false},
         {"front-desk folder missing", [](Machine& m, Answers& a) { a.frontDeskFolder = Narrow(m.root) + "\\нет"; }, {}, {},
          ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /frontdesk: Не удается найти каталог с программой регистратуры (", false, false},
-        {"install folder's parent missing", [](Machine& m, Answers& a) { a.installFolder = Narrow(m.root) + "\\a\\b\\"; }, {}, {},
+        {"install folder's drive missing", [](Machine&, Answers& a) { a.installFolder = "Q:\\vel\\"; }, {}, {},
          ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Не удается найти каталог для установки программы (", false, false},
         {"settings key read-only", [](Machine& m, Answers&) { m.registry.MakeReadOnly(test::kSettingsKey); }, {}, {},
          ExitCode::NoRegistryAccess, "\tregistry\tfailed\tВнимание, нет доступа к реесту Необходимо", false, false},
         {"current service registered",
          [](Machine& m, Answers&) { m.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0); }, {}, {},
          ExitCode::ServiceFound, "\tservice-check\tfailed\tНайдена установленная служба (VelService); чтобы удалить её при установке, добавьте ключ /removeservices",
-         true, false},
+         false, false},
         {"old service registered",
          [](Machine& m, Answers&) { m.registry.SetString(test::kLegacyServiceKey, L"DisplayName", L"KorService", 0); }, {}, {},
-         ExitCode::ServiceFound, "\tservice-check\tfailed\tНайдена старая версия", true, false},
+         ExitCode::ServiceFound, "\tservice-check\tfailed\tНайдена старая версия", false, false},
         {"login refused", {}, {Ok("0")}, {}, ExitCode::LoginRefused,
-         "\tlogin\tfailed\tОшибка авторизации, проверьте код клиента и пароль", true, false},
+         "\tlogin\tfailed\tОшибка авторизации, проверьте код клиента и пароль", false, false},
         {"login answered empty", {}, {Ok("")}, {}, ExitCode::NoConnection,
-         "\tlogin\tfailed\tОшибка подключения к интернет. Проверьте настройки", true, false},
+         "\tlogin\tfailed\tОшибка подключения к интернет. Проверьте настройки", false, false},
         {"proxy refuses", {}, {"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"}, {},
-         ExitCode::NoConnection, "\tlogin\tfailed\tHTTP/1.1 407 Proxy Authentication Required", true, false},
+         ExitCode::NoConnection, "\tlogin\tfailed\tHTTP/1.1 407 Proxy Authentication Required", false, false},
         {"driver package missing", {}, {Ok("1"), Ok(package), kNotFound}, {}, ExitCode::PackageFailed,
-         "\tdownload\tfailed\tОшибка загрузки ODBC драйвера, попробуйте установить еще раз (", true, false},
+         "\tdownload\tfailed\tОшибка загрузки ODBC драйвера, попробуйте установить еще раз (", false, false},
         {"a short page instead of the client", {}, {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
-         "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ", true, false},
+         "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ", false, false},
         {"a short page where an older client program lies",
          [](Machine& m, Answers&) {
              CreateDirectoryW(m.install.c_str(), nullptr);
@@ -221,7 +224,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          },
          {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
          "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ сервера слишком короток",
-         true, false},
+         false, false},
         {"install folder on a share", [](Machine&, Answers& a) { a.installFolder = "\\\\server\\vel\\"; }, {}, {},
          ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы нужно указать полным путем",
          false, false},
@@ -241,6 +244,14 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         {"service program never ends", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return step == "service-install" ? std::nullopt : std::optional<unsigned long>(0); },
          ExitCode::ScriptFailed, "\tservice-install\tfailed\tvel_service.exe /install: не завершилась за", true, false},
+        {"driver finds another installation under way", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1618 : 0); },
+         ExitCode::AnotherInstallation, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 1618 (идёт другая установка",
+         true, false},
+        {"driver starts a restart", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1641 : 0); },
+         ExitCode::RestartStarted, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 1641 (установщик начал перезагрузку)",
+         true, true},
         {"driver asks for a restart", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 3010 : 0); },
          ExitCode::RestartNeeded, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 3010 (нужна перезагрузка)",
@@ -261,17 +272,155 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
             EXPECT_TRUE(machine.registry.ValueExists(test::kSettingsKey, L"id"));
         } else if (c.expected == ExitCode::NoRegistryAccess) {
             EXPECT_FALSE(machine.registry.ValueExists(test::kSettingsKey, L"test"));
-        } else {
+        } else if (c.logLine.find("\tanswers\t") != std::string::npos) {
             EXPECT_FALSE(machine.registry.KeyExists(test::kSettingsKey)) << "written before the answers were known";
+        } else {
+            EXPECT_FALSE(machine.registry.ValueExists(test::kSettingsKey, L"id")) << "stored before the installation was certain";
         }
         EXPECT_EQ(Exists(machine.desktop + L"\\vel_client.exe.lnk"), c.installed);
         EXPECT_EQ(machine.registry.KeyExists(test::kInstalledProgramsKey), c.installed);
         if (c.expected != ExitCode::Done && c.expected != ExitCode::RestartNeeded) {
-            EXPECT_TRUE(recorded.steps.empty() || c.expected == ExitCode::ScriptFailed) << "a step ran after the failure";
+            EXPECT_TRUE(recorded.steps.empty() || c.expected == ExitCode::ScriptFailed || c.expected == ExitCode::AnotherInstallation ||
+                        c.installed)
+                << "a step ran after the failure";
         }
         EXPECT_FALSE(Exists(machine.root + L"\\elsewhere\\vel_client.exe")) << "written through a link";
         test::RemoveLink(machine.root + L"\\linked");
     }
+}
+
+// An earlier installation of this program, as the machine keeps it: the service registered with
+// its program in the install folder, the files, the entry, the stored answers; and the older
+// program's service beside it.
+void InstallEarlier(Machine& machine) {
+    CreateDirectoryW(machine.install.c_str(), nullptr);
+    for (const wchar_t* name : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe"}) {
+        std::ofstream((machine.install + name).c_str(), std::ios::binary) << "earlier " << Narrow(name);
+    }
+    machine.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0);
+    machine.registry.SetString(test::kServiceKey, L"ImagePath", machine.install + L"vel_service.exe", 0);
+    machine.registry.SetString(test::kLegacyServiceKey, L"DisplayName", L"KorService", 0);
+    machine.registry.SetString(test::kSettingsKey, L"id", L"10001");
+    machine.registry.SetString(test::kSettingsKey, L"pass", L"прежний");
+    machine.registry.SetString(test::kSettingsKey, L"service_path", machine.install);
+    machine.registry.SetString(test::kInstalledProgramsKey, L"DisplayName", L"Vel Setup", 0);
+}
+
+// What of the machine a run may change.
+std::vector<std::string> Snapshot(const Machine& machine) {
+    std::vector<std::string> state;
+    for (const wchar_t* name : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe"}) state.push_back(ReadAll(machine.install + name));
+    state.push_back(Narrow(machine.registry.GetString(test::kServiceKey, L"ImagePath")));
+    state.push_back(machine.registry.KeyExists(test::kLegacyServiceKey) ? "older service" : "no older service");
+    state.push_back(machine.registry.KeyExists(test::kInstalledProgramsKey) ? "entry" : "no entry");
+    for (const wchar_t* name : {L"id", L"pass", L"proxy", L"proxyport", L"service_path", L"path"}) {
+        state.push_back(Narrow(name) + "=" + machine.Setting(name));
+    }
+    std::vector<std::wstring> names;
+    for (const std::wstring& name : NamesIn(machine.install)) state.push_back(Narrow(name));
+    return state;
+}
+
+// Until every package is here, whole, nothing is removed or replaced: a refused password, a
+// package that cannot be fetched or an old file held by a program leave the machine as it was,
+// the services found included, even with /removeservices.
+TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
+    const std::string package(100001, 'p');
+    const struct {
+        const char* name;
+        std::vector<std::string> answers;
+        bool holdTheClient;
+        ExitCode expected;
+    } cases[] = {
+        {"password refused", {Ok("0")}, false, ExitCode::LoginRefused},
+        {"a package refused", {Ok("1"), Ok(package), kNotFound}, false, ExitCode::PackageFailed},
+        {"the client program's file held", {Ok("1"), Ok(package), Ok(package), Ok(package)}, true, ExitCode::PackageFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        InstallEarlier(machine);
+        const std::vector<std::string> before = Snapshot(machine);
+        struct Closer {
+            void operator()(HANDLE handle) const { CloseHandle(handle); }
+        };
+        std::unique_ptr<void, Closer> held;
+        if (c.holdTheClient) {
+            held.reset(CreateFileW((machine.install + L"vel_client.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+        }
+        auto peer = Serve(c.answers);
+        Answers answers = machine.AllAnswers(peer->Port());
+        answers.removeServices = true;
+        Recorded recorded;
+        EXPECT_EQ(RunInstall(machine, answers, recorded), c.expected) << machine.Log();
+        held.reset();
+        EXPECT_EQ(Snapshot(machine), before);
+        EXPECT_TRUE(recorded.steps.empty());
+        EXPECT_EQ(machine.Log().find("service-remove"), std::string::npos) << machine.Log();
+    }
+}
+
+// A start-up script runs the same install at every boot: each run finds this program's own
+// service and updates it in place, without /removeservices.
+TEST(UnattendedInstall, ARunAgainUpdatesItsOwnInstallationInPlace) {
+    Machine machine;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const std::string package(100001, static_cast<char>('0' + run));
+        auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
+        Recorded recorded;
+        const ExitCode code = RunInstall(machine, machine.AllAnswers(peer->Port()), recorded,
+                                         [&](std::string_view step) -> std::optional<unsigned long> {
+                                             if (step == "service-install") {
+                                                 // As the service program registers itself.
+                                                 machine.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0);
+                                                 machine.registry.SetString(test::kServiceKey, L"ImagePath",
+                                                                            machine.install + L"vel_service.exe", 0);
+                                             }
+                                             return 0;
+                                         });
+        EXPECT_EQ(code, ExitCode::Done) << machine.Log();
+        EXPECT_EQ(recorded.steps.size(), 3u);
+        EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), package);
+        if (run > 1) {
+            EXPECT_NE(machine.Log().find("в каталоге установки: она будет обновлена"), std::string::npos) << machine.Log();
+        }
+    }
+    // A service of the same name whose program lies elsewhere is not this installation's.
+    machine.registry.SetString(test::kServiceKey, L"ImagePath", machine.root + L"\\elsewhere\\vel_service.exe", 0);
+    auto peer = Serve({Ok("1")});
+    Recorded recorded;
+    EXPECT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded), ExitCode::ServiceFound);
+}
+
+// An unattended run makes every missing level of its install folder, each protected, and takes
+// the levels it made away again when it gives up before the installation is certain.
+TEST(UnattendedInstall, EveryMissingLevelIsMadeAndTakenAwayWhenTheRunGivesUp) {
+    Machine machine;
+    const std::string package(100001, 'p');
+    const std::wstring top = machine.root + L"\\три", folder = top + L"\\уровня\\каталога\\";
+    std::vector<std::wstring> protectedLevels;
+    WitnessSecurity([&](const std::wstring& path, const SecurityFacts& facts) {
+        if (facts.isProtected) protectedLevels.push_back(path);
+    });
+    {
+        auto peer = Serve({Ok("1"), Ok(package), kNotFound});
+        Answers answers = machine.AllAnswers(peer->Port());
+        answers.installFolder = Narrow(folder);
+        Recorded recorded;
+        EXPECT_EQ(RunInstall(machine, answers, recorded), ExitCode::PackageFailed) << machine.Log();
+        EXPECT_FALSE(Exists(top)) << "the levels made by the run stayed";
+    }
+    protectedLevels.clear();
+    auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
+    Answers answers = machine.AllAnswers(peer->Port());
+    answers.installFolder = Narrow(folder);
+    Recorded recorded;
+    EXPECT_EQ(RunInstall(machine, answers, recorded), ExitCode::Done) << machine.Log();
+    WitnessSecurity(nullptr);
+    EXPECT_TRUE(Exists(folder + L"vel_service.exe"));
+    EXPECT_EQ(protectedLevels, (std::vector<std::wstring>{top, top + L"\\уровня", top + L"\\уровня\\каталога"}));
 }
 
 }  // namespace

@@ -13,30 +13,39 @@ TEST(LogText, OneLinePerStep) {
               "2026-01-02 03:04:05\tregistry\tfailed\tВнимание, нет доступа к реесту Необходимо запустить  \r\n");
 }
 
-TEST(LogText, SecretsHiddenInEveryForm) {
-    const std::vector<std::string> secrets{"демо 1", "p&q", "demo"};
+TEST(LogText, AMessageHoldingASecretInAnyFormIsHiddenWhole) {
+    const std::vector<std::string> secrets{"демо 1", "p&q?", "demo"};
+    const std::string hidden(kHiddenMessage);
     const struct {
         std::string text, expected;
     } cases[] = {
-        {"/password=демо 1 /proxypassword=p&q", "/password=*** /proxypassword=***"},
+        {"/password=демо 1 /proxypassword=p&q?", hidden},
         // In a login address: UTF-8 and Windows-1251, percent-encoded.
-        {"pass=%D0%B4%D0%B5%D0%BC%D0%BE%201&x", "pass=***&x"},
-        {"pass=%E4%E5%EC%EE%201", "pass=***"},
-        {"p%26q", "***"},
-        // A secret inside a longer one is hidden as part of the longer one.
-        {"демо 1 demo", "*** ***"},
-        {"demodemo", "******"},
+        {"pass=%D0%B4%D0%B5%D0%BC%D0%BE%201&x", hidden},
+        {"pass=%E4%E5%EC%EE%201", hidden},
+        {"p%26q%3F", hidden},
+        {"demodemo", hidden},
         {"nothing secret", "nothing secret"},
     };
     for (const auto& c : cases) EXPECT_EQ(HideSecrets(c.text, secrets), c.expected) << c.text;
     EXPECT_EQ(HideSecrets("text", {""}), "text");
 }
 
-// The log's line breaks become blanks before the hiding: text around a line break can never
-// join into a secret afterwards, and a secret with a line break is hidden in its one-line form.
-TEST(LogText, SecretsHiddenAfterTheMessageIsOneLine) {
-    EXPECT_EQ(LogMessage("code a\rb, password a b", {"a b"}), "code ***, password ***");
-    EXPECT_EQ(LogMessage("x\r\ny", {"x\r\ny"}), "***");
+// Secrets of fewer than four characters are not looked for: masking "0" would garble every line
+// and show where it stands, and finding it says nothing.
+TEST(LogText, ShortSecretsAreNotLookedFor) {
+    for (const std::string secret : {"0", "ab", "пар"}) {
+        EXPECT_EQ(HideSecrets("код завершения 0, ab, пароль", {secret}), "код завершения 0, ab, пароль") << secret;
+    }
+    EXPECT_EQ(HideSecrets("пароль", {"пароль"}), std::string(kHiddenMessage));
+}
+
+// The log's line breaks become blanks before the looking: text around a line break can never
+// join into a secret afterwards, and a secret with a line break is found in its one-line form.
+TEST(LogText, SecretsLookedForAfterTheMessageIsOneLine) {
+    EXPECT_EQ(LogMessage("code a\rbcd, password", {"a bcd"}), std::string(kHiddenMessage));
+    EXPECT_EQ(LogMessage("xy\r\nzw", {"xy\r\nzw"}), std::string(kHiddenMessage));
+    EXPECT_EQ(LogMessage("a\rb", {"zzzz"}), "a b");
 }
 
 }  // namespace

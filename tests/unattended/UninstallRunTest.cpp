@@ -46,6 +46,7 @@ protected:
         run.answers.frontDeskFolder = Narrow(places.frontDesk);
         run.answers.proxyAddress = "127.0.0.1";
         run.answers.proxyPort = std::to_string(peer.Port());
+        run.shortcutForAllUsers = false;  // on the test's own desktop
         run.runStep = [](const ServiceStep&, const std::wstring&) { return std::optional<unsigned long>(0); };
         RunLog log(logPath);
         ASSERT_EQ(run.Run(log), ExitCode::Done);

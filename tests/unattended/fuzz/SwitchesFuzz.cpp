@@ -3,7 +3,7 @@
 // log lines made of what they gave. Besides crashes and sanitizer reports, broken invariants
 // abort: a folder taken that is not a full path or holds a quote, a port out of range, a log
 // line that is not one line of four fields, a secret that reaches a log line, a refusal that
-// shows text of the input.
+// shows text of the input, a start line or refusal that changes with the passwords' values.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,12 +62,31 @@ void CheckAnswers(const Answers& answers) {
     Check(tabs == 3);
     const std::string_view shown = body.substr(body.rfind('\t') + 1);
     for (const std::string& secret : secrets) {
-        // A secret with an asterisk can be formed again by the text before it and the "***"
-        // that hides it ("ab" + "ab***" gives "ab***"), showing nothing that was not already
-        // there.
-        if (secret.find('*') != std::string::npos) continue;
-        Check(shown.find(secret) == std::string_view::npos);
+        // Shorter secrets are not looked for (see HideSecrets).
+        std::size_t characters = 0;
+        for (const char ch : secret) characters += (ch & 0xC0) != 0x80;
+        if (characters >= kLeastLookedForLength) Check(shown.find(secret) == std::string_view::npos);
     }
+}
+
+// The same command line with other secrets: every password's value (any case of the switch,
+// "/" or "-") replaced by another one of another length.
+std::vector<std::string> WithOtherSecrets(const std::vector<std::string>& arguments) {
+    std::vector<std::string> other;
+    for (const std::string& argument : arguments) {
+        std::string lower = argument;
+        for (char& ch : lower) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+        const bool secret = lower.size() > 1 && (lower[0] == '/' || lower[0] == '-') &&
+                            (lower.compare(1, 9, "password=") == 0 || lower.compare(1, 14, "proxypassword=") == 0);
+        const std::size_t equals = argument.find('=');
+        if (secret && equals + 1 < argument.size()) {
+            const std::string value = argument.substr(equals + 1);
+            other.push_back(argument.substr(0, equals + 1) + (value == "0" ? "секрет другой длины" : "0"));
+        } else {
+            other.push_back(argument);
+        }
+    }
+    return other;
 }
 
 // The input in disguise: ASCII letters in the other case, every byte above 0x7F another such
@@ -127,6 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     HasSilentSwitch(arguments);
     FindLogSwitch(arguments);
+    // What the log says of a command line never depends on its secrets, whatever their length.
+    const std::vector<std::string> otherSecrets = WithOtherSecrets(arguments);
+    Check(DescribeArguments(otherSecrets) == DescribeArguments(arguments));
+    Check(RefusalOf(otherSecrets) == RefusalOf(arguments));
     std::vector<std::string> disguised;
     for (const std::string& argument : arguments) disguised.push_back(Disguised(argument));
     Check(RefusalOf(disguised) == RefusalOf(arguments));

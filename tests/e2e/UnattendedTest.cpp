@@ -660,5 +660,197 @@ TEST(Unattended, UninstallByTheEntryAsksFirst) {
     }
 }
 
+// What of an installation a run that fails may not touch: the service, the files, the stored
+// answers, the entry.
+struct InstalledState {
+    bool serviceRunning;
+    std::wstring serviceProgram;
+    std::vector<std::optional<std::string>> files;
+    std::vector<std::optional<std::wstring>> settings;
+    bool entry;
+    bool operator==(const InstalledState&) const = default;
+};
+
+InstalledState StateOf(const std::wstring& folder) {
+    InstalledState state;
+    const ServiceInfo service = QueryService(kServiceName);
+    state.serviceRunning = service.registered && service.state == SERVICE_RUNNING;
+    state.serviceProgram = Lower(service.imagePath);
+    for (const wchar_t* name : {L"vel_client.exe", L"vel_service.exe", L"odbc.msi", L"velsetup.exe"}) {
+        state.files.push_back(ReadBytes(folder + name));
+    }
+    for (const wchar_t* name : {L"id", L"pass", L"proxy", L"proxyport", L"service_path", L"path"}) {
+        state.settings.push_back(ReadSetting(name));
+    }
+    state.entry = ReadProgramEntry().present;
+    return state;
+}
+
+// A console re-deploying to a machine already done: the installation is found and refreshed, and
+// nothing of it goes before the new packages are all here, even with /removeservices.
+TEST(Unattended, ReRunsRefreshAndFailuresLeaveTheInstallationAsItWas) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const std::wstring folder = L"C:\\e2e\\velserver\\";
+    Prepare(setup, folder);
+    Answers answers = DemoAnswers(setup, folder);
+    Set(answers, L"driver", L"no");
+    const std::wstring logFile = kWork + L"velsetup.log";
+
+    // The same command three times, as a start-up script at three boots: each 0, the service
+    // running after each.
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Outcome outcome = RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + logFile, logFile);
+        ASSERT_EQ(Code(outcome.run), "0");
+        ExpectUnseen(outcome.run);
+        ExpectSoundLog(outcome.log, SecretsOf(answers));
+        ExpectInstalled(setup, answers);
+    }
+    const InstalledState installed = StateOf(folder);
+    ASSERT_TRUE(installed.serviceRunning);
+
+    const struct {
+        const char* what;
+        Peer peer;
+        Answers changed;
+        DWORD exitCode;
+    } failures[] = {
+        {"wrong password", Peer::StandIn, {{L"password", setup.password + L"x"}}, 6},
+        {"a package cut short", Peer::Hostile, {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}}, 7},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        Answers changed = answers;
+        if (c.peer == Peer::Hostile) Set(changed, L"proxyport", Required(L"VEL_E2E_HOSTILE_PORT"));
+        for (const auto& [name, value] : c.changed) Set(changed, name, value);
+        const std::wstring failureLog = kWork + L"failure-" + std::to_wstring(&c - failures) + L".log";
+        const Outcome outcome =
+            RunSetup(setup.velsetup, L"/silent" + Switches(changed) + L" /removeservices /log=" + failureLog, failureLog);
+        EXPECT_EQ(Code(outcome.run), std::to_string(c.exitCode));
+        ExpectUnseen(outcome.run);
+        ExpectSoundLog(outcome.log, SecretsOf(changed));
+        EXPECT_TRUE(StateOf(folder) == installed) << "the installation changed before the new one was certain";
+    }
+}
+
+// No box where nobody can answer it: every silent spelling of other installers, and a "/silent"
+// swallowed by a quoted folder ending in a backslash (which also swallows the passwords after it).
+TEST(Unattended, SilentSpellingsShowNoBox) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const std::wstring folder = L"C:\\e2e\\velserver\\";
+    Prepare(setup, folder);
+    Answers answers = DemoAnswers(setup, folder);
+    Set(answers, L"driver", L"no");
+    const std::wstring logFile = kWork + L"silent.log";
+    const std::wstring secret = Answer(answers, L"password");
+    const struct {
+        const char* what;
+        std::wstring arguments;
+        const char* exitCode;
+    } cases[] = {
+        {"/verysilent, refused", L"/VERYSILENT /colour=blue /log=" + logFile, "2"},
+        {"/quiet, refused", L"/quiet /proxyport=70000 /log=" + logFile, "2"},
+        {"/qn, refused", L"/qn /colour=blue /log=" + logFile, "2"},
+        {"/s, refused", L"-S /colour=blue /log=" + logFile, "2"},
+        {"swallowed by a quoted folder", L"/log=" + logFile + L" \"/installdir=C:\\e2e\\Vel server\\\" /silent /password=" + secret, "2"},
+        {"/qn, installing", L"/qn" + Switches(answers) + L" /log=" + logFile, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(logFile.c_str());
+        const Outcome outcome = RunSetup(setup.velsetup, c.arguments, logFile);
+        EXPECT_EQ(Code(outcome.run), c.exitCode);
+        ExpectUnseen(outcome.run);
+        ExpectSoundLog(outcome.log, SecretsOf(answers));
+        EXPECT_TRUE(outcome.log.lines.size() >= 2 && outcome.log.lines[0].find(L"\tstart\tok\tvelsetup.exe ") != std::wstring::npos)
+            << "no start line before the outcome";
+    }
+    ExpectInstalled(setup, answers);
+}
+
+// The log of a run never depends on its passwords: the same runs with passwords of 1, 2 and 30
+// characters, and again with others of those lengths, write the same lines (the time aside).
+TEST(Unattended, LogsAreTheSameWhateverThePasswords) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const std::wstring folder = L"C:\\e2e\\velserver\\";
+    Prepare(setup, folder);
+    const std::wstring logFile = kWork + L"secrets.log";
+    const std::wstring iniFile = kWork + L"secrets.ini";
+    // Without the time of each line.
+    const auto linesOf = [](const Log& log) {
+        std::vector<std::wstring> lines;
+        for (const std::wstring& line : log.lines) lines.push_back(line.substr(std::min(line.find(L'\t'), line.size())));
+        return lines;
+    };
+    const std::pair<std::wstring, std::wstring> secrets[] = {
+        {L"0", L"1"}, {L"ab", L"юя"}, {std::wstring(30, L'q'), L"секрет длиной тридцать символов"},
+    };
+    enum class Way { CommandLine, AnswersFile, Refused };
+    for (const auto& [one, other] : secrets) {
+        for (const Way way : {Way::CommandLine, Way::AnswersFile, Way::Refused}) {
+            SCOPED_TRACE(Utf8(one) + " / way " + std::to_string(int(way)));
+            std::vector<std::wstring> seen[2];
+            for (int which = 0; which < 2; ++which) {
+                const std::wstring password = which == 0 ? one : other;
+                Answers answers = DemoAnswers(setup, folder);
+                Set(answers, L"driver", L"no");
+                Set(answers, L"password", password);  // refused by the service: the run ends at the login
+                std::wstring arguments = L"/silent /log=" + logFile;
+                if (way == Way::AnswersFile) {
+                    std::string ini = "[velsetup]\r\n";
+                    for (const auto& [name, value] : answers) ini += Utf8(name) + "=\"" + Utf8(value) + "\"\r\n";
+                    WriteBytes(iniFile, ini);
+                    arguments += L" /config=" + iniFile;
+                } else {
+                    arguments += Switches(answers);
+                }
+                if (way == Way::Refused) arguments += L" /colour=blue";
+                DeleteFileW(logFile.c_str());
+                const Outcome outcome = RunSetup(setup.velsetup, arguments, logFile);
+                EXPECT_EQ(Code(outcome.run), way == Way::Refused ? "2" : "6");
+                seen[which] = linesOf(outcome.log);
+                // A password of a character or two is in any log by chance ("0" in the date): for
+                // those, the same lines with another one are what shows it is not there.
+                Secrets secretsOf = SecretsOf(answers);
+                std::erase_if(secretsOf.passwords, [](const std::wstring& p) { return p.size() < 4; });
+                ExpectSoundLog(outcome.log, secretsOf);
+            }
+            EXPECT_EQ(seen[0], seen[1]);
+        }
+    }
+}
+
+// As a start-up script runs it: from System32, the setup program and its answers file (UTF-16,
+// big-endian) on the share, the file named without a folder, the install folder three levels deep.
+TEST(Unattended, AsAStartUpScriptRunsIt) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    const std::wstring folder = L"C:\\e2e\\три\\уровня\\вниз\\";
+    Prepare(setup, folder);
+    RemoveTree(L"C:\\e2e\\три");
+    const std::wstring share = kWork + L"share\\";
+    MakeFolders(share);
+    ASSERT_TRUE(CopyFileW(setup.velsetup.c_str(), (share + L"velsetup.exe").c_str(), FALSE));
+    Answers answers = DemoAnswers(setup, folder);
+    Set(answers, L"driver", L"no");
+    std::wstring ini = L"[velsetup]\r\n";
+    for (const auto& [name, value] : answers) ini += name + L"=" + value + L"\r\n";
+    std::string bigEndian = "\xFE\xFF";
+    for (const wchar_t ch : ini) {
+        bigEndian += char((ch >> 8) & 0xFF);
+        bigEndian += char(ch & 0xFF);
+    }
+    WriteBytes(share + L"velsetup.ini", bigEndian);
+    const std::wstring logFile = kWork + L"startup.log";
+    Say("run: (from C:\\windows\\system32) velsetup.exe /silent /config=velsetup.ini");
+    const WatchedRun run = RunWatched(share + L"velsetup.exe", L"/silent /config=velsetup.ini /log=" + logFile,
+                                      Environment(L"SystemRoot") + L"\\system32", kRunLimit);
+    const Log log = ReadLog(logFile);
+    for (const auto& line : log.lines) Say("  log| " + Utf8(line));
+    EXPECT_EQ(Code(run), "0");
+    ExpectUnseen(run);
+    ExpectSoundLog(log, SecretsOf(answers));
+    ExpectInstalled(setup, answers);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -135,6 +135,38 @@ TEST(CommandLine, RefusedLinesStillTellSilenceAndLog) {
     EXPECT_EQ(FindLogSwitch({"/log", "/logfile=x", "/log="}), std::nullopt);
 }
 
+// What other installers' users type for "/silent" is taken as it, and a "/silent" that a
+// quoted folder ending in a backslash swallowed still keeps every box away.
+TEST(CommandLine, SilentSpellingsOfOtherInstallers) {
+    for (const std::string spelling : {"/silent", "/VERYSILENT", "-quiet", "/qn", "/S", "/s"}) {
+        SCOPED_TRACE(spelling);
+        const CommandLine line = ParseCommandLine({spelling, "/code=1"});
+        EXPECT_TRUE(line.silent);
+        EXPECT_EQ(line.mode, Mode::Install);
+        EXPECT_TRUE(HasSilentSwitch({spelling, "/bogus"}));
+    }
+    EXPECT_TRUE(ParseCommandLine({"/silent", "/qn"}).silent) << "two spellings are one wish";
+    EXPECT_TRUE(HasSilentSwitch({"/installdir=C:\\Vel server\" /silent /password=x y"}));
+    EXPECT_TRUE(HasSilentSwitch({"/installdir=C:\\Vel\" /qn"}));
+    EXPECT_FALSE(HasSilentSwitch({"/installdir=C:\\silent", "/password=x/silentish"}));
+}
+
+// The start line: switch names, the passwords' values as "***" whatever their length, other
+// values as given unless they swallowed other arguments, nothing unknown quoted.
+TEST(CommandLine, TheStartLineShowsNoSecret) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string described;
+    } cases[] = {
+        {{"/silent", "/code=10001", "/password=0", "-ProxyPassword=секрет длиной 30 символов ровно!", "/driver=no"},
+         "/silent /code=10001 /password=*** /proxypassword=*** /driver=no"},
+        {{"/qn", "/installdir=C:\\Vel server\" /silent /password=Ромашка"}, "/qn /installdir=(?)"},
+        {{"/silent", "Ромашка2024", "/pasword=тайна"}, "/silent (?) (?)"},
+        {{"/uninstall", "/log=C:\\logs\\v.log"}, "/uninstall /log=C:\\logs\\v.log"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DescribeArguments(c.arguments), c.described);
+}
+
 TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
     const std::string text =
         "\xEF\xBB\xBF; answers of the front desk's workstations\r\n"

@@ -76,9 +76,16 @@ TEST_F(Uninstall, LeavesNothingOfOursBehind) {
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
     EXPECT_TRUE(Exists(places.frontDesk)) << "the front desk's folder is not ours";
-    // A second uninstall finds nothing to do, and says so.
+    const std::string first = ReadAll(logPath);
+    EXPECT_NE(first.find("\tsettings\tok\tудалён раздел HKLM\\Software\\VelServer"), std::string::npos) << first;
+    EXPECT_NE(first.find("\tinstalled-programs\tok\tзапись \"Vel Setup\" удалена"), std::string::npos) << first;
+    // A second uninstall finds nothing to do, and says so rather than that it deleted it.
     EXPECT_EQ(RunUninstall(), ExitCode::Done);
-    EXPECT_NE(ReadAll(logPath).find("\tuninstall\tok\tкаталог установки не записан"), std::string::npos);
+    const std::string second = ReadAll(logPath).substr(first.size());
+    EXPECT_NE(second.find("\tuninstall\tok\tкаталог установки не записан"), std::string::npos) << second;
+    EXPECT_NE(second.find("\tsettings\tok\tраздела HKLM\\Software\\VelServer уже не было"), std::string::npos) << second;
+    EXPECT_NE(second.find("\tinstalled-programs\tok\tзаписи \"Vel Setup\" в списке программ уже не было"), std::string::npos)
+        << second;
 }
 
 TEST_F(Uninstall, KeepsTheUsersOwnFiles) {

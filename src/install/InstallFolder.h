@@ -6,10 +6,11 @@
 
 #include <string>
 
+#include "install/ProductFiles.h"
+
 namespace vel {
 
 inline const std::wstring kDefaultInstallFolder = L"c:\\velserver\\";
-inline const std::wstring kClientProgramFile = L"vel_client.exe";
 
 // "Не удается найти каталог для установки программы (<folder>)".
 std::wstring NoInstallFolderMessage(const std::wstring& folder);

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "Version.h"
+#include "install/ProductFiles.h"
 #include "system/Clock.h"
 #include "system/Error.h"
 #include "system/Files.h"
@@ -15,7 +16,7 @@ namespace vel {
 namespace {
 
 // What an installation run leaves in the install folder, for the entry's size.
-constexpr const wchar_t* kOurFiles[] = {L"vel_client.exe", L"odbc.msi", L"vel_service.exe", kSetupCopyName};
+const std::wstring* const kOurFiles[] = {&kClientProgramFile, &kDriverPackageFile, &kServiceProgramFile, &kSetupCopyFile};
 
 Registry OpenEntry(bool create) {
     Registry key(KEY_WOW64_32KEY);
@@ -35,7 +36,7 @@ std::wstring Today() {
 }  // namespace
 
 void RecordInstallation(const std::wstring& installFolder) {
-    const std::wstring copy = installFolder + kSetupCopyName;
+    const std::wstring copy = installFolder + kSetupCopyFile;
     const std::wstring program = ProgramPath();
     if (!SamePath(program, copy)) {
         try {
@@ -46,7 +47,7 @@ void RecordInstallation(const std::wstring& installFolder) {
     }
 
     unsigned long long bytes = 0;
-    for (const wchar_t* name : kOurFiles) bytes += FileSize(installFolder + name);
+    for (const std::wstring* name : kOurFiles) bytes += FileSize(installFolder + *name);
 
     Registry entry = OpenEntry(true);
     if (!entry.HasKey()) throw Error("Не удалось создать запись в списке установленных программ (нет доступа к реестру)");

@@ -8,7 +8,6 @@
 namespace vel {
 
 inline constexpr const wchar_t* kInstalledProgramsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelSetup";
-inline constexpr const wchar_t* kSetupCopyName = L"velsetup.exe";
 inline constexpr const wchar_t* kDisplayName = L"Vel Setup";
 inline constexpr const wchar_t* kPublisher = L"ZEMTA";
 

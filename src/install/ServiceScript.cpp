@@ -20,7 +20,7 @@ std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriv
                     Narrow(installFolder) + ") есть символы, которых нет в кодовой странице командной строки (" +
                     std::to_string(GetOEMCP()) + "). Выберите каталог, в имени которого нет таких символов");
     }
-    const std::wstring path = installFolder + Widen(kServiceScriptName);
+    const std::wstring path = installFolder + kServiceScriptFile;
     ReplacingFile file(path);
     file.Write(ComposeServiceScript(*folder, withDriver));
     file.Commit();

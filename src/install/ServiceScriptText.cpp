@@ -13,8 +13,11 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
     std::string script = "cd /D \"" + folder + "\"\r\n";
     // The system's own installer by its full path: by its bare name the interpreter would look in
     // the install folder first, where an "msiexec.bat" may be waiting.
-    if (withDriver) script += "%systemroot%\\system32\\msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\n";
-    script += "vel_service.exe /install\r\n";
+    if (withDriver) {
+        script += "%systemroot%\\system32\\msiexec /passive /i " + std::string(kDriverPackageName) +
+                  " ALLUSERS=\"1\" REBOOT=\"R\"\r\n";
+    }
+    script += std::string(kServiceProgramName) + " /install\r\n";
     script += "%systemroot%\\system32\\net start VelService\r\n";
     script += "pause\r\n";
     script += "del ";
@@ -25,8 +28,10 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
 
 std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver) {
     std::vector<ServiceStep> steps;
-    if (withDriver) steps.push_back({"driver", true, "msiexec", "/qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\""});
-    steps.push_back({"service-install", false, "vel_service.exe", "/install"});
+    if (withDriver) {
+        steps.push_back({"driver", true, "msiexec", "/qn /i " + std::string(kDriverPackageName) + " ALLUSERS=\"1\" REBOOT=\"R\""});
+    }
+    steps.push_back({"service-install", false, kServiceProgramName, "/install"});
     steps.push_back({"service-start", true, "net", "start VelService"});
     return steps;
 }

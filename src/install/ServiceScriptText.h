@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "install/ProductFiles.h"
+
 namespace vel {
 
-// The script's file name; it lives in the install folder and deletes itself there at its end.
-inline constexpr std::string_view kServiceScriptName = "serv.bat";
 
 // The bytes of the script. installFolderOem is the install folder (ending in a backslash)
 // already in the OEM code page, the one the command interpreter reads batch files in.
@@ -31,7 +31,7 @@ struct ServiceStep {
     std::string_view name;       // the step's name in the run's log
     bool systemProgram;          // from the system folder, else from the install folder
     std::string_view program;    // its file name without ".exe" for a system program
-    std::string_view arguments;
+    std::string arguments;
 };
 std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver);
 

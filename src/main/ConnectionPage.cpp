@@ -16,8 +16,8 @@ void WizardWindow::ApplyProxySettings() {
 
 void WizardWindow::OnCheckConnectionClick() {
     ApplyProxySettings();
-    settings.Write(L"id", clientCodeEdit->Text());
-    settings.Write(L"pass", passwordEdit->Text());
+    settings.Write(setting::kClientCode, clientCodeEdit->Text());
+    settings.Write(setting::kPassword, passwordEdit->Text());
 
     const std::string answer =
         client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(clientCodeEdit->Text()), Narrow(passwordEdit->Text())));
@@ -28,10 +28,10 @@ void WizardWindow::OnCheckConnectionClick() {
     case web::LoginVerdict::Accepted:
         boxes.ShowMessage(Widen(web::LoginMessage(verdict)));
         connectionNextButton->SetEnabled(true);
-        settings.Write(L"proxy", proxyAddressEdit->Text());
-        settings.Write(L"proxylogin", proxyLoginEdit->Text());
-        settings.Write(L"proxypass", proxyPasswordEdit->Text());
-        settings.Write(L"proxyport", proxyPortEdit->Text());
+        settings.Write(setting::kProxyAddress, proxyAddressEdit->Text());
+        settings.Write(setting::kProxyLogin, proxyLoginEdit->Text());
+        settings.Write(setting::kProxyPassword, proxyPasswordEdit->Text());
+        settings.Write(setting::kProxyPort, proxyPortEdit->Text());
         break;
     case web::LoginVerdict::NoAnswer:
     case web::LoginVerdict::Rejected:

@@ -16,7 +16,7 @@
 #include "system/Text.h"
 #include "ui/Application.h"
 #include "ui/Busy.h"
-#include "web/Download.h"
+#include "install/Download.h"
 
 namespace vel {
 namespace {
@@ -29,9 +29,9 @@ constexpr auto kScreenInterval = std::chrono::milliseconds(50);
 
 // On every entry: the stored folders, or the default install folder.
 void WizardWindow::EnterInstallPage() {
-    installFolderEdit->SetText(settings.Read(L"service_path"));
+    installFolderEdit->SetText(settings.Read(setting::kInstallFolder));
     if (installFolderEdit->Text().empty()) installFolderEdit->SetText(kDefaultInstallFolder);
-    frontDeskFolderEdit->SetText(settings.Read(L"path"));
+    frontDeskFolderEdit->SetText(settings.Read(setting::kFrontDeskFolder));
     folderTarget = FolderTarget::None;
 }
 
@@ -53,13 +53,13 @@ void WizardWindow::OnInstallClick() {
         boxes.ShowMessage(NoFrontDeskFolderMessage(frontDeskFolderEdit->Text()));
         return;
     }
-    settings.Write(L"service_path", installFolderEdit->Text());
-    settings.Write(L"path", frontDeskFolderEdit->Text());
+    settings.Write(setting::kInstallFolder, installFolderEdit->Text());
+    settings.Write(setting::kFrontDeskFolder, frontDeskFolderEdit->Text());
 
-    const std::uint32_t cacheBuster = web::DrawCacheBuster();
+    const std::uint32_t cacheBuster = DrawCacheBuster();
     progressBar->SetPosition(0);
     progressPanel->Show();
-    if (const web::Package* failed = DownloadPackages(cacheBuster)) {
+    if (const Package* failed = DownloadPackages(cacheBuster)) {
         boxes.ShowMessage(failed->failureMessage);
         return;
     }
@@ -85,8 +85,8 @@ void WizardWindow::OnInstallClick() {
 
 // Fetches the run's packages in order into the install folder; the first one that fails ends
 // the downloads and is returned. The window keeps its picture meanwhile and takes no input.
-const web::Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
-    const std::vector<const web::Package*> packages = web::PackagesOfRun(driverCheckBox->Checked());
+const Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
+    const std::vector<const Package*> packages = PackagesOfRun(driverCheckBox->Checked());
 
     // For the length of the downloads: the window kept alive while the client works, and the
     // bar drawn at the screen rate rather than per block.
@@ -97,12 +97,12 @@ const web::Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
         ~DisplayHeld() { bar.HoldDisplay(false); }
     } held(*progressBar);
 
-    const web::Package* failed = nullptr;
-    for (const web::Package* package : packages) {
+    const Package* failed = nullptr;
+    for (const Package* package : packages) {
         progressStatusLabel->SetText(package->statusText);
         progressPanel->Repaint();
         try {
-            web::DownloadPackage(client, *package, cacheBuster, installFolderEdit->Text());
+            DownloadPackage(client, *package, cacheBuster, installFolderEdit->Text());
         } catch (const std::exception&) {
             failed = package;  // its message names the package, never the cause
         }

@@ -19,7 +19,7 @@
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
 #include "web/Client.h"
-#include "web/Packages.h"
+#include "install/Packages.h"
 
 namespace vel::ui {
 class DirectoryListBox;
@@ -99,7 +99,7 @@ public:
     void OnClientWork(web::WorkMode mode, std::int32_t workCount);
     void OnClientWorkEnd(web::WorkMode mode);
     // The downloads of a run: the packages in order, the first failure returned.
-    const web::Package* DownloadPackages(std::uint32_t cacheBuster);
+    const Package* DownloadPackages(std::uint32_t cacheBuster);
 
     // Folder chooser (FolderChooser.cpp).
     void OnChooseInstallFolderClick();

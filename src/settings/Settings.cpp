@@ -17,13 +17,13 @@ std::uint32_t DrawFromClock() {
 
 // Current value name, and the older program's name for the same setting.
 constexpr std::pair<const wchar_t*, const wchar_t*> kMigratedValues[] = {
-    {L"id", L"obj"},
-    {L"pass", L"key"},
-    {L"proxy", L"proxy"},
-    {L"proxylogin", L"proxylogin"},
-    {L"proxypass", L"proxypass"},
-    {L"proxyport", L"proxyport"},
-    {L"path", L"path"},
+    {setting::kClientCode, setting::kLegacyClientCode},
+    {setting::kPassword, setting::kLegacyPassword},
+    {setting::kProxyAddress, setting::kProxyAddress},
+    {setting::kProxyLogin, setting::kProxyLogin},
+    {setting::kProxyPassword, setting::kProxyPassword},
+    {setting::kProxyPort, setting::kProxyPort},
+    {setting::kFrontDeskFolder, setting::kFrontDeskFolder},
 };
 
 }  // namespace
@@ -40,24 +40,24 @@ void Settings::Open(bool create) {
     // Both paths are below HKLM itself, not below a key opened before.
     SettingsKey.CloseKey();
     LegacySettingsKey.CloseKey();
-    SettingsKey.OpenKey(L"Software\\VelServer\\", create);
-    LegacySettingsKey.OpenKey(L"Software\\KorServer\\", false);
+    SettingsKey.OpenKey(std::wstring(kSettingsKeyPath) + L"\\", create);
+    LegacySettingsKey.OpenKey(std::wstring(kLegacySettingsKeyPath) + L"\\", false);
 }
 
 bool Settings::DeleteAll() {
     SettingsKey.CloseKey();
-    SettingsKey.DeleteKey(L"Software\\VelServer");
-    return !SettingsKey.OpenKey(L"Software\\VelServer\\", false);
+    SettingsKey.DeleteKey(kSettingsKeyPath);
+    return !SettingsKey.OpenKey(std::wstring(kSettingsKeyPath) + L"\\", false);
 }
 
 std::wstring Settings::InitialClientCode() const {
-    std::wstring code = SettingsKey.ReadString(L"id");
-    return code.empty() ? LegacySettingsKey.ReadString(L"obj") : code;
+    std::wstring code = SettingsKey.ReadString(setting::kClientCode);
+    return code.empty() ? LegacySettingsKey.ReadString(setting::kLegacyClientCode) : code;
 }
 
 std::wstring Settings::InitialPassword() const {
-    std::wstring password = SettingsKey.ReadString(L"pass");
-    return password.empty() ? LegacySettingsKey.ReadString(L"key") : password;
+    std::wstring password = SettingsKey.ReadString(setting::kPassword);
+    return password.empty() ? LegacySettingsKey.ReadString(setting::kLegacyPassword) : password;
 }
 
 void Settings::MigrateLegacySettings() {
@@ -74,9 +74,9 @@ void Settings::MigrateLegacySettings() {
 
 bool Settings::TestRegistryAccess() {
     const std::wstring number = std::to_wstring(DrawTestNumber());
-    SettingsKey.WriteString(L"test", number);
+    SettingsKey.WriteString(setting::kWriteTest, number);
     if (AfterTestWrite) AfterTestWrite();
-    return SettingsKey.ReadString(L"test") == number;
+    return SettingsKey.ReadString(setting::kWriteTest) == number;
 }
 
 bool Settings::RegistryWritable() {

@@ -10,6 +10,25 @@
 
 namespace vel {
 
+// The settings key and its values, as the service's programs read them; each name is spelled
+// here and nowhere else.
+inline constexpr const wchar_t* kSettingsKeyPath = L"Software\\VelServer";
+inline constexpr const wchar_t* kLegacySettingsKeyPath = L"Software\\KorServer";
+namespace setting {
+inline constexpr const wchar_t* kClientCode = L"id";
+inline constexpr const wchar_t* kPassword = L"pass";
+inline constexpr const wchar_t* kProxyAddress = L"proxy";
+inline constexpr const wchar_t* kProxyLogin = L"proxylogin";
+inline constexpr const wchar_t* kProxyPassword = L"proxypass";
+inline constexpr const wchar_t* kProxyPort = L"proxyport";
+inline constexpr const wchar_t* kInstallFolder = L"service_path";
+inline constexpr const wchar_t* kFrontDeskFolder = L"path";
+inline constexpr const wchar_t* kWriteTest = L"test";
+// The older program's names where they differ.
+inline constexpr const wchar_t* kLegacyClientCode = L"obj";
+inline constexpr const wchar_t* kLegacyPassword = L"key";
+}  // namespace setting
+
 // Shown when the number written as "test" does not read back; the lines are joined by a
 // single carriage return.
 inline const std::wstring kNoRegistryAccessMessage =

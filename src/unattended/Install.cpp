@@ -16,7 +16,7 @@
 #include "system/Launch.h"
 #include "system/ReplacingFile.h"
 #include "system/Text.h"
-#include "web/Download.h"
+#include "install/Download.h"
 #include "web/Hosts.h"
 #include "web/Login.h"
 
@@ -48,11 +48,11 @@ Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
     Complete all;
     all.clientCode = answers.clientCode ? Widen(*answers.clientCode) : stored.InitialClientCode();
     all.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
-    all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : stored.Read(L"service_path");
+    all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : stored.Read(setting::kInstallFolder);
     if (all.installFolder.empty()) all.installFolder = kDefaultInstallFolder;
     if (!all.installFolder.ends_with(L'\\')) all.installFolder += L'\\';
-    all.frontDeskFolder = answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(L"path");
-    if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.LegacySettingsKey.ReadString(L"path");
+    all.frontDeskFolder = answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
+    if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.LegacySettingsKey.ReadString(setting::kFrontDeskFolder);
     all.withDriver = answers.withDriver.value_or(true);
     all.proxyAddress = Given(answers.proxyAddress);
     all.proxyPort = Given(answers.proxyPort);
@@ -206,12 +206,12 @@ private:
 // Every package of the run fetched whole into its temporary file in the install folder, none
 // put in place yet; the first that fails ends the run with its message and the cause.
 std::vector<std::unique_ptr<ReplacingFile>> FetchPackages(web::Client& client, const Complete& all, RunLog& log) {
-    const std::uint32_t cacheBuster = web::DrawCacheBuster();
+    const std::uint32_t cacheBuster = DrawCacheBuster();
     std::vector<std::unique_ptr<ReplacingFile>> fetched;
-    for (const web::Package* package : web::PackagesOfRun(all.withDriver)) {
+    for (const Package* package : PackagesOfRun(all.withDriver)) {
         std::unique_ptr<ReplacingFile> file;
         try {
-            file = web::FetchPackage(client, *package, cacheBuster, all.installFolder);
+            file = FetchPackage(client, *package, cacheBuster, all.installFolder);
         } catch (const Error& error) {
             throw Stop{"download", ExitCode::PackageFailed, Narrow(package->failureMessage) + " (" + error.Message() + ")"};
         }
@@ -240,14 +240,14 @@ std::vector<std::unique_ptr<ReplacingFile>> FetchPackages(web::Client& client, c
 // code, password and proxy, the folders.
 void StoreAnswers(Settings& settings, const Complete& all, RunLog& log) {
     settings.MigrateLegacySettings();
-    settings.Write(L"id", all.clientCode);
-    settings.Write(L"pass", all.password);
-    settings.Write(L"proxy", all.proxyAddress);
-    settings.Write(L"proxylogin", all.proxyLogin);
-    settings.Write(L"proxypass", all.proxyPassword);
-    settings.Write(L"proxyport", all.proxyPort);
-    settings.Write(L"service_path", all.installFolder);
-    settings.Write(L"path", all.frontDeskFolder);
+    settings.Write(setting::kClientCode, all.clientCode);
+    settings.Write(setting::kPassword, all.password);
+    settings.Write(setting::kProxyAddress, all.proxyAddress);
+    settings.Write(setting::kProxyLogin, all.proxyLogin);
+    settings.Write(setting::kProxyPassword, all.proxyPassword);
+    settings.Write(setting::kProxyPort, all.proxyPort);
+    settings.Write(setting::kInstallFolder, all.installFolder);
+    settings.Write(setting::kFrontDeskFolder, all.frontDeskFolder);
     log.Add("settings", "ok", "ответы сохранены в HKLM\\Software\\VelServer (настройки старой программы перенесены, если были)");
 }
 

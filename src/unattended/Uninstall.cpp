@@ -13,7 +13,7 @@
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/Text.h"
-#include "web/Packages.h"
+#include "install/Packages.h"
 
 namespace vel::unattended {
 namespace {
@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 // The install folder: as the installed-programs entry names it, else as the settings do.
 std::wstring InstallFolderOf(const Settings& settings) {
     std::wstring folder = RecordedInstallFolder();
-    if (folder.empty()) folder = settings.Read(L"service_path");
+    if (folder.empty()) folder = settings.Read(setting::kInstallFolder);
     if (!folder.empty() && !folder.ends_with(L'\\')) folder += L'\\';
     return folder;
 }
@@ -97,8 +97,8 @@ ExitCode UninstallRun::Run(RunLog& log) {
 
     bool complete = RemoveCurrentService(serviceTimeout, log);
     if (!folder.empty()) {
-        for (const web::Package* package : web::PackagesOfRun(true)) complete &= DeleteOurFile(folder + package->fileName, log);
-        complete &= DeleteOurFile(folder + Widen(kServiceScriptName), log);
+        for (const Package* package : PackagesOfRun(true)) complete &= DeleteOurFile(folder + package->fileName, log);
+        complete &= DeleteOurFile(folder + kServiceScriptFile, log);
     }
     try {
         // On the running account's desktop, or on every user's when the install ran as the system.
@@ -119,7 +119,7 @@ ExitCode UninstallRun::Run(RunLog& log) {
     }
     log.Add("settings", "ok", hadSettings ? "удалён раздел HKLM\\Software\\VelServer"
                                           : "раздела HKLM\\Software\\VelServer уже не было");
-    if (!folder.empty() && !RemoveSetupCopy(folder + kSetupCopyName, log)) return ExitCode::UninstallIncomplete;
+    if (!folder.empty() && !RemoveSetupCopy(folder + kSetupCopyFile, log)) return ExitCode::UninstallIncomplete;
     if (!ForgetInstallation()) {
         log.Add("installed-programs", "failed", "не удаётся удалить запись \"Vel Setup\" из списка программ");
         return ExitCode::UninstallIncomplete;

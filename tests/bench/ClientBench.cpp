@@ -20,7 +20,7 @@
 #include "ui/Application.h"
 #include "web/Answer.h"
 #include "web/Client.h"
-#include "web/Download.h"
+#include "install/Download.h"
 #include "web/LoopbackPeer.h"
 #include "system/Text.h"
 
@@ -155,7 +155,7 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     };
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
-    const vel::web::Package* failed = form.DownloadPackages(1);  // the client and the service program
+    const vel::Package* failed = form.DownloadPackages(1);  // the client and the service program
     const double seconds = Seconds(start);
     if (failed) {
         std::printf("failed: %s\n", vel::Narrow(failed->failureMessage).c_str());
@@ -177,8 +177,8 @@ int DownloadBare(int port, const std::wstring& folder) {
     client.OnWorkBegin = [&](vel::web::WorkMode, std::int32_t max) { bytes += std::uint64_t(max); };
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
-    for (const vel::web::Package* package : {&vel::web::kClientProgram, &vel::web::kServiceProgram}) {
-        vel::web::DownloadPackage(client, *package, 1, folder);
+    for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {
+        vel::DownloadPackage(client, *package, 1, folder);
     }
     const double seconds = Seconds(start);
     std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB\n", static_cast<unsigned long long>(bytes), seconds,

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "install/ProductFiles.h"
 #include "web/Hosts.h"
 
-namespace vel::web {
+namespace vel {
 
 struct Package {
     std::wstring statusText;      // shown on the progress panel while the package is fetched
@@ -19,13 +20,13 @@ struct Package {
 };
 
 inline const Package kClientProgram{
-    L"Загрузка программы vel_client.exe", "/upload/vel_client.exe?", L"vel_client.exe",
+    L"Загрузка программы vel_client.exe", "/upload/vel_client.exe?", kClientProgramFile,
     L"Ошибка загрузки программы vel_client.exe, попробуйте установить еще раз"};
 inline const Package kDriverPackage{
-    L"Загрузка FoxPRO ODBC драйвера", "/upload/VFPOLEDBSetup.msi?", L"odbc.msi",
+    L"Загрузка FoxPRO ODBC драйвера", "/upload/VFPOLEDBSetup.msi?", kDriverPackageFile,
     L"Ошибка загрузки ODBC драйвера, попробуйте установить еще раз"};
 inline const Package kServiceProgram{
-    L"Загрузка программы vel_service.exe", "/upload/vel_service.exe?", L"vel_service.exe",
+    L"Загрузка программы vel_service.exe", "/upload/vel_service.exe?", kServiceProgramFile,
     L"Ошибка загрузки программы vel_service.exe, попробуйте установить еще раз"};
 
 // A body of this size or less is not a package (an error page, a portal's notice): it is
@@ -38,7 +39,7 @@ inline constexpr std::uint32_t kCacheBusterLimit = 1000000;
 // "http://<file host>/upload/<name>?<cache buster>": the bare number, no parameter name.
 inline std::string PackageUrl(const Package& package, std::uint32_t cacheBuster) {
     std::string url = "http://";
-    url += kFileHost;
+    url += web::kFileHost;
     url += package.pathStart;
     url += std::to_string(cacheBuster);
     return url;
@@ -53,4 +54,4 @@ inline std::vector<const Package*> PackagesOfRun(bool withDriver) {
     return packages;
 }
 
-}  // namespace vel::web
+}  // namespace vel

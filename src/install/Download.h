@@ -7,9 +7,9 @@
 
 #include "system/ReplacingFile.h"
 #include "web/Client.h"
-#include "web/Packages.h"
+#include "install/Packages.h"
 
-namespace vel::web {
+namespace vel {
 
 // One number for all download addresses of a run, drawn afresh for each run.
 std::uint32_t DrawCacheBuster();
@@ -23,10 +23,10 @@ std::uint32_t DrawCacheBuster();
 // Fetches `package` into its temporary file beside the target without putting it in place:
 // Commit on what is returned replaces the target, dropping it removes the temporary file. Null
 // when the body was too small to be a package. Raises vel::Error on any failure.
-std::unique_ptr<ReplacingFile> FetchPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                                             const std::wstring& installFolder);
 
-bool DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+bool DownloadPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                      const std::wstring& installFolder);
 
-}  // namespace vel::web
+}  // namespace vel

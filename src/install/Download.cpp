@@ -1,4 +1,4 @@
-#include "web/Download.h"
+#include "install/Download.h"
 
 #include <chrono>
 #include <random>
@@ -6,10 +6,10 @@
 #include "system/ReplacingFile.h"
 #include "web/BodyWriter.h"
 
-namespace vel::web {
+namespace vel {
 namespace {
 
-class FileWriter : public BodyWriter {
+class FileWriter : public web::BodyWriter {
 public:
     explicit FileWriter(ReplacingFile& file) : file_(file) {}
     void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
@@ -25,7 +25,7 @@ std::uint32_t DrawCacheBuster() {
     return std::uniform_int_distribution<std::uint32_t>(0, kCacheBusterLimit - 1)(generator);
 }
 
-std::unique_ptr<ReplacingFile> FetchPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                                             const std::wstring& installFolder) {
     // The folder already ends in a backslash: the doubled one reads as one.
     auto file = std::make_unique<ReplacingFile>(installFolder + L"\\" + package.fileName);
@@ -35,7 +35,7 @@ std::unique_ptr<ReplacingFile> FetchPackage(Client& client, const Package& packa
     return file;
 }
 
-bool DownloadPackage(Client& client, const Package& package, std::uint32_t cacheBuster,
+bool DownloadPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                      const std::wstring& installFolder) {
     const std::unique_ptr<ReplacingFile> file = FetchPackage(client, package, cacheBuster, installFolder);
     if (!file) return false;
@@ -43,4 +43,4 @@ bool DownloadPackage(Client& client, const Package& package, std::uint32_t cache
     return true;
 }
 
-}  // namespace vel::web
+}  // namespace vel

@@ -8,6 +8,7 @@
 
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
+#include "install/Login.h"
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
 #include "main/WizardWindow.h"
@@ -29,8 +30,7 @@ constexpr auto kScreenInterval = std::chrono::milliseconds(50);
 
 // On every entry: the stored folders, or the default install folder.
 void WizardWindow::EnterInstallPage() {
-    installFolderEdit->SetText(settings.Read(setting::kInstallFolder));
-    if (installFolderEdit->Text().empty()) installFolderEdit->SetText(kDefaultInstallFolder);
+    installFolderEdit->SetText(StoredInstallFolder(settings));
     frontDeskFolderEdit->SetText(settings.Read(setting::kFrontDeskFolder));
     folderTarget = FolderTarget::None;
 }
@@ -53,8 +53,7 @@ void WizardWindow::OnInstallClick() {
         boxes.ShowMessage(NoFrontDeskFolderMessage(frontDeskFolderEdit->Text()));
         return;
     }
-    settings.Write(setting::kInstallFolder, installFolderEdit->Text());
-    settings.Write(setting::kFrontDeskFolder, frontDeskFolderEdit->Text());
+    StoreFolders(settings, installFolderEdit->Text(), frontDeskFolderEdit->Text());
 
     const std::uint32_t cacheBuster = DrawCacheBuster();
     progressBar->SetPosition(0);

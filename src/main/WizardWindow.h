@@ -10,6 +10,7 @@
 #include <string>
 
 #include "install/InstallFolder.h"
+#include "install/Login.h"
 #include "settings/Settings.h"
 #include "system/Registry.h"
 #include "ui/Busy.h"
@@ -87,7 +88,7 @@ public:
     void OnRemoveCurrentServiceClick();
 
     // Connection page (ConnectionPage.cpp).
-    void ApplyProxySettings();
+    LoginAnswers LoginFields() const;
     void OnCheckConnectionClick();
     void OnConnectionBackClick();
     void OnConnectionNextClick();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/InstallFolder.h"
+#include "install/Login.h"
 #include "install/InstalledPrograms.h"
 #include "install/ServiceCheck.h"
 #include "install/Shortcut.h"
@@ -25,9 +26,9 @@ namespace {
 
 // The answers made whole: each missing one as the page would have shown it.
 struct Complete {
-    std::wstring clientCode, password, installFolder, frontDeskFolder;
+    LoginAnswers login;
+    std::wstring installFolder, frontDeskFolder;
     bool withDriver = true;
-    std::wstring proxyAddress, proxyPort, proxyLogin, proxyPassword;
     bool removeServices = false;
 };
 
@@ -46,22 +47,21 @@ std::wstring Given(const std::optional<std::string>& answer) { return answer ? W
 // when an answer is missing or cannot work, naming its switch.
 Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
     Complete all;
-    all.clientCode = answers.clientCode ? Widen(*answers.clientCode) : stored.InitialClientCode();
-    all.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
-    all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : stored.Read(setting::kInstallFolder);
-    if (all.installFolder.empty()) all.installFolder = kDefaultInstallFolder;
+    all.login.clientCode = answers.clientCode ? Widen(*answers.clientCode) : stored.InitialClientCode();
+    all.login.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
+    all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : StoredInstallFolder(stored);
     if (!all.installFolder.ends_with(L'\\')) all.installFolder += L'\\';
     all.frontDeskFolder = answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
     if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.LegacySettingsKey.ReadString(setting::kFrontDeskFolder);
     all.withDriver = answers.withDriver.value_or(true);
-    all.proxyAddress = Given(answers.proxyAddress);
-    all.proxyPort = Given(answers.proxyPort);
-    all.proxyLogin = Given(answers.proxyLogin);
-    all.proxyPassword = Given(answers.proxyPassword);
+    all.login.proxyAddress = Given(answers.proxyAddress);
+    all.login.proxyPort = Given(answers.proxyPort);
+    all.login.proxyLogin = Given(answers.proxyLogin);
+    all.login.proxyPassword = Given(answers.proxyPassword);
     all.removeServices = answers.removeServices.value_or(false);
 
-    if (all.clientCode.empty()) throw Stop{"answers", ExitCode::BadSwitches, "Ключ /code: код клиента не указан и не сохранён"};
-    if (all.password.empty()) throw Stop{"answers", ExitCode::BadSwitches, "Ключ /password: пароль не указан и не сохранён"};
+    if (all.login.clientCode.empty()) throw Stop{"answers", ExitCode::BadSwitches, "Ключ /code: код клиента не указан и не сохранён"};
+    if (all.login.password.empty()) throw Stop{"answers", ExitCode::BadSwitches, "Ключ /password: пароль не указан и не сохранён"};
     if (all.frontDeskFolder.empty()) {
         throw Stop{"answers", ExitCode::BadSwitches, "Ключ /frontdesk: каталог с программой регистратуры не указан и не сохранён"};
     }
@@ -78,11 +78,11 @@ Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
 }
 
 std::string Describe(const Complete& all) {
-    std::string text = "код клиента " + Narrow(all.clientCode) + ", каталог установки " + Narrow(all.installFolder) +
+    std::string text = "код клиента " + Narrow(all.login.clientCode) + ", каталог установки " + Narrow(all.installFolder) +
                        ", каталог регистратуры " + Narrow(all.frontDeskFolder) + ", драйвер " +
                        (all.withDriver ? "да" : "нет") + ", прокси ";
-    text += all.proxyAddress.empty() ? "нет" : Narrow(all.proxyAddress) + (all.proxyPort.empty() ? "" : ":" + Narrow(all.proxyPort));
-    if (!all.proxyLogin.empty()) text += ", логин прокси " + Narrow(all.proxyLogin);
+    text += all.login.proxyAddress.empty() ? "нет" : Narrow(all.login.proxyAddress) + (all.login.proxyPort.empty() ? "" : ":" + Narrow(all.login.proxyPort));
+    if (!all.login.proxyLogin.empty()) text += ", логин прокси " + Narrow(all.login.proxyLogin);
     return text;
 }
 
@@ -149,18 +149,16 @@ FoundServices CheckServices(const Complete& all, RunLog& log) {
 // stored yet: the answers are stored only once the installation is certain.
 void CheckLogin(web::Client& client, const Complete& all, RunLog& log) {
     try {
-        web::ApplyProxyFields(client.proxy, {Narrow(all.proxyAddress), Narrow(all.proxyLogin), Narrow(all.proxyPassword),
-                                             Narrow(all.proxyPort)});
+        ApplyProxyAnswers(client, all.login);
     } catch (const Error& error) {
         throw Stop{"login", ExitCode::BadSwitches, "Ключ /proxyport: " + error.Message()};
     }
-    std::string answer;
+    web::LoginVerdict verdict;
     try {
-        answer = client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(all.clientCode), Narrow(all.password)));
+        verdict = AskLogin(client, all.login);
     } catch (const Error& error) {
         throw Stop{"login", ExitCode::NoConnection, error.Message()};
     }
-    const web::LoginVerdict verdict = web::JudgeLoginAnswer(answer);
     if (verdict == web::LoginVerdict::NoAnswer) throw Stop{"login", ExitCode::NoConnection, web::LoginMessage(verdict)};
     if (verdict == web::LoginVerdict::Rejected) throw Stop{"login", ExitCode::LoginRefused, web::LoginMessage(verdict)};
     log.Add("login", "ok", web::LoginMessage(verdict));
@@ -240,14 +238,9 @@ std::vector<std::unique_ptr<ReplacingFile>> FetchPackages(web::Client& client, c
 // code, password and proxy, the folders.
 void StoreAnswers(Settings& settings, const Complete& all, RunLog& log) {
     settings.MigrateLegacySettings();
-    settings.Write(setting::kClientCode, all.clientCode);
-    settings.Write(setting::kPassword, all.password);
-    settings.Write(setting::kProxyAddress, all.proxyAddress);
-    settings.Write(setting::kProxyLogin, all.proxyLogin);
-    settings.Write(setting::kProxyPassword, all.proxyPassword);
-    settings.Write(setting::kProxyPort, all.proxyPort);
-    settings.Write(setting::kInstallFolder, all.installFolder);
-    settings.Write(setting::kFrontDeskFolder, all.frontDeskFolder);
+    StoreClientCode(settings, all.login);
+    StoreProxyAnswers(settings, all.login);
+    StoreFolders(settings, all.installFolder, all.frontDeskFolder);
     log.Add("settings", "ok", "ответы сохранены в HKLM\\Software\\VelServer (настройки старой программы перенесены, если были)");
 }
 
@@ -373,7 +366,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         // Nothing is written before the answers are complete and workable.
         settings.Open(false);
         const Complete all = CompleteAnswers(answers, settings);
-        log.Hide({Narrow(all.password), Narrow(all.proxyPassword)});
+        log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
 
         // Until every package is here, whole, nothing of the machine's changes but the write

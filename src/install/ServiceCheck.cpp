@@ -28,6 +28,23 @@ bool IsAbsolutePath(const std::wstring& path) {
 
 }  // namespace
 
+// The folder of a service's program as its key names it ("C:\\velserver\\" for
+// "C:\\velserver\\vel_service.exe" or the same in quotes), empty when it names none.
+std::wstring ProgramFolderOf(const Registry& key) {
+    std::wstring path = key.ReadString(L"ImagePath");
+    if (path.size() >= 2 && path.front() == L'"') path = path.substr(1, path.find(L'"', 1) - 1);
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+}
+
+ServicesFound FindServices(Registry& oldKey, Registry& currentKey) {
+    ServicesFound found;
+    found.old = FindOldService(oldKey);
+    found.current = FindCurrentService(currentKey);
+    if (found.current) found.currentProgramFolder = ProgramFolderOf(currentKey);
+    return found;
+}
+
 bool FindOldService(Registry& key) {
     return ServiceFound(key, L"SYSTEM\\CurrentControlSet\\services\\KorService\\");
 }

@@ -4,6 +4,7 @@
 // system check page shows what these find.
 
 #include <chrono>
+#include <string>
 
 #include "system/Registry.h"
 
@@ -17,6 +18,15 @@ inline constexpr const wchar_t* kCurrentServiceName = L"velservice";
 // tells whether the service is registered: its key carries a non-empty display name.
 bool FindOldService(Registry& key);
 bool FindCurrentService(Registry& key);
+
+// "Начать установку": what the system check finds. Each key is opened afresh on the key given
+// (the removal reads from it later).
+struct ServicesFound {
+    bool old = false;      // the older program's "KorService"
+    bool current = false;  // a "VelService"
+    std::wstring currentProgramFolder;  // where the found "VelService"'s program lies, ending in a backslash
+};
+ServicesFound FindServices(Registry& oldKey, Registry& currentKey);
 
 // Stops and deletes the service `serviceName` with the system's commands, without waiting
 // for them, and deletes the program file that `key` (opened by the last check) names.

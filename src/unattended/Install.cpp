@@ -93,14 +93,6 @@ void CheckRegistryAccess(Settings& settings, RunLog& log) {
     log.Add("registry", "ok", "запись в HKLM\\Software\\VelServer проверена");
 }
 
-struct ServiceKind {
-    const char* found;     // the check page's caption
-    const wchar_t* name;   // for the service commands
-    bool (*find)(Registry&);
-};
-constexpr ServiceKind kOldService{"Найдена старая версия (служба KorService)", kOldServiceName, FindOldService};
-constexpr ServiceKind kCurrentService{"Найдена установленная служба (VelService)", kCurrentServiceName, FindCurrentService};
-
 // What the system check found, and what becomes of it once the new installation is certain.
 struct FoundServices {
     bool old = false;      // the older program's service: removed (with /removeservices)
@@ -108,13 +100,15 @@ struct FoundServices {
     bool currentIsOurs = false;
 };
 
-// The folder of a service's program as its key names it ("C:\velserver\" for
-// "C:\velserver\vel_service.exe" or the same in quotes), empty when it names none.
-std::wstring ProgramFolderOf(const Registry& key) {
-    std::wstring path = key.ReadString(L"ImagePath");
-    if (path.size() >= 2 && path.front() == L'"') path = path.substr(1, path.find(L'"', 1) - 1);
-    const std::size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+const std::string kOldServiceFound = "Найдена старая версия (служба KorService)";
+const std::string kCurrentServiceFound = "Найдена установленная служба (VelService)";
+
+// A found service that stands in the way: removed later with /removeservices, else the end.
+void RemoveLaterOrStop(bool removeServices, const std::string& caption, RunLog& log) {
+    if (!removeServices) {
+        throw Stop{"service-check", ExitCode::ServiceFound, caption + "; чтобы удалить её при установке, добавьте ключ /removeservices"};
+    }
+    log.Add("service-check", "found", caption + ": будет удалена, когда новая установка будет готова");
 }
 
 // "Начать установку", read only: both services looked for. A "VelService" whose program lies
@@ -122,25 +116,23 @@ std::wstring ProgramFolderOf(const Registry& key) {
 // found service ends the run unless the answers ask for it to be removed. Nothing is changed
 // here: removal waits until the new installation is certain.
 FoundServices CheckServices(const Complete& all, RunLog& log) {
+    Registry oldKey(0), currentKey(0);
+    const ServicesFound registered = FindServices(oldKey, currentKey);
     FoundServices found;
-    for (const ServiceKind* service : {&kOldService, &kCurrentService}) {
-        Registry key(0);
-        if (!service->find(key)) {
-            log.Add("service-check", "ok", "служба " + Narrow(service->name) + " не найдена");
-            continue;
-        }
-        const bool ours = service == &kCurrentService && SamePath(ProgramFolderOf(key), all.installFolder);
-        if (ours) {
-            found.current = found.currentIsOurs = true;
-            log.Add("service-check", "found", std::string(service->found) + " в каталоге установки: она будет обновлена");
-            continue;
-        }
-        if (!all.removeServices) {
-            throw Stop{"service-check", ExitCode::ServiceFound,
-                       std::string(service->found) + "; чтобы удалить её при установке, добавьте ключ /removeservices"};
-        }
-        (service == &kOldService ? found.old : found.current) = true;
-        log.Add("service-check", "found", std::string(service->found) + ": будет удалена, когда новая установка будет готова");
+    if (!registered.old) {
+        log.Add("service-check", "ok", "служба " + Narrow(kOldServiceName) + " не найдена");
+    } else {
+        RemoveLaterOrStop(all.removeServices, kOldServiceFound, log);
+        found.old = true;
+    }
+    if (!registered.current) {
+        log.Add("service-check", "ok", "служба " + Narrow(kCurrentServiceName) + " не найдена");
+    } else if (SamePath(registered.currentProgramFolder, all.installFolder)) {
+        found.current = found.currentIsOurs = true;
+        log.Add("service-check", "found", kCurrentServiceFound + " в каталоге установки: она будет обновлена");
+    } else {
+        RemoveLaterOrStop(all.removeServices, kCurrentServiceFound, log);
+        found.current = true;
     }
     return found;
 }
@@ -247,24 +239,29 @@ void StoreAnswers(Settings& settings, const Complete& all, RunLog& log) {
 // The services found, out of the way of the new files: removed as "Удалить" does and waited for,
 // or, for this program's own, stopped (it is started again by the script's steps).
 void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds timeout, RunLog& log) {
-    for (const ServiceKind* service : {&kOldService, &kCurrentService}) {
-        const bool present = service == &kOldService ? found.old : found.current;
-        if (!present) continue;
+    const struct {
+        bool present;
+        const wchar_t* name;
+        bool (*find)(Registry&);
+        const std::string& caption;
+    } services[] = {{found.old, kOldServiceName, FindOldService, kOldServiceFound},
+                    {found.current, kCurrentServiceName, FindCurrentService, kCurrentServiceFound}};
+    for (const auto& service : services) {
         Registry key(0);
-        if (!service->find(key)) continue;
-        if (service == &kCurrentService && found.currentIsOurs) {
-            if (!StopServiceAndWait(service->name, timeout)) {
-                throw Stop{"service-stop", ExitCode::ServiceFound, "служба VelService не остановилась за " +
-                                                                       std::to_string(timeout.count() / 1000) + " с"};
+        if (!service.present || !service.find(key)) continue;
+        if (service.find == FindCurrentService && found.currentIsOurs) {
+            if (!StopServiceAndWait(service.name, timeout)) {
+                throw Stop{"service-stop", ExitCode::ServiceFound,
+                           "служба VelService не остановилась за " + std::to_string(timeout.count() / 1000) + " с"};
             }
             log.Add("service-stop", "ok", "служба VelService остановлена для обновления");
             continue;
         }
-        RemoveServiceAndWait(key, service->name, timeout);
-        if (!WaitUntilServiceGone(service->find, timeout)) {
-            throw Stop{"service-remove", ExitCode::ServiceFound, std::string(service->found) + ", и удалить её не удалось"};
+        RemoveServiceAndWait(key, service.name, timeout);
+        if (!WaitUntilServiceGone(service.find, timeout)) {
+            throw Stop{"service-remove", ExitCode::ServiceFound, service.caption + ", и удалить её не удалось"};
         }
-        log.Add("service-remove", "ok", "удалена служба " + Narrow(service->name));
+        log.Add("service-remove", "ok", "удалена служба " + Narrow(service.name));
     }
 }
 

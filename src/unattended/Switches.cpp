@@ -143,14 +143,14 @@ bool AnyAnswer(const Answers& a) {
 // The first answer given, as its switch, for the messages about switches that do not belong.
 std::string FirstAnswerSwitch(const Answers& a) {
     const std::pair<bool, std::string_view> given[] = {
-        {a.clientCode.has_value(), "code"},       {a.password.has_value(), "password"},
-        {a.installFolder.has_value(), "installdir"}, {a.frontDeskFolder.has_value(), "frontdesk"},
-        {a.withDriver.has_value(), "driver"},     {a.proxyAddress.has_value(), "proxy"},
-        {a.proxyPort.has_value(), "proxyport"},   {a.proxyLogin.has_value(), "proxylogin"},
-        {a.proxyPassword.has_value(), "proxypassword"}, {a.removeServices.has_value(), "removeservices"},
+        {a.clientCode.has_value(), "/code"},       {a.password.has_value(), "/password"},
+        {a.installFolder.has_value(), "/installdir"}, {a.frontDeskFolder.has_value(), "/frontdesk"},
+        {a.withDriver.has_value(), "/driver"},     {a.proxyAddress.has_value(), "/proxy"},
+        {a.proxyPort.has_value(), "/proxyport"},   {a.proxyLogin.has_value(), "/proxylogin"},
+        {a.proxyPassword.has_value(), "/proxypassword"}, {a.removeServices.has_value(), "/removeservices"},
     };
     for (const auto& [isGiven, name] : given) {
-        if (isGiven) return "/" + std::string(name);
+        if (isGiven) return std::string(name);
     }
     return {};
 }

@@ -54,7 +54,7 @@ Url SplitUrl(std::string_view text) {
     }
     result.host = std::string(host);
 
-    if (!pathAndQuery.starts_with('/')) result.target = "/";
+    if (!pathAndQuery.starts_with('/')) result.target += '/';
     for (const char c : pathAndQuery) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b >= 0x7F) {

@@ -75,7 +75,7 @@ std::string Peer::Address() const {
     const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
     inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
     port = ntohs(v6->sin6_port);
-    return "[" + std::string(text) + "]:" + std::to_string(port);
+    return std::string("[").append(text).append("]:").append(std::to_string(port));
 }
 
 }  // namespace standin

@@ -60,7 +60,7 @@ Server::Answer Server::LoginAnswer(const Request& request) const {
     const bool right = mode == "login" && id && pass && *id == Utf8ToCp1251(config_.code) &&
                        *pass == Utf8ToCp1251(config_.password);
     Answer answer;
-    answer.body = right ? "1" : "0";
+    answer.body += right ? '1' : '0';
     return answer;
 }
 

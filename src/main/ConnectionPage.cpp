@@ -2,7 +2,7 @@
 // web host with its three verdicts.
 
 #include "main/WizardWindow.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "ui/Application.h"
 #include "web/Hosts.h"
 #include "web/Login.h"

@@ -10,7 +10,7 @@
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/Registry.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

@@ -9,7 +9,7 @@
 #include "system/Error.h"
 #include "system/Launch.h"
 #include "system/ReplacingFile.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 

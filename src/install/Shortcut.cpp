@@ -14,7 +14,7 @@
 #include "install/ComPtr.h"
 #include "system/Error.h"
 #include "system/Registry.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

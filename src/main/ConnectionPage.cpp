@@ -3,7 +3,7 @@
 
 #include "install/Login.h"
 #include "main/WizardWindow.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "ui/Application.h"
 
 namespace vel {

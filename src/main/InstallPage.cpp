@@ -14,7 +14,7 @@
 #include "main/WizardWindow.h"
 #include "system/Error.h"
 #include "system/Files.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "ui/Application.h"
 #include "ui/Busy.h"
 #include "install/Download.h"
@@ -112,14 +112,14 @@ const Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
     return failed;
 }
 
-void WizardWindow::OnClientWorkBegin(web::WorkMode, std::int32_t workCountMax) { progressBar->SetMax(workCountMax); }
+void WizardWindow::OnDownloadStart(std::int32_t total) { progressBar->SetMax(total); }
 
-void WizardWindow::OnClientWork(web::WorkMode, std::int32_t workCount) {
+void WizardWindow::OnDownloadProgress(std::int32_t received) {
     // The event loop does not run during a download: the bar is drawn from here, at a screen
     // rate rather than per block, and the window's other paints are done meanwhile. Drawing
     // takes a millisecond or more here; the next drawing waits at least fifty times as long as
     // the last one took, so that the screen never costs the download more than a few percent.
-    if (progressBar->SetPosition(workCount)) progressDirty_ = true;
+    if (progressBar->SetPosition(received)) progressDirty_ = true;
     if (progressDirty_) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextProgressDraw_) {
@@ -133,6 +133,6 @@ void WizardWindow::OnClientWork(web::WorkMode, std::int32_t workCount) {
     ui::BusyScope::KeepAlive();
 }
 
-void WizardWindow::OnClientWorkEnd(web::WorkMode) { progressBar->SetPosition(0); }
+void WizardWindow::OnDownloadEnd() { progressBar->SetPosition(0); }
 
 }  // namespace vel

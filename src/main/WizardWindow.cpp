@@ -39,9 +39,9 @@ WizardWindow::WizardWindow() : ui::Form("wizard", kWindowCaption, IDI_FLOPPY) {
     Bind(progressBar, "progressBar");
     BindHandlers();
     SetUpFolderChooser();
-    client.OnWorkBegin = [this](web::WorkMode mode, std::int32_t max) { OnClientWorkBegin(mode, max); };
-    client.OnWork = [this](web::WorkMode mode, std::int32_t count) { OnClientWork(mode, count); };
-    client.OnWorkEnd = [this](web::WorkMode mode) { OnClientWorkEnd(mode); };
+    client.onBodyStart = [this](std::int32_t total) { OnDownloadStart(total); };
+    client.onBodyProgress = [this](std::int32_t received) { OnDownloadProgress(received); };
+    client.onBodyEnd = [this] { OnDownloadEnd(); };
     startServiceScript = StartServiceScript;
     onShow = [this] { OnShow(); };
     ui::Application::Current().Guard([this] { OnCreate(); });

@@ -96,9 +96,10 @@ public:
     // Install page (InstallPage.cpp).
     void OnInstallBackClick();
     void OnInstallClick();
-    void OnClientWorkBegin(web::WorkMode mode, std::int32_t workCountMax);
-    void OnClientWork(web::WorkMode mode, std::int32_t workCount);
-    void OnClientWorkEnd(web::WorkMode mode);
+    // The HTTP client's body events: the progress bar follows each read.
+    void OnDownloadStart(std::int32_t total);
+    void OnDownloadProgress(std::int32_t received);
+    void OnDownloadEnd();
     // The downloads of a run: the packages in order, the first failure returned.
     const Package* DownloadPackages(std::uint32_t cacheBuster);
 

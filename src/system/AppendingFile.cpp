@@ -6,7 +6,7 @@
 
 #include "system/Error.h"
 #include "system/ProtectedFolder.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 

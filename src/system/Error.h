@@ -1,6 +1,6 @@
 #pragma once
 // The one error type of the wizard. Every failure that reaches the user travels as an
-// Error carrying its message text (UTF-8); the toolkit layer shows it in the error box.
+// Error carrying its message text (UTF-8); our widget layer (src/ui) shows it in the error box.
 // No windows.h here: portable code (the HTTP client's message side) raises it too.
 
 #include <exception>

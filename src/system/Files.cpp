@@ -19,7 +19,7 @@
 #include "system/Error.h"
 #include "system/QuietErrorMode.h"
 #include "system/ReplacingFile.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

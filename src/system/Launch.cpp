@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "system/Error.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 #include <algorithm>
 #include <memory>

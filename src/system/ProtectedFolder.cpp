@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "system/QuietErrorMode.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "system/Error.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "ui/ErrorText.h"
 
 namespace vel::ui {

@@ -1,9 +1,8 @@
 #pragma once
-// The base of every control. Two families, as in the toolkit that the wizard was designed
-// for: windowed controls (buttons, edit fields, the check box, the progress bar, panels,
-// lists) are real child windows; graphic controls (pictures, labels, frames, picture
-// buttons) are no windows at all and are painted by their parent panel, in order, under
-// the windowed ones.
+// The base of every control of our widget layer. Two families: windowed controls (buttons,
+// edit fields, the check box, the progress bar, panels, lists) are real child windows; graphic
+// controls (pictures, labels, frames, picture buttons) are no windows at all and are painted
+// by their parent panel, in order, under the windowed ones.
 
 #include <windows.h>
 

@@ -18,7 +18,7 @@ HWND BoxOwner() {
     return active ? active : application.Handle();
 }
 
-// The input box: a small modal window with its own loop, like the toolkit's.
+// The input box: a small modal window with its own message loop.
 class InputBoxWindow {
 public:
     InputBoxWindow(const std::wstring& caption, const std::wstring& prompt, const std::wstring& initial)

@@ -167,7 +167,7 @@ LRESULT Panel::OnControlColor(HDC dc, HWND childWindow) {
     if (!child) return 0;
     const Look& look = child->Appearance();
     Color background = look.background;
-    // Edit fields stay white when read-only, as the toolkit draws them.
+    // Edit fields stay white when read-only, instead of taking the panel's colour.
     if (background == kNoColor && dynamic_cast<Edit*>(child)) background = kWindowColor;
     if (background == kNoColor) background = look_.background == kNoColor ? kFaceColor : look_.background;
     SetBkColor(dc, Resolve(background));

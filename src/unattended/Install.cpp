@@ -16,7 +16,7 @@
 #include "system/Files.h"
 #include "system/Launch.h"
 #include "system/ReplacingFile.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "install/Download.h"
 #include "web/Hosts.h"
 #include "web/Login.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "web/Text.h"
+#include "web/WireText.h"
 
 namespace vel::unattended {
 namespace {

@@ -4,7 +4,7 @@
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "unattended/LogText.h"
 
 namespace vel::unattended {

@@ -10,7 +10,7 @@
 #include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "unattended/ExitCode.h"
 #include "unattended/Install.h"
 #include "unattended/RunLog.h"

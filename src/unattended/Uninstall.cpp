@@ -12,7 +12,7 @@
 #include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/Files.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "install/Packages.h"
 
 namespace vel::unattended {

@@ -7,7 +7,7 @@
 
 #include "system/Error.h"
 #include "web/SocketErrors.h"
-#include "web/Text.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 namespace {
@@ -56,7 +56,7 @@ class Input {
 public:
     // The buffer starts at the size of a line block and grows only for a long body.
     Input(ByteSource& source, int waitMs)
-        : source_(source), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kWorkBlock)), size_(kWorkBlock),
+        : source_(source), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kProgressBlock)), size_(kProgressBlock),
           waitMs_(waitMs) {}
 
     void SetWait(int waitMs) { waitMs_ = waitMs; }
@@ -116,9 +116,9 @@ private:
             end_ -= begin_;
             begin_ = 0;
         }
-        // Lines come in blocks of the work events' size, so that the body bytes that arrive with
-        // them make one such block at most.
-        const std::size_t room = std::min(size_ - end_, kWorkBlock);
+        // Lines come in blocks of kProgressBlock, so that the body bytes that arrive with them
+        // make one such block at most.
+        const std::size_t room = std::min(size_ - end_, kProgressBlock);
         const std::size_t n = Receive(std::span(buffer_.get() + end_, room));
         if (n == 0) throw PeerClosed{};
         end_ += n;
@@ -164,16 +164,16 @@ private:
     std::size_t count_ = 0;
 };
 
-// One read of the work events: `length` bytes, or up to the closing when it is not given.
-void ReadCounted(Input& in, std::optional<std::uint64_t> length, Sink& sink, const WorkEvents& events) {
-    if (events.OnWorkBegin) events.OnWorkBegin(WorkMode::wmRead, Clamp32(length.value_or(0)));
+// One read as the body events report it: `length` bytes, or up to the closing when it is not given.
+void ReadCounted(Input& in, std::optional<std::uint64_t> length, Sink& sink, const BodyEvents& events) {
+    if (events.onBodyStart) events.onBodyStart(Clamp32(length.value_or(0)));
     try {
         std::uint64_t total = 0;
         const std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
         if (const auto early = in.TakeBuffered(length.value_or(unlimited)); !early.empty()) {
             sink.Put(early);
             total += early.size();
-            if (events.OnWork) events.OnWork(WorkMode::wmRead, Clamp32(total));
+            if (events.onBodyProgress) events.onBodyProgress(Clamp32(total));
         }
         while (!length || total < *length) {
             // Never more than the cap lets through, plus the byte that shows it was passed.
@@ -184,21 +184,21 @@ void ReadCounted(Input& in, std::optional<std::uint64_t> length, Sink& sink, con
                 if (!length) break;
                 throw PeerClosed{};
             }
-            // One receive may bring several blocks of the work events' size: written at once,
-            // announced block by block.
+            // One receive may bring several blocks of kProgressBlock: written at once, announced
+            // block by block.
             sink.Put(block);
             for (std::size_t done = 0; done < block.size();) {
-                const std::size_t piece = std::min(block.size() - done, kWorkBlock);
+                const std::size_t piece = std::min(block.size() - done, kProgressBlock);
                 done += piece;
                 total += piece;
-                if (events.OnWork) events.OnWork(WorkMode::wmRead, Clamp32(total));
+                if (events.onBodyProgress) events.onBodyProgress(Clamp32(total));
             }
         }
     } catch (...) {
-        if (events.OnWorkEnd) events.OnWorkEnd(WorkMode::wmRead);
+        if (events.onBodyEnd) events.onBodyEnd();
         throw;
     }
-    if (events.OnWorkEnd) events.OnWorkEnd(WorkMode::wmRead);
+    if (events.onBodyEnd) events.onBodyEnd();
 }
 
 // Hexadecimal digits, then blanks and extensions after ";". Leading zeros are skipped; the
@@ -268,7 +268,7 @@ BodyPlan PlanBody(const AnswerHead& head) {
     return {Framing::ToClose, 0};
 }
 
-void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const WorkEvents& events) {
+void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const BodyEvents& events) {
     switch (plan.framing) {
     case Framing::None:
         return;
@@ -408,7 +408,7 @@ bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
     return std::any_of(elements.begin(), elements.end(), [&](std::string_view e) { return EqualsNoCase(e, token); });
 }
 
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable) {
     reusable = false;
     Input in(source, limits.idleMs);
@@ -461,7 +461,7 @@ int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEven
     throw Error(PeerTextToUtf8(head.statusLine));
 }
 
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
                   bool& reusable) {
     VectorWriter writer(body);

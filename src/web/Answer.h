@@ -1,6 +1,6 @@
 #pragma once
 // Reading one HTTP/1.1 answer from a connection: status line and headers, the cookies they
-// set, the body by its framing, the work events, and the errors the user sees. Works on any
+// set, the body by its framing, the body events, and the errors the user sees. Works on any
 // ByteSource, so the whole answer handling runs the same over a socket, in tests and under the
 // fuzzer.
 
@@ -23,20 +23,19 @@ inline constexpr std::string_view kConnectionClosedText = "Connection Closed Gra
 inline constexpr std::string_view kReadTimeoutText = "Read Timeout";
 inline constexpr std::string_view kMaxLineText = "Max line length exceeded.";
 inline constexpr std::size_t kMaxLineLength = 16384;  // characters, without the line end
-inline constexpr std::size_t kWorkBlock = 32768;      // bytes per OnWork at most
+inline constexpr std::size_t kProgressBlock = 32768;  // bytes per onBodyProgress at most
 inline constexpr std::size_t kReceiveBlock = 256u << 10;  // bytes asked of the source at once
 
-enum class WorkMode { wmRead, wmWrite };
-
-// Progress of body reads. A read is a Content-Length body, a body read up to the closing of the
-// connection (announced as 0), or one chunk of a chunked body. OnWork gets the running total of
-// the read: once for the bytes that came with the preceding lines, then once per received block
-// of at most kWorkBlock bytes. OnWorkEnd fires also when the read fails. Counts above the 32-bit
-// range stay at its maximum.
-struct WorkEvents {
-    std::function<void(WorkMode, std::int32_t countMax)> OnWorkBegin;
-    std::function<void(WorkMode, std::int32_t count)> OnWork;
-    std::function<void(WorkMode)> OnWorkEnd;
+// Progress of body reads, for the progress bar. A read is a Content-Length body, a body read up
+// to the closing of the connection, or one chunk of a chunked body. onBodyStart gets the read's
+// length (0 for a read up to the closing); onBodyProgress gets the running total of the read:
+// once for the bytes that came with the preceding lines, then once per received block of at most
+// kProgressBlock bytes. onBodyEnd fires also when the read fails. Counts above the 32-bit range
+// stay at its maximum.
+struct BodyEvents {
+    std::function<void(std::int32_t total)> onBodyStart;
+    std::function<void(std::int32_t received)> onBodyProgress;
+    std::function<void()> onBodyEnd;
 };
 
 class ByteSource {
@@ -86,10 +85,10 @@ struct RequestOrigin {
 // whether the connection may carry the next request. Errors: kConnectionClosedText,
 // kReadTimeoutText, kMaxLineText, the Windows Sockets time-out text, cap and framing errors with
 // their own texts, and whatever the source raises.
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable);
 // The same with the body kept in `body` (cleared first).
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const WorkEvents& events,
+int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
                   bool& reusable);
 

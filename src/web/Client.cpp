@@ -7,7 +7,7 @@
 
 #include "system/Error.h"
 #include "web/Connect.h"
-#include "web/IntConv.h"
+#include "web/ProxyPort.h"
 #include "web/Url.h"
 
 namespace vel::web {
@@ -158,7 +158,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, std::size_t bodyCa
             if (stale) continue;
             throw;
         } catch (...) {
-            // Anything else (no memory, a work event handler's own error) may leave half an
+            // Anything else (no memory, a body event handler's own error) may leave half an
             // answer on the connection.
             connection_->Close();
             throw;

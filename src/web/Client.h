@@ -1,6 +1,6 @@
 #pragma once
 // The wizard's HTTP client: one per window, blocking GET requests over Winsock, HTTP/1.1 with
-// keep-alive, an optional HTTP proxy, cookies for its lifetime and work events for the progress
+// keep-alive, an optional HTTP proxy, cookies for its lifetime and body events for the progress
 // bar. Every failure raises vel::Error with the text the user sees.
 // Windows only (the header itself needs no windows.h).
 
@@ -18,8 +18,9 @@
 
 namespace vel::web {
 
-// OnWorkBegin, OnWork and OnWorkEnd (WorkEvents) fire on the calling thread from inside Get.
-class Client : public WorkEvents {
+// The body events (onBodyStart, onBodyProgress, onBodyEnd) fire on the calling thread from
+// inside Get.
+class Client : public BodyEvents {
 public:
     struct Limits {
         int connectMs = 30000;                    // connection attempt, per address

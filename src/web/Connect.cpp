@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "system/Error.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "web/SocketErrors.h"
 
 namespace vel::web {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "web/Text.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 namespace {

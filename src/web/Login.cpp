@@ -1,8 +1,8 @@
 #include "web/Login.h"
 
 #include "web/Hosts.h"
-#include "web/IntConv.h"
-#include "web/Text.h"
+#include "web/ProxyPort.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 

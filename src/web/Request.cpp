@@ -1,6 +1,6 @@
 #include "web/Request.h"
 
-#include "web/Text.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 

@@ -1,7 +1,7 @@
 #include "web/Url.h"
 
 #include "system/Error.h"
-#include "web/Text.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 namespace {

@@ -22,7 +22,7 @@
 #include "web/Client.h"
 #include "install/Download.h"
 #include "web/LoopbackPeer.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ std::string ManyHeaders(int count) {
 }
 
 void ParseInMemory(const char* what, const std::string& answer, int repeat) {
-    vel::web::WorkEvents events;
-    long workEvents = 0;
-    events.OnWork = [&](vel::web::WorkMode, std::int32_t) { ++workEvents; };
+    vel::web::BodyEvents events;
+    long progressEvents = 0;
+    events.onBodyProgress = [&](std::int32_t) { ++progressEvents; };
     vel::web::CookieJar cookies;
     std::vector<std::uint8_t> body;
     const auto start = Clock::now();
@@ -84,7 +84,7 @@ void ParseInMemory(const char* what, const std::string& answer, int repeat) {
     }
     const double seconds = Seconds(start);
     std::printf("parse  %-34s %8.1f MB/s  %9.0f answers/s  %ld work events\n", what,
-                double(answer.size()) * repeat / seconds / 1e6, repeat / seconds, workEvents / repeat);
+                double(answer.size()) * repeat / seconds / 1e6, repeat / seconds, progressEvents / repeat);
 }
 
 std::size_t PrivateBytes(bool peak) {
@@ -141,16 +141,16 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
         Sleep(10);
     }
     std::uint64_t bytes = 0;
-    auto begin = form.client.OnWorkBegin;
-    form.client.OnWorkBegin = [&](vel::web::WorkMode mode, std::int32_t max) {
-        bytes += std::uint64_t(max);
-        begin(mode, max);
+    auto begin = form.client.onBodyStart;
+    form.client.onBodyStart = [&](std::int32_t total) {
+        bytes += std::uint64_t(total);
+        begin(total);
     };
-    auto work = form.client.OnWork;
+    auto progress = form.client.onBodyProgress;
     double handlerSeconds = 0;
-    form.client.OnWork = [&](vel::web::WorkMode mode, std::int32_t count) {
+    form.client.onBodyProgress = [&](std::int32_t received) {
         const auto at = Clock::now();
-        work(mode, count);
+        progress(received);
         handlerSeconds += Seconds(at);
     };
     const std::size_t before = PrivateBytes(false);
@@ -167,14 +167,14 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     return 0;
 }
 
-// The same two packages with a bare client, no window and no work events: the floor that the
+// The same two packages with a bare client, no window and no body events: the floor that the
 // progress display's cost is measured against.
 int DownloadBare(int port, const std::wstring& folder) {
     vel::web::Client client;
     client.proxy.host = "127.0.0.1";
     client.proxy.port = port;
     std::uint64_t bytes = 0;
-    client.OnWorkBegin = [&](vel::web::WorkMode, std::int32_t max) { bytes += std::uint64_t(max); };
+    client.onBodyStart = [&](std::int32_t total) { bytes += std::uint64_t(total); };
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
     for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {

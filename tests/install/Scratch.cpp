@@ -9,7 +9,7 @@
 #include "support/Folders.h"
 #include "support/Places.h"
 #include "system/Files.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel::test {
 namespace {

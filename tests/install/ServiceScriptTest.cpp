@@ -16,7 +16,7 @@
 #include "install/Scratch.h"
 #include "install/ServiceScriptText.h"
 #include "system/Error.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

@@ -20,7 +20,7 @@
 #include "install/ComPtr.h"
 #include "install/Scratch.h"
 #include "system/Error.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "support/WizardFixture.h"
 #include "support/Places.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

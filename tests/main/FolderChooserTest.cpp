@@ -12,7 +12,7 @@
 #include "support/WizardFixture.h"
 #include "support/Folders.h"
 #include "support/Places.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/PopupMenu.h"

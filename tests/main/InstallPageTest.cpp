@@ -15,7 +15,7 @@
 #include "support/Places.h"
 #include "support/WizardFixture.h"
 #include "system/ProtectedFolder.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "web/LoopbackPeer.h"
 
 namespace vel {
@@ -357,12 +357,12 @@ TEST_F(InstallRunTest, BarFollowsALengthBodyAndStaysEmptyForOneReadToTheClose) {
     };
     std::vector<State> states;
     auto record = [&] { states.push_back({form->progressBar->Max(), form->progressBar->Position()}); };
-    auto begin = form->client.OnWorkBegin;
-    auto work = form->client.OnWork;
-    auto end = form->client.OnWorkEnd;
-    form->client.OnWorkBegin = [&](web::WorkMode mode, std::int32_t max) { begin(mode, max); record(); };
-    form->client.OnWork = [&](web::WorkMode mode, std::int32_t count) { work(mode, count); record(); };
-    form->client.OnWorkEnd = [&](web::WorkMode mode) { end(mode); record(); };
+    auto begin = form->client.onBodyStart;
+    auto progress = form->client.onBodyProgress;
+    auto end = form->client.onBodyEnd;
+    form->client.onBodyStart = [&](std::int32_t total) { begin(total); record(); };
+    form->client.onBodyProgress = [&](std::int32_t received) { progress(received); record(); };
+    form->client.onBodyEnd = [&] { end(); record(); };
     const std::string lengthBody = Body(200000, 'c');
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
         LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n")
@@ -392,9 +392,9 @@ TEST_F(InstallRunTest, AClickDuringADownloadStartsNoSecondRun) {
     GetWindowRect(button, &box);
     SetForegroundWindow(form->Handle());
     bool clicked = false;
-    auto work = form->client.OnWork;
-    form->client.OnWork = [&](web::WorkMode mode, std::int32_t count) {
-        work(mode, count);
+    auto progress = form->client.onBodyProgress;
+    form->client.onBodyProgress = [&](std::int32_t received) {
+        progress(received);
         if (clicked) return;
         clicked = true;
         const int x = (box.left + box.right) / 2 * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/WizardFixture.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "ui/Bevel.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"

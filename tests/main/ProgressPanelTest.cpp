@@ -29,17 +29,17 @@ protected:
         form->client.proxy.port = peer.Port();
         std::vector<BarState> states;
         auto record = [&] { states.push_back({form->progressBar->Max(), form->progressBar->Position()}); };
-        auto begin = form->client.OnWorkBegin;
-        auto work = form->client.OnWork;
-        auto end = form->client.OnWorkEnd;
-        form->client.OnWorkBegin = [&](web::WorkMode mode, std::int32_t max) { begin(mode, max); record(); };
-        form->client.OnWork = [&](web::WorkMode mode, std::int32_t count) { work(mode, count); record(); };
-        form->client.OnWorkEnd = [&](web::WorkMode mode) { end(mode); record(); };
+        auto begin = form->client.onBodyStart;
+        auto progress = form->client.onBodyProgress;
+        auto end = form->client.onBodyEnd;
+        form->client.onBodyStart = [&](std::int32_t total) { begin(total); record(); };
+        form->client.onBodyProgress = [&](std::int32_t received) { progress(received); record(); };
+        form->client.onBodyEnd = [&] { end(); record(); };
         std::vector<std::uint8_t> body;
         form->client.Get("http://files.vel-zapis.ru/upload/vel_client.exe?42", body);
-        form->client.OnWorkBegin = begin;
-        form->client.OnWork = work;
-        form->client.OnWorkEnd = end;
+        form->client.onBodyStart = begin;
+        form->client.onBodyProgress = progress;
+        form->client.onBodyEnd = end;
         return states;
     }
 };

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "support/Places.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

@@ -23,7 +23,7 @@
 #include "system/AppendingFile.h"
 #include "system/Error.h"
 #include "system/Files.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {

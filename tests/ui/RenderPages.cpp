@@ -9,7 +9,7 @@
 
 #include "support/RegistrySandbox.h"
 #include "support/ScriptedDialogs.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "ui/Application.h"
 #include "ui/PageScenes.h"
 #include "ui/WindowShot.h"

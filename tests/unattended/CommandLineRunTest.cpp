@@ -15,7 +15,7 @@
 #include "support/RegistrySandbox.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
 #include "unattended/UnattendedRun.h"

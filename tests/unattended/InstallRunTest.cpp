@@ -17,7 +17,7 @@
 #include "support/RegistrySandbox.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "unattended/Install.h"
 #include "web/LoopbackPeer.h"
 

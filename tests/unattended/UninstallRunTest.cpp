@@ -12,7 +12,7 @@
 #include "support/InstallPlaces.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "unattended/Install.h"
 #include "unattended/Uninstall.h"
 #include "web/LoopbackPeer.h"

@@ -1,4 +1,4 @@
-// Answer handling over a scripted byte source: bodies, failures, connection reuse, work events.
+// Answer handling over a scripted byte source: bodies, failures, connection reuse, body events.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,15 +26,11 @@ struct Outcome {
     std::vector<std::string> events;
 };
 
-WorkEvents Recorder(std::vector<std::string>& log) {
-    WorkEvents events;
-    events.OnWorkBegin = [&log](WorkMode mode, std::int32_t max) {
-        log.push_back((mode == WorkMode::wmRead ? "begin " : "WRITE begin ") + std::to_string(max));
-    };
-    events.OnWork = [&log](WorkMode mode, std::int32_t count) {
-        log.push_back((mode == WorkMode::wmRead ? "work " : "WRITE work ") + std::to_string(count));
-    };
-    events.OnWorkEnd = [&log](WorkMode mode) { log.push_back(mode == WorkMode::wmRead ? "end" : "WRITE end"); };
+BodyEvents Recorder(std::vector<std::string>& log) {
+    BodyEvents events;
+    events.onBodyStart = [&log](std::int32_t total) { log.push_back("begin " + std::to_string(total)); };
+    events.onBodyProgress = [&log](std::int32_t received) { log.push_back("work " + std::to_string(received)); };
+    events.onBodyEnd = [&log] { log.push_back("end"); };
     return events;
 }
 
@@ -453,20 +449,20 @@ TEST(AnswerCookies, CookiesOfEveryAnswerAreKept) {
               "v2=\"x,y\"; other=1; session=abc");
 }
 
-// Expected events of one counted read: the early bytes, then blocks of at most kWorkBlock.
+// Expected events of one counted read: the early bytes, then blocks of at most kProgressBlock.
 std::vector<std::string> CountedRead(std::size_t length, std::size_t early) {
     std::vector<std::string> events = {"begin " + std::to_string(length)};
     std::size_t total = std::min(early, length);
     if (total > 0) events.push_back("work " + std::to_string(total));
     while (total < length) {
-        total += std::min(kWorkBlock, length - total);
+        total += std::min(kProgressBlock, length - total);
         events.push_back("work " + std::to_string(total));
     }
     events.push_back("end");
     return events;
 }
 
-TEST(AnswerWorkEvents, ThreeMegabytesWithContentLength) {
+TEST(AnswerBodyEvents, ThreeMegabytesWithContentLength) {
     constexpr std::size_t kLength = 3u << 20;
     ScriptedSource source;
     // 1000 body bytes come with the headers; the rest in pieces of two blocks each.
@@ -480,12 +476,12 @@ TEST(AnswerWorkEvents, ThreeMegabytesWithContentLength) {
     EXPECT_THAT(out.events, ElementsAreArray(CountedRead(kLength, 1000)));
 }
 
-TEST(AnswerWorkEvents, BodyInOnePieceWithTheHeaders) {
+TEST(AnswerBodyEvents, BodyInOnePieceWithTheHeaders) {
     const Outcome out = ReceiveBytes(kOkHead + "Content-Length: 5\r\n\r\nhello");
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 5", "end"));
 }
 
-TEST(AnswerWorkEvents, EachChunkIsARead) {
+TEST(AnswerBodyEvents, EachChunkIsARead) {
     ScriptedSource source;
     source.Bytes(kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\nhe")
         .Bytes("llo\r\n3\r\nabc\r\n")
@@ -495,7 +491,7 @@ TEST(AnswerWorkEvents, EachChunkIsARead) {
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "work 5", "end", "begin 3", "work 3", "end"));
 }
 
-TEST(AnswerWorkEvents, ReadToCloseAnnouncesZero) {
+TEST(AnswerBodyEvents, ReadToCloseAnnouncesZero) {
     ScriptedSource source;
     source.Bytes(kOkHead + "\r\nfirst").Bytes(std::string(40000, 'x'));
     const Outcome out = Receive(source);
@@ -503,7 +499,7 @@ TEST(AnswerWorkEvents, ReadToCloseAnnouncesZero) {
     EXPECT_THAT(out.events, ElementsAre("begin 0", "work 5", "work 32773", "work 40005", "end"));
 }
 
-TEST(AnswerWorkEvents, WhatFiresForEmptyAndFailedBodies) {
+TEST(AnswerBodyEvents, WhatFiresForEmptyAndFailedBodies) {
     struct Case {
         const char* name;
         std::string answer;

@@ -236,7 +236,7 @@ TEST(ClientFailure, ResetByThePeer) {
         Client client;
         UseProxy(client, peer);
         int ends = 0;
-        client.OnWorkEnd = [&](WorkMode) { ++ends; };
+        client.onBodyEnd = [&] { ++ends; };
         EXPECT_THAT(ErrorOf(client, kLoginUrl), resetOrClosed);
         EXPECT_EQ(ends, 1);
     }
@@ -398,7 +398,7 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
 }
 
 TEST(ClientConnection, AnyFailureInsideARequestDropsTheConnection) {
-    // The work event's handler fails while the rest of the body is still on its way: the next
+    // The progress event's handler fails while the rest of the body is still on its way: the next
     // request must go out on a new connection, never read that rest as its answer.
     struct Case {
         const char* name;
@@ -415,33 +415,24 @@ TEST(ClientConnection, AnyFailureInsideARequestDropsTheConnection) {
                            Script().Request().Answer(Ok("second"))});
         Client client;
         UseProxy(client, peer);
-        client.OnWork = [&](WorkMode, std::int32_t) { c.fail(); };
+        client.onBodyProgress = [&](std::int32_t) { c.fail(); };
         EXPECT_ANY_THROW(client.Get(kLoginUrl));
-        client.OnWork = nullptr;
+        client.onBodyProgress = nullptr;
         EXPECT_EQ(ErrorOf(client, kLoginUrl), "");
         EXPECT_EQ(peer.Accepted(), 2);
     }
 }
 
 struct EventLog {
-    std::vector<std::pair<char, std::int32_t>> events;  // 'b' begin, 'w' work, 'e' end
+    std::vector<std::pair<char, std::int32_t>> events;  // 'b' start, 'w' progress, 'e' end
     void Attach(Client& client) {
-        client.OnWorkBegin = [this](WorkMode mode, std::int32_t max) {
-            EXPECT_EQ(mode, WorkMode::wmRead);
-            events.emplace_back('b', max);
-        };
-        client.OnWork = [this](WorkMode mode, std::int32_t count) {
-            EXPECT_EQ(mode, WorkMode::wmRead);
-            events.emplace_back('w', count);
-        };
-        client.OnWorkEnd = [this](WorkMode mode) {
-            EXPECT_EQ(mode, WorkMode::wmRead);
-            events.emplace_back('e', 0);
-        };
+        client.onBodyStart = [this](std::int32_t total) { events.emplace_back('b', total); };
+        client.onBodyProgress = [this](std::int32_t received) { events.emplace_back('w', received); };
+        client.onBodyEnd = [this] { events.emplace_back('e', 0); };
     }
 };
 
-// Every read: begin(max), running totals rising by at most one block and reaching `length`, end.
+// Every read: start(total), running totals rising by at most one block and reaching `length`, end.
 void ExpectReads(const std::vector<std::pair<char, std::int32_t>>& events, const std::vector<std::int32_t>& maxima,
                  const std::vector<std::int32_t>& lengths) {
     std::size_t at = 0;
@@ -465,7 +456,7 @@ void ExpectReads(const std::vector<std::pair<char, std::int32_t>>& events, const
     EXPECT_EQ(at, events.size());
 }
 
-TEST(ClientWorkEvents, ThreeMegabytesWithContentLength) {
+TEST(ClientBodyEvents, ThreeMegabytesWithContentLength) {
     const std::string body(3 * 1024 * 1024, 'p');
     LoopbackPeer peer({Script().Request().Answer(Ok(body))});
     Client client;
@@ -479,7 +470,7 @@ TEST(ClientWorkEvents, ThreeMegabytesWithContentLength) {
     EXPECT_GE(log.events.size(), 3u + 96u) << "at least one event per block";
 }
 
-TEST(ClientWorkEvents, ChunkedAndReadToClose) {
+TEST(ClientBodyEvents, ChunkedAndReadToClose) {
     LoopbackPeer chunked({Script().Request().Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                                     "9c40\r\n" + std::string(40000, 'c') + "\r\n3\r\nabc\r\n0\r\n\r\n")});
     Client client;
@@ -498,7 +489,7 @@ TEST(ClientWorkEvents, ChunkedAndReadToClose) {
     ExpectReads(log.events, {0}, {70000});
 }
 
-TEST(ClientWorkEvents, FailedAnswersBodyAndErrorsEndTheRead) {
+TEST(ClientBodyEvents, FailedAnswersBodyAndErrorsEndTheRead) {
     LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"),
                        });
     Client client;

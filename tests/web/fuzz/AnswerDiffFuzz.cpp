@@ -28,7 +28,7 @@
 #include "system/Error.h"
 #include "web/Answer.h"
 #include "web/Cookies.h"
-#include "web/Text.h"
+#include "web/WireText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Input: byte 0 chooses how the bytes arrive (bits 0-5: piece size, 0 for all at once; bit 6:
 // a stalled wait after piece number byte 1; bit 7: small caps), byte 1 the stall position, the
 // rest is what the peer sends. Up to three answers are read while the connection stays usable.
-// Besides crashes and sanitizer reports, broken invariants abort: work events out of order,
+// Besides crashes and sanitizer reports, broken invariants abort: body events out of order,
 // a body larger than its cap, non-UTF-8 message text.
 
 #include <cstddef>
@@ -19,9 +19,9 @@
 #include "system/Error.h"
 #include "web/Answer.h"
 #include "web/Cookies.h"
-#include "web/IntConv.h"
-#include "web/Text.h"
+#include "web/ProxyPort.h"
 #include "web/Url.h"
+#include "web/WireText.h"
 
 namespace {
 
@@ -52,26 +52,26 @@ private:
     std::size_t calls_ = 0;
 };
 
-// Work events must come as begin, rising totals by at most one block, end.
+// Body events must come as start, rising totals by at most one block, end.
 struct EventChecker {
     bool open = false;
     std::int32_t max = 0;
     std::int32_t last = 0;
 
-    WorkEvents Events() {
-        WorkEvents events;
-        events.OnWorkBegin = [this](WorkMode mode, std::int32_t countMax) {
-            Check(mode == WorkMode::wmRead && !open && countMax >= 0);
-            open = true, max = countMax, last = 0;
+    BodyEvents Events() {
+        BodyEvents events;
+        events.onBodyStart = [this](std::int32_t total) {
+            Check(!open && total >= 0);
+            open = true, max = total, last = 0;
         };
-        events.OnWork = [this](WorkMode mode, std::int32_t count) {
-            Check(mode == WorkMode::wmRead && open && count > last);
-            Check(static_cast<std::size_t>(count - last) <= kWorkBlock);
-            Check(max == 0 || count <= max);
-            last = count;
+        events.onBodyProgress = [this](std::int32_t received) {
+            Check(open && received > last);
+            Check(static_cast<std::size_t>(received - last) <= kProgressBlock);
+            Check(max == 0 || received <= max);
+            last = received;
         };
-        events.OnWorkEnd = [this](WorkMode mode) {
-            Check(mode == WorkMode::wmRead && open);
+        events.onBodyEnd = [this] {
+            Check(open);
             open = false;
         };
         return events;
@@ -90,7 +90,7 @@ void FuzzAnswers(std::string_view bytes, std::uint8_t mode, std::uint8_t stall) 
     FuzzSource source(bytes, piece, stallAt);
     CookieJar cookies;
     EventChecker checker;
-    const WorkEvents events = checker.Events();
+    const BodyEvents events = checker.Events();
     for (int answer = 0; answer < 3; ++answer) {
         std::vector<std::uint8_t> body;
         bool reusable = false;
@@ -119,7 +119,7 @@ void FuzzText(std::string_view bytes) {
     Check(IsValidUtf8(PeerTextToUtf8(bytes)));
     Check(IsValidUtf8(Cp1251ToUtf8(bytes)));
     try {
-        StrToInt(bytes.substr(0, 40));
+        ParseTypedInteger(bytes.substr(0, 40));
     } catch (const vel::Error&) {
     }
     try {

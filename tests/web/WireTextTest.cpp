@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "web/Text.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/Text.h"
+#include "web/WireText.h"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,4 @@
-// Integer conversion of the proxy port field.
+// The proxy port field: its integer forms, its range, its error texts.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "system/Error.h"
-#include "web/IntConv.h"
+#include "web/ProxyPort.h"
 
 namespace vel::web {
 namespace {
@@ -22,7 +22,7 @@ std::string ErrorOf(std::int32_t (*convert)(std::string_view), const std::string
     return "";
 }
 
-TEST(StrToInt, AcceptedForms) {
+TEST(ParseTypedInteger, AcceptedForms) {
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
         {"0", 0}, {"80", 80}, {"007", 7}, {"   8080", 8080}, {"+80", 80}, {"-80", -80},
         {"$1F", 31}, {"$1f", 31}, {"x1F", 31}, {"X1f", 31}, {"0x1F", 31}, {"0X1f", 31},
@@ -34,18 +34,18 @@ TEST(StrToInt, AcceptedForms) {
         {"00000000000000000000012", 12},
     };
     for (const auto& [text, value] : cases) {
-        EXPECT_EQ(StrToInt(text), value) << "'" << text << "'";
+        EXPECT_EQ(ParseTypedInteger(text), value) << "'" << text << "'";
     }
 }
 
-TEST(StrToInt, RejectedFormsNameTheText) {
+TEST(ParseTypedInteger, RejectedFormsNameTheText) {
     const std::vector<std::string> cases = {
         "", " ", "80a", "80 ", " 80 ", "8 0", "+", "-", "$", "x", "0x", "--1", "+-1", "- 1",
         "\t80", "1e3", "0x-1", "$$1", "0b1", "1.0", "2147483648", "-2147483649", "$80000000",
         "$FFFFFFFF", "99999999999999999999", "８０",
     };
     for (const std::string& text : cases) {
-        EXPECT_EQ(ErrorOf(StrToInt, text), "'" + text + "' is not a valid integer value") << "'" << text << "'";
+        EXPECT_EQ(ErrorOf(ParseTypedInteger, text), "'" + text + "' is not a valid integer value") << "'" << text << "'";
     }
 }
 

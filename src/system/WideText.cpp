@@ -1,4 +1,4 @@
-#include "system/Text.h"
+#include "system/WideText.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "web/IntConv.h"
+#include "web/ProxyPort.h"
 
 #include <limits>
 #include <string>
@@ -22,7 +22,7 @@ int DigitValue(char c, int base) {
 
 }  // namespace
 
-std::int32_t StrToInt(std::string_view text) {
+std::int32_t ParseTypedInteger(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ') ++pos;
     bool negative = false;
@@ -61,7 +61,7 @@ void CheckProxyPort(std::int32_t port, std::string_view text) {
 }
 
 std::int32_t ParseProxyPort(std::string_view text) {
-    const std::int32_t port = StrToInt(text);
+    const std::int32_t port = ParseTypedInteger(text);
     CheckProxyPort(port, text);
     return port;
 }

@@ -1,7 +1,7 @@
 #include "install/Login.h"
 
 #include "install/InstallFolder.h"
-#include "system/Text.h"
+#include "system/WideText.h"
 #include "web/Hosts.h"
 
 namespace vel {

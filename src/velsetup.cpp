@@ -35,7 +35,7 @@ std::vector<std::wstring> Arguments() {
 }
 
 int RunWizard() {
-    vel::ui::Application application;
+    vel::ui::Application application(vel::kApplicationIcon);
     application.SetTitle(vel::kApplicationTitle);
     vel::WizardWindow form;
     form.ShowForm();
@@ -49,7 +49,7 @@ int RunUnattended(const std::vector<std::wstring>& arguments) {
     std::optional<vel::ui::Application> application;
     const auto boxes = [&application]() -> vel::ui::Dialogs& {
         if (!application) {
-            application.emplace();
+            application.emplace(vel::kApplicationIcon);
             application->SetTitle(vel::kApplicationTitle);
         }
         return application->Boxes();

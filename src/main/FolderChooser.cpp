@@ -20,8 +20,6 @@ const std::wstring kCannotCreateFolder = L"Не удается создать п
 }  // namespace
 
 void WizardWindow::SetUpFolderChooser() {
-    folderList = &Get<ui::DirectoryListBox>("folderList");
-    driveList = &Get<ui::DriveComboBox>("driveList");
     driveList->SetDirList(*folderList);
     folderListMenu = &folderList->SetPopupMenu(std::make_unique<ui::PopupMenu>("folderListMenu"));
     newFolderMenuItem = &folderListMenu->Add("newFolderMenuItem", L"Добавить папку");

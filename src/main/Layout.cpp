@@ -1,10 +1,16 @@
 // The layout of the wizard window: every control with its kind, parent, box (pixels at
-// 96 dpi, from the top-left of the parent's client area), text, look, first state and
-// keyboard order. Graphic rows are painted in the order given, lowest first.
+// 96 dpi, from the top-left of the parent's client area), caption, look, first state and
+// keyboard order. Graphic rows are painted in the order given, lowest first. Then the
+// binding table, and the checks that it and the layout agree, made when this file compiles.
 
 #include "main/Layout.h"
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 #include "main/Resources.h"
+#include "main/WizardWindow.h"
 
 namespace vel {
 namespace {
@@ -34,110 +40,336 @@ constexpr Look kFlat{.flat = true};
 constexpr Look kFlatReadOnly{.flat = true, .readOnly = true};
 constexpr Look kBold{.font = FontKind::Bold};
 
-const ui::ControlRow kRows[] = {
+constexpr ui::ControlRow kRows[] = {
     // Pages fill the client area (set at creation); the chooser keeps its place.
-    {Kind::Panel, "welcomePage", "wizard", {0, 0, 500, 313}, L"", kPage, true, true, false, 0},
-    {Kind::Panel, "checkPage", "wizard", {0, 0, 500, 313}, L"", kPage, false, true, false, 1},
-    {Kind::Panel, "connectionPage", "wizard", {0, 0, 500, 313}, L"", kPage, false, true, false, 2},
-    {Kind::Panel, "installPage", "wizard", {0, 0, 500, 313}, L"", kPage, false, true, false, 3},
-    {Kind::Panel, "finishPage", "wizard", {0, 0, 500, 313}, L"", kPage, false, true, false, 4},
-    {Kind::Panel, "folderChooser", "wizard", {72, 48, 361, 257}, L"",
-     {.background = ui::kFaceColor, .raised = true, .floating = true}, false, true, false, 5},
+    {.kind = Kind::Panel, .name = "welcomePage", .parent = "wizard", .box = {0, 0, 500, 313},
+     .look = kPage, .tabOrder = 0},
+    {.kind = Kind::Panel, .name = "checkPage", .parent = "wizard", .box = {0, 0, 500, 313},
+     .look = kPage, .visible = false, .tabOrder = 1},
+    {.kind = Kind::Panel, .name = "connectionPage", .parent = "wizard", .box = {0, 0, 500, 313},
+     .look = kPage, .visible = false, .tabOrder = 2},
+    {.kind = Kind::Panel, .name = "installPage", .parent = "wizard", .box = {0, 0, 500, 313},
+     .look = kPage, .visible = false, .tabOrder = 3},
+    {.kind = Kind::Panel, .name = "finishPage", .parent = "wizard", .box = {0, 0, 500, 313},
+     .look = kPage, .visible = false, .tabOrder = 4},
+    {.kind = Kind::Panel, .name = "folderChooser", .parent = "wizard", .box = {72, 48, 361, 257},
+     .look = {.background = ui::kFaceColor, .raised = true, .floating = true}, .visible = false, .tabOrder = 5},
 
     // Welcome page.
-    {Kind::Image, "welcomePicture", "welcomePage", {0, 0, 500, 313}, L"", kPictureA},
-    {Kind::Label, "welcomeTitle", "welcomePage", {120, 16, 361, 41},
-     L"Добро пожаловать  в мастер подключения электронной записи к врачу", kTitle},
-    {Kind::Bevel, "adminWarningFrame", "welcomePage", {192, 112, 273, 49}},
-    {Kind::Label, "adminWarning", "welcomePage", {198, 116, 259, 39},
-     L"ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите "
-     L"программу указав необходимые права",
-     kWarningGrowing},
-    {Kind::Label, "copyrightLabel", "welcomePage", {143, 287, 221, 11}, L"ООО «Велмед Софт», г. Тверь, 2026",
-     {.font = FontKind::Small}},
-    {Kind::Button, "startButton", "welcomePage", {376, 280, 115, 25}, L"Начать установку", {}, true, true, false, 0},
+    {.kind = Kind::Image, .name = "welcomePicture", .parent = "welcomePage", .box = {0, 0, 500, 313},
+     .look = kPictureA},
+    {.kind = Kind::Label, .name = "welcomeTitle", .parent = "welcomePage", .box = {120, 16, 361, 41},
+     .caption = L"Добро пожаловать  в мастер подключения электронной записи к врачу", .look = kTitle},
+    {.kind = Kind::Bevel, .name = "adminWarningFrame", .parent = "welcomePage", .box = {192, 112, 273, 49}},
+    {.kind = Kind::Label, .name = "adminWarning", .parent = "welcomePage", .box = {198, 116, 259, 39},
+     .caption = L"ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите "
+                L"программу указав необходимые права",
+     .look = kWarningGrowing},
+    {.kind = Kind::Label, .name = "copyrightLabel", .parent = "welcomePage", .box = {143, 287, 221, 11},
+     .caption = L"ООО «Велмед Софт», г. Тверь, 2026", .look = {.font = FontKind::Small}},
+    {.kind = Kind::Button, .name = "startButton", .parent = "welcomePage", .box = {376, 280, 115, 25},
+     .caption = L"Начать установку", .tabOrder = 0},
 
     // System check page.
-    {Kind::Image, "checkPicture", "checkPage", {0, 0, 500, 313}, L"", kPictureA},
-    {Kind::Label, "checkTitle", "checkPage", {160, 16, 321, 41}, L"Проверка и подготовка системы к установке программы",
-     kTitle},
-    {Kind::Label, "oldServiceCaption", "checkPage", {184, 72, 164, 13}, L"Поиск старой версии программы"},
-    {Kind::Label, "currentServiceCaption", "checkPage", {184, 120, 208, 13}, L"Поиск запущенной программы VelServer"},
-    {Kind::Label, "oldServiceFoundLabel", "checkPage", {288, 96, 120, 13}, L"Найдена старая версия", kFound, false},
-    {Kind::Label, "currentServiceFoundLabel", "checkPage", {240, 144, 164, 13}, L"Найдена установленная служба", kFound, false},
-    {Kind::Label, "oldServiceNotFoundLabel", "checkPage", {416, 72, 74, 13}, L"   Не найдено  ", kNotFound, false},
-    {Kind::Label, "currentServiceNotFoundLabel", "checkPage", {416, 120, 71, 13}, L"  Не найдено  ", kNotFound, false},
-    {Kind::Button, "checkNextButton", "checkPage", {424, 280, 67, 25}, L"Далее >", {}, true, false, false, 0},
-    {Kind::Button, "checkBackButton", "checkPage", {352, 280, 67, 25}, L"< Назад", {}, true, true, false, 1},
-    {Kind::Button, "removeOldServiceButton", "checkPage", {416, 91, 75, 22}, L"Удалить", {}, false, true, false, 2},
-    {Kind::Button, "removeCurrentServiceButton", "checkPage", {416, 138, 75, 22}, L"Удалить", {}, false, true, false, 3},
-    {Kind::Button, "recheckButton", "checkPage", {392, 200, 99, 25}, L"Перепроверить", {}, true, true, false, 4},
+    {.kind = Kind::Image, .name = "checkPicture", .parent = "checkPage", .box = {0, 0, 500, 313}, .look = kPictureA},
+    {.kind = Kind::Label, .name = "checkTitle", .parent = "checkPage", .box = {160, 16, 321, 41},
+     .caption = L"Проверка и подготовка системы к установке программы", .look = kTitle},
+    {.kind = Kind::Label, .name = "oldServiceCaption", .parent = "checkPage", .box = {184, 72, 164, 13},
+     .caption = L"Поиск старой версии программы"},
+    {.kind = Kind::Label, .name = "currentServiceCaption", .parent = "checkPage", .box = {184, 120, 208, 13},
+     .caption = L"Поиск запущенной программы VelServer"},
+    {.kind = Kind::Label, .name = "oldServiceFoundLabel", .parent = "checkPage", .box = {288, 96, 120, 13},
+     .caption = L"Найдена старая версия", .look = kFound, .visible = false},
+    {.kind = Kind::Label, .name = "currentServiceFoundLabel", .parent = "checkPage", .box = {240, 144, 164, 13},
+     .caption = L"Найдена установленная служба", .look = kFound, .visible = false},
+    {.kind = Kind::Label, .name = "oldServiceNotFoundLabel", .parent = "checkPage", .box = {416, 72, 74, 13},
+     .caption = L"   Не найдено  ", .look = kNotFound, .visible = false},
+    {.kind = Kind::Label, .name = "currentServiceNotFoundLabel", .parent = "checkPage", .box = {416, 120, 71, 13},
+     .caption = L"  Не найдено  ", .look = kNotFound, .visible = false},
+    {.kind = Kind::Button, .name = "checkNextButton", .parent = "checkPage", .box = {424, 280, 67, 25},
+     .caption = L"Далее >", .enabled = false, .tabOrder = 0},
+    {.kind = Kind::Button, .name = "checkBackButton", .parent = "checkPage", .box = {352, 280, 67, 25},
+     .caption = L"< Назад", .tabOrder = 1},
+    {.kind = Kind::Button, .name = "removeOldServiceButton", .parent = "checkPage", .box = {416, 91, 75, 22},
+     .caption = L"Удалить", .visible = false, .tabOrder = 2},
+    {.kind = Kind::Button, .name = "removeCurrentServiceButton", .parent = "checkPage", .box = {416, 138, 75, 22},
+     .caption = L"Удалить", .visible = false, .tabOrder = 3},
+    {.kind = Kind::Button, .name = "recheckButton", .parent = "checkPage", .box = {392, 200, 99, 25},
+     .caption = L"Перепроверить", .tabOrder = 4},
 
     // Connection page.
-    {Kind::Image, "connectionPicture", "connectionPage", {0, 0, 500, 313}, L"", kPictureA},
-    {Kind::Label, "connectionTitle", "connectionPage", {184, 12, 297, 41}, L"Настройка и проверка подключения к сети интернет", kTitle},
-    {Kind::Bevel, "accountFrame", "connectionPage", {184, 60, 113, 101}},
-    {Kind::Label, "clientCodeCaption", "connectionPage", {206, 71, 65, 13}, L"Код клиента"},
-    {Kind::Label, "passwordCaption", "connectionPage", {220, 117, 37, 13}, L"Пароль"},
-    {Kind::Label, "proxyAddressCaption", "connectionPage", {311, 67, 48, 13}, L"IP прокси"},
-    {Kind::Label, "proxyLoginCaption", "connectionPage", {327, 91, 30, 13}, L"Логин"},
-    {Kind::Label, "proxyPasswordCaption", "connectionPage", {321, 115, 37, 13}, L"Пароль"},
-    {Kind::Label, "proxyPortCaption", "connectionPage", {334, 139, 25, 13}, L"Порт"},
-    {Kind::Bevel, "proxyFrame", "connectionPage", {304, 60, 177, 101}},
-    {Kind::Label, "proxyHint", "connectionPage", {176, 240, 305, 39},
-     L"Если вы не знаете настройки Proxy - спросите вашего администратора или попробуйте оставить поля не "
-     L"заполненными",
-     kWarning},
-    {Kind::Label, "supportHint", "connectionPage", {176, 208, 305, 33},
-     L"Код клиента и пароль выдает техподдержка «Велмед Софт» по телефону 8 (4822) 55-31-70",
-     {.font = FontKind::Bold, .wrap = true}},
-    {Kind::Button, "connectionBackButton", "connectionPage", {352, 280, 67, 25}, L"< Назад", {}, true, true, false, 0},
-    {Kind::Button, "connectionNextButton", "connectionPage", {424, 280, 67, 25}, L"Далее >", {}, true, false, false, 1},
-    {Kind::Button, "checkConnectionButton", "connectionPage", {344, 176, 139, 25}, L"Проверить подключение", {}, true, true, false, 2},
-    {Kind::Edit, "clientCodeEdit", "connectionPage", {196, 91, 87, 17}, L"", kFlat, true, true, false, 3},
-    {Kind::Edit, "passwordEdit", "connectionPage", {196, 136, 87, 17}, L"", kFlat, true, true, false, 4},
-    {Kind::Edit, "proxyAddressEdit", "connectionPage", {362, 64, 111, 19}, L"", kFlat, true, true, false, 5},
-    {Kind::Edit, "proxyLoginEdit", "connectionPage", {362, 88, 111, 19}, L"", kFlat, true, true, false, 6},
-    {Kind::Edit, "proxyPasswordEdit", "connectionPage", {362, 112, 111, 19}, L"", kFlat, true, true, false, 7},
-    {Kind::Edit, "proxyPortEdit", "connectionPage", {362, 136, 51, 19}, L"", kFlat, true, true, false, 8},
+    {.kind = Kind::Image, .name = "connectionPicture", .parent = "connectionPage", .box = {0, 0, 500, 313},
+     .look = kPictureA},
+    {.kind = Kind::Label, .name = "connectionTitle", .parent = "connectionPage", .box = {184, 12, 297, 41},
+     .caption = L"Настройка и проверка подключения к сети интернет", .look = kTitle},
+    {.kind = Kind::Bevel, .name = "accountFrame", .parent = "connectionPage", .box = {184, 60, 113, 101}},
+    {.kind = Kind::Label, .name = "clientCodeCaption", .parent = "connectionPage", .box = {206, 71, 65, 13},
+     .caption = L"Код клиента"},
+    {.kind = Kind::Label, .name = "passwordCaption", .parent = "connectionPage", .box = {220, 117, 37, 13},
+     .caption = L"Пароль"},
+    {.kind = Kind::Label, .name = "proxyAddressCaption", .parent = "connectionPage", .box = {311, 67, 48, 13},
+     .caption = L"IP прокси"},
+    {.kind = Kind::Label, .name = "proxyLoginCaption", .parent = "connectionPage", .box = {327, 91, 30, 13},
+     .caption = L"Логин"},
+    {.kind = Kind::Label, .name = "proxyPasswordCaption", .parent = "connectionPage", .box = {321, 115, 37, 13},
+     .caption = L"Пароль"},
+    {.kind = Kind::Label, .name = "proxyPortCaption", .parent = "connectionPage", .box = {334, 139, 25, 13},
+     .caption = L"Порт"},
+    {.kind = Kind::Bevel, .name = "proxyFrame", .parent = "connectionPage", .box = {304, 60, 177, 101}},
+    {.kind = Kind::Label, .name = "proxyHint", .parent = "connectionPage", .box = {176, 240, 305, 39},
+     .caption = L"Если вы не знаете настройки Proxy - спросите вашего администратора или попробуйте оставить поля не "
+                L"заполненными",
+     .look = kWarning},
+    {.kind = Kind::Label, .name = "supportHint", .parent = "connectionPage", .box = {176, 208, 305, 33},
+     .caption = L"Код клиента и пароль выдает техподдержка «Велмед Софт» по телефону 8 (4822) 55-31-70",
+     .look = {.font = FontKind::Bold, .wrap = true}},
+    {.kind = Kind::Button, .name = "connectionBackButton", .parent = "connectionPage", .box = {352, 280, 67, 25},
+     .caption = L"< Назад", .tabOrder = 0},
+    {.kind = Kind::Button, .name = "connectionNextButton", .parent = "connectionPage", .box = {424, 280, 67, 25},
+     .caption = L"Далее >", .enabled = false, .tabOrder = 1},
+    {.kind = Kind::Button, .name = "checkConnectionButton", .parent = "connectionPage", .box = {344, 176, 139, 25},
+     .caption = L"Проверить подключение", .tabOrder = 2},
+    {.kind = Kind::Edit, .name = "clientCodeEdit", .parent = "connectionPage", .box = {196, 91, 87, 17},
+     .look = kFlat, .tabOrder = 3},
+    {.kind = Kind::Edit, .name = "passwordEdit", .parent = "connectionPage", .box = {196, 136, 87, 17},
+     .look = kFlat, .tabOrder = 4},
+    {.kind = Kind::Edit, .name = "proxyAddressEdit", .parent = "connectionPage", .box = {362, 64, 111, 19},
+     .look = kFlat, .tabOrder = 5},
+    {.kind = Kind::Edit, .name = "proxyLoginEdit", .parent = "connectionPage", .box = {362, 88, 111, 19},
+     .look = kFlat, .tabOrder = 6},
+    {.kind = Kind::Edit, .name = "proxyPasswordEdit", .parent = "connectionPage", .box = {362, 112, 111, 19},
+     .look = kFlat, .tabOrder = 7},
+    {.kind = Kind::Edit, .name = "proxyPortEdit", .parent = "connectionPage", .box = {362, 136, 51, 19},
+     .look = kFlat, .tabOrder = 8},
 
     // Install page.
-    {Kind::Image, "installPicture", "installPage", {0, 0, 500, 313}, L"", kPictureA},
-    {Kind::Label, "installTitle", "installPage", {184, 16, 297, 41}, L"Загрузка и установка программ для электронной записи",
-     kTitle},
-    {Kind::PictureButton, "chooseInstallFolderButton", "installPage", {459, 76, 23, 20}, L"", kFolderPicture},
-    {Kind::Label, "installFolderCaption", "installPage", {181, 60, 161, 13}, L"Путь для установки программы"},
-    {Kind::PictureButton, "chooseFrontDeskFolderButton", "installPage", {459, 120, 23, 20}, L"", kFolderPicture},
-    {Kind::Label, "frontDeskFolderCaption", "installPage", {181, 102, 227, 13}, L"Путь к каталогу с программой регистратура"},
-    {Kind::Label, "driverCaption", "installPage", {205, 149, 179, 13}, L"Установить FoxPRO ODBC драйвер"},
-    {Kind::Button, "installBackButton", "installPage", {336, 280, 67, 25}, L"< Назад", {}, true, true, false, 0},
-    {Kind::Button, "installButton", "installPage", {408, 280, 83, 25}, L"Установить", kBold, true, true, false, 1},
-    {Kind::Edit, "installFolderEdit", "installPage", {181, 77, 273, 19}, L"", kFlatReadOnly, true, true, false, 2},
-    {Kind::Edit, "frontDeskFolderEdit", "installPage", {181, 119, 273, 19}, L"", kFlatReadOnly, true, true, false, 3},
-    {Kind::Panel, "progressPanel", "installPage", {184, 228, 305, 41}, L"", {.background = kMoneyGreen, .raised = true}, false,
-     true, false, 4},
-    {Kind::CheckBox, "driverCheckBox", "installPage", {183, 147, 18, 17}, L"Установить FoxPRO ODBC драйвер",
-     {.background = kSilver}, true, true, true, 5},
+    {.kind = Kind::Image, .name = "installPicture", .parent = "installPage", .box = {0, 0, 500, 313},
+     .look = kPictureA},
+    {.kind = Kind::Label, .name = "installTitle", .parent = "installPage", .box = {184, 16, 297, 41},
+     .caption = L"Загрузка и установка программ для электронной записи", .look = kTitle},
+    {.kind = Kind::PictureButton, .name = "chooseInstallFolderButton", .parent = "installPage", .box = {459, 76, 23, 20},
+     .look = kFolderPicture},
+    {.kind = Kind::Label, .name = "installFolderCaption", .parent = "installPage", .box = {181, 60, 161, 13},
+     .caption = L"Путь для установки программы"},
+    {.kind = Kind::PictureButton, .name = "chooseFrontDeskFolderButton", .parent = "installPage", .box = {459, 120, 23, 20},
+     .look = kFolderPicture},
+    {.kind = Kind::Label, .name = "frontDeskFolderCaption", .parent = "installPage", .box = {181, 102, 227, 13},
+     .caption = L"Путь к каталогу с программой регистратура"},
+    {.kind = Kind::Label, .name = "driverCaption", .parent = "installPage", .box = {205, 149, 179, 13},
+     .caption = L"Установить FoxPRO ODBC драйвер"},
+    {.kind = Kind::Button, .name = "installBackButton", .parent = "installPage", .box = {336, 280, 67, 25},
+     .caption = L"< Назад", .tabOrder = 0},
+    {.kind = Kind::Button, .name = "installButton", .parent = "installPage", .box = {408, 280, 83, 25},
+     .caption = L"Установить", .look = kBold, .tabOrder = 1},
+    {.kind = Kind::Edit, .name = "installFolderEdit", .parent = "installPage", .box = {181, 77, 273, 19},
+     .look = kFlatReadOnly, .tabOrder = 2},
+    {.kind = Kind::Edit, .name = "frontDeskFolderEdit", .parent = "installPage", .box = {181, 119, 273, 19},
+     .look = kFlatReadOnly, .tabOrder = 3},
+    {.kind = Kind::Panel, .name = "progressPanel", .parent = "installPage", .box = {184, 228, 305, 41},
+     .look = {.background = kMoneyGreen, .raised = true}, .visible = false, .tabOrder = 4},
+    {.kind = Kind::CheckBox, .name = "driverCheckBox", .parent = "installPage", .box = {183, 147, 18, 17},
+     .caption = L"Установить FoxPRO ODBC драйвер", .look = {.background = kSilver}, .checked = true, .tabOrder = 5},
 
     // Progress panel.
-    {Kind::Label, "progressCaption", "progressPanel", {3, 6, 75, 13}, L"Ход установки"},
-    {Kind::Label, "progressStatusLabel", "progressPanel", {82, 7, 215, 13}, L"-", {.background = kMoneyGreen}},
-    {Kind::ProgressBar, "progressBar", "progressPanel", {1, 25, 303, 15}, L"", {}, true, true, false, 0},
+    {.kind = Kind::Label, .name = "progressCaption", .parent = "progressPanel", .box = {3, 6, 75, 13},
+     .caption = L"Ход установки"},
+    {.kind = Kind::Label, .name = "progressStatusLabel", .parent = "progressPanel", .box = {82, 7, 215, 13},
+     .caption = L"-", .look = {.background = kMoneyGreen}},
+    {.kind = Kind::ProgressBar, .name = "progressBar", .parent = "progressPanel", .box = {1, 25, 303, 15},
+     .tabOrder = 0},
 
     // Finish page: its message is part of picture B.
-    {Kind::Image, "finishPicture", "finishPage", {0, 0, 500, 313}, L"", kPictureB},
-    {Kind::Button, "openControlPanelButton", "finishPage", {328, 280, 161, 25}, L"Открыть панель управления", {}, true, true, false, 0},
+    {.kind = Kind::Image, .name = "finishPicture", .parent = "finishPage", .box = {0, 0, 500, 313},
+     .look = kPictureB},
+    {.kind = Kind::Button, .name = "openControlPanelButton", .parent = "finishPage", .box = {328, 280, 161, 25},
+     .caption = L"Открыть панель управления", .tabOrder = 0},
 
     // Folder chooser.
-    {Kind::Label, "chooserTitle", "folderChooser", {8, 5, 65, 13}, L"Выбор папки", {.background = ui::kFaceColor}},
-    {Kind::Button, "chooserCloseButton", "folderChooser", {330, 1, 22, 21}, L"X", kBold, true, true, false, 0},
-    {Kind::DirectoryListBox, "folderList", "folderChooser", {8, 24, 345, 201}, L"", kFlat, true, true, false, 1},
-    {Kind::DriveComboBox, "driveList", "folderChooser", {8, 232, 129, 19}, L"", {}, true, true, false, 2},
-    {Kind::Button, "chooserSelectButton", "folderChooser", {276, 231, 75, 21}, L"Выбрать", {}, true, true, false, 3},
+    {.kind = Kind::Label, .name = "chooserTitle", .parent = "folderChooser", .box = {8, 5, 65, 13},
+     .caption = L"Выбор папки", .look = {.background = ui::kFaceColor}},
+    {.kind = Kind::Button, .name = "chooserCloseButton", .parent = "folderChooser", .box = {330, 1, 22, 21},
+     .caption = L"X", .look = kBold, .tabOrder = 0},
+    {.kind = Kind::DirectoryListBox, .name = "folderList", .parent = "folderChooser", .box = {8, 24, 345, 201},
+     .look = kFlat, .tabOrder = 1},
+    {.kind = Kind::DriveComboBox, .name = "driveList", .parent = "folderChooser", .box = {8, 232, 129, 19},
+     .tabOrder = 2},
+    {.kind = Kind::Button, .name = "chooserSelectButton", .parent = "folderChooser", .box = {276, 231, 75, 21},
+     .caption = L"Выбрать", .tabOrder = 3},
 };
+
+// The controls that the window's code reaches: its member, its click handler, or both. Every
+// clickable control of the layout has its handler here.
+constexpr ControlBinding kBindings[] = {
+    // Pages, and the panels laid over them.
+    {.name = "welcomePage", .member = &WizardControls::welcomePage},
+    {.name = "checkPage", .member = &WizardControls::checkPage},
+    {.name = "connectionPage", .member = &WizardControls::connectionPage},
+    {.name = "installPage", .member = &WizardControls::installPage},
+    {.name = "finishPage", .member = &WizardControls::finishPage},
+    {.name = "progressPanel", .member = &WizardControls::progressPanel},
+    {.name = "folderChooser", .member = &WizardControls::folderChooser},
+
+    // Welcome page.
+    {.name = "startButton", .onClick = &WizardWindow::OnStartClick},
+
+    // System check page.
+    {.name = "oldServiceFoundLabel", .member = &WizardControls::oldServiceFoundLabel},
+    {.name = "oldServiceNotFoundLabel", .member = &WizardControls::oldServiceNotFoundLabel},
+    {.name = "currentServiceFoundLabel", .member = &WizardControls::currentServiceFoundLabel},
+    {.name = "currentServiceNotFoundLabel", .member = &WizardControls::currentServiceNotFoundLabel},
+    {.name = "checkNextButton", .member = &WizardControls::checkNextButton, .onClick = &WizardWindow::OnCheckNextClick},
+    {.name = "checkBackButton", .onClick = &WizardWindow::OnCheckBackClick},
+    {.name = "removeOldServiceButton", .member = &WizardControls::removeOldServiceButton,
+     .onClick = &WizardWindow::OnRemoveOldServiceClick},
+    {.name = "removeCurrentServiceButton", .member = &WizardControls::removeCurrentServiceButton,
+     .onClick = &WizardWindow::OnRemoveCurrentServiceClick},
+    {.name = "recheckButton", .onClick = &WizardWindow::OnRecheckClick},
+
+    // Connection page.
+    {.name = "connectionBackButton", .onClick = &WizardWindow::OnConnectionBackClick},
+    {.name = "connectionNextButton", .member = &WizardControls::connectionNextButton,
+     .onClick = &WizardWindow::OnConnectionNextClick},
+    {.name = "checkConnectionButton", .onClick = &WizardWindow::OnCheckConnectionClick},
+    {.name = "clientCodeEdit", .member = &WizardControls::clientCodeEdit},
+    {.name = "passwordEdit", .member = &WizardControls::passwordEdit},
+    {.name = "proxyAddressEdit", .member = &WizardControls::proxyAddressEdit},
+    {.name = "proxyLoginEdit", .member = &WizardControls::proxyLoginEdit},
+    {.name = "proxyPasswordEdit", .member = &WizardControls::proxyPasswordEdit},
+    {.name = "proxyPortEdit", .member = &WizardControls::proxyPortEdit},
+
+    // Install page and its progress panel.
+    {.name = "chooseInstallFolderButton", .onClick = &WizardWindow::OnChooseInstallFolderClick},
+    {.name = "chooseFrontDeskFolderButton", .onClick = &WizardWindow::OnChooseFrontDeskFolderClick},
+    {.name = "installBackButton", .onClick = &WizardWindow::OnInstallBackClick},
+    {.name = "installButton", .onClick = &WizardWindow::OnInstallClick},
+    {.name = "installFolderEdit", .member = &WizardControls::installFolderEdit},
+    {.name = "frontDeskFolderEdit", .member = &WizardControls::frontDeskFolderEdit},
+    {.name = "driverCheckBox", .member = &WizardControls::driverCheckBox},
+    {.name = "progressStatusLabel", .member = &WizardControls::progressStatusLabel},
+    {.name = "progressBar", .member = &WizardControls::progressBar},
+
+    // Finish page.
+    {.name = "openControlPanelButton", .onClick = &WizardWindow::OnOpenControlPanelClick},
+
+    // Folder chooser.
+    {.name = "chooserCloseButton", .onClick = &WizardWindow::OnChooserCloseClick},
+    {.name = "folderList", .member = &WizardControls::folderList},
+    {.name = "driveList", .member = &WizardControls::driveList},
+    {.name = "chooserSelectButton", .onClick = &WizardWindow::OnChooserSelectClick},
+};
+
+// The checks, made by the compiler over the two tables.
+
+constexpr const ui::ControlRow* FindRow(std::string_view name) {
+    for (const ui::ControlRow& row : kRows) {
+        if (row.name == name) return &row;
+    }
+    return nullptr;
+}
+
+// The kind of control that a member's type stands for; none for no member.
+constexpr std::optional<Kind> KindOf(std::monostate) { return std::nullopt; }
+constexpr std::optional<Kind> KindOf(ui::Panel* WizardControls::*) { return Kind::Panel; }
+constexpr std::optional<Kind> KindOf(ui::Label* WizardControls::*) { return Kind::Label; }
+constexpr std::optional<Kind> KindOf(ui::Button* WizardControls::*) { return Kind::Button; }
+constexpr std::optional<Kind> KindOf(ui::Edit* WizardControls::*) { return Kind::Edit; }
+constexpr std::optional<Kind> KindOf(ui::CheckBox* WizardControls::*) { return Kind::CheckBox; }
+constexpr std::optional<Kind> KindOf(ui::ProgressBar* WizardControls::*) { return Kind::ProgressBar; }
+constexpr std::optional<Kind> KindOf(ui::DirectoryListBox* WizardControls::*) { return Kind::DirectoryListBox; }
+constexpr std::optional<Kind> KindOf(ui::DriveComboBox* WizardControls::*) { return Kind::DriveComboBox; }
+
+constexpr std::optional<Kind> MemberKind(const ControlBinding& binding) {
+    return std::visit([](auto member) { return KindOf(member); }, binding.member);
+}
+
+constexpr bool Clickable(Kind kind) { return kind == Kind::Button || kind == Kind::PictureButton; }
+
+constexpr bool RowNamesAreUnique() {
+    for (const ui::ControlRow& row : kRows) {
+        if (FindRow(row.name) != &row || row.name == std::string_view(kWizardFormName)) return false;
+    }
+    return true;
+}
+
+constexpr bool EveryParentIsTheFormOrAPanel() {
+    for (const ui::ControlRow& row : kRows) {
+        const ui::ControlRow* parent = FindRow(row.parent);
+        if (row.parent != std::string_view(kWizardFormName) && (!parent || parent->kind != Kind::Panel)) return false;
+    }
+    return true;
+}
+
+constexpr bool EveryBindingNamesARowOfItsKind() {
+    for (const ControlBinding& binding : kBindings) {
+        const ui::ControlRow* row = FindRow(binding.name);
+        if (!row) return false;
+        if (MemberKind(binding) && *MemberKind(binding) != row->kind) return false;
+        if (binding.onClick && !Clickable(row->kind)) return false;
+    }
+    return true;
+}
+
+constexpr bool EveryRowIsBoundAtMostOnce() {
+    for (const ControlBinding& binding : kBindings) {
+        int times = 0;
+        for (const ControlBinding& other : kBindings) times += binding.name == std::string_view(other.name);
+        if (times != 1) return false;
+    }
+    return true;
+}
+
+constexpr bool EveryClickableRowHasAHandler() {
+    for (const ui::ControlRow& row : kRows) {
+        if (!Clickable(row.kind)) continue;
+        bool handled = false;
+        for (const ControlBinding& binding : kBindings) handled |= binding.onClick && binding.name == std::string_view(row.name);
+        if (!handled) return false;
+    }
+    return true;
+}
+
+// Stands for one field of an aggregate of pointers, whatever the pointer's type.
+struct AnyPointer {
+    template <typename T>
+    constexpr operator T*() const { return nullptr; }
+};
+
+// How many fields an aggregate of pointers has: the most initialisers it accepts.
+template <typename Aggregate, typename... Fields>
+constexpr std::size_t FieldCount() {
+    if constexpr (requires { Aggregate{Fields{}..., AnyPointer{}}; }) {
+        return FieldCount<Aggregate, Fields..., AnyPointer>();
+    } else {
+        return sizeof...(Fields);
+    }
+}
+
+// Each member of WizardControls is bound exactly once: the bound members are all different,
+// and there are as many of them as WizardControls has fields.
+constexpr bool EveryMemberIsBoundOnce() {
+    std::size_t members = 0;
+    for (const ControlBinding& binding : kBindings) {
+        if (!MemberKind(binding)) continue;
+        ++members;
+        for (const ControlBinding& other : kBindings) {
+            if (&other != &binding && other.member == binding.member) return false;
+        }
+    }
+    return members == FieldCount<WizardControls>();
+}
+
+static_assert(RowNamesAreUnique(), "two rows of the layout share a name, or one takes the form's");
+static_assert(EveryParentIsTheFormOrAPanel(), "a row's parent is neither the form nor a panel of the layout");
+static_assert(EveryBindingNamesARowOfItsKind(),
+              "a binding names no row of the layout, its member's type is not the row's kind, or its handler is "
+              "on a control that takes no clicks");
+static_assert(EveryRowIsBoundAtMostOnce(), "a control has two bindings");
+static_assert(EveryClickableRowHasAHandler(), "a button of the layout has no click handler");
+static_assert(EveryMemberIsBoundOnce(), "a member of WizardControls is bound twice, or not at all");
 
 }  // namespace
 
 std::span<const ui::ControlRow> WizardLayout() { return kRows; }
+std::span<const ControlBinding> WizardBindings() { return kBindings; }
 
 }  // namespace vel

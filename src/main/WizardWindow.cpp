@@ -2,42 +2,23 @@
 
 #include "main/WizardWindow.h"
 
+#include <type_traits>
+#include <variant>
+
 #include "install/ServiceScript.h"
 #include "main/Layout.h"
 #include "main/Resources.h"
 #include "ui/Application.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
 
 namespace vel {
 
-WizardWindow::WizardWindow() : ui::Form("wizard", kWindowCaption, IDI_FLOPPY) {
+WizardWindow::WizardWindow()
+    : ui::Form(kWizardFormName,
+               {.caption = kWindowCaption, .width = kWindowWidth, .height = kWindowHeight, .icon = kApplicationIcon}) {
     ui::BuildLayout(*this, WizardLayout());
-    Bind(welcomePage, "welcomePage");
-    Bind(checkPage, "checkPage");
-    Bind(connectionPage, "connectionPage");
-    Bind(installPage, "installPage");
-    Bind(progressPanel, "progressPanel");
-    Bind(finishPage, "finishPage");
-    Bind(folderChooser, "folderChooser");
-    Bind(oldServiceFoundLabel, "oldServiceFoundLabel");
-    Bind(oldServiceNotFoundLabel, "oldServiceNotFoundLabel");
-    Bind(currentServiceFoundLabel, "currentServiceFoundLabel");
-    Bind(currentServiceNotFoundLabel, "currentServiceNotFoundLabel");
-    Bind(checkNextButton, "checkNextButton");
-    Bind(removeOldServiceButton, "removeOldServiceButton");
-    Bind(removeCurrentServiceButton, "removeCurrentServiceButton");
-    Bind(clientCodeEdit, "clientCodeEdit");
-    Bind(passwordEdit, "passwordEdit");
-    Bind(proxyAddressEdit, "proxyAddressEdit");
-    Bind(proxyLoginEdit, "proxyLoginEdit");
-    Bind(proxyPasswordEdit, "proxyPasswordEdit");
-    Bind(proxyPortEdit, "proxyPortEdit");
-    Bind(connectionNextButton, "connectionNextButton");
-    Bind(installFolderEdit, "installFolderEdit");
-    Bind(frontDeskFolderEdit, "frontDeskFolderEdit");
-    Bind(driverCheckBox, "driverCheckBox");
-    Bind(progressStatusLabel, "progressStatusLabel");
-    Bind(progressBar, "progressBar");
-    BindHandlers();
+    BindControls();
     SetUpFolderChooser();
     client.onBodyStart = [this](std::int32_t total) { OnDownloadStart(total); };
     client.onBodyProgress = [this](std::int32_t received) { OnDownloadProgress(received); };
@@ -47,40 +28,25 @@ WizardWindow::WizardWindow() : ui::Form("wizard", kWindowCaption, IDI_FLOPPY) {
     ui::Application::Current().Guard([this] { OnCreate(); });
 }
 
-template <typename T>
-void WizardWindow::Bind(T*& member, const char* name) {
-    member = &Get<T>(name);
-}
-
-void WizardWindow::BindHandlers() {
-    const struct {
-        const char* control;
-        void (WizardWindow::*handler)();
-    } handlers[] = {
-        {"startButton", &WizardWindow::OnStartClick},
-        {"recheckButton", &WizardWindow::OnRecheckClick},
-        {"checkBackButton", &WizardWindow::OnCheckBackClick},
-        {"checkNextButton", &WizardWindow::OnCheckNextClick},
-        {"removeOldServiceButton", &WizardWindow::OnRemoveOldServiceClick},
-        {"removeCurrentServiceButton", &WizardWindow::OnRemoveCurrentServiceClick},
-        {"checkConnectionButton", &WizardWindow::OnCheckConnectionClick},
-        {"connectionBackButton", &WizardWindow::OnConnectionBackClick},
-        {"connectionNextButton", &WizardWindow::OnConnectionNextClick},
-        {"installBackButton", &WizardWindow::OnInstallBackClick},
-        {"installButton", &WizardWindow::OnInstallClick},
-        {"chooseInstallFolderButton", &WizardWindow::OnChooseInstallFolderClick},
-        {"chooseFrontDeskFolderButton", &WizardWindow::OnChooseFrontDeskFolderClick},
-        {"chooserCloseButton", &WizardWindow::OnChooserCloseClick},
-        {"chooserSelectButton", &WizardWindow::OnChooserSelectClick},
-        {"openControlPanelButton", &WizardWindow::OnOpenControlPanelClick},
-    };
-    for (const auto& [control, handler] : handlers) {
-        Get<ui::Control>(control).onClick = [this, handler = handler] { (this->*handler)(); };
+void WizardWindow::BindControls() {
+    WizardControls& controls = *this;
+    for (const ControlBinding& binding : WizardBindings()) {
+        std::visit(
+            [&]<typename Member>(Member member) {
+                if constexpr (!std::is_same_v<Member, std::monostate>) {
+                    using Pointer = std::remove_reference_t<decltype(controls.*member)>;
+                    controls.*member = &Get<std::remove_pointer_t<Pointer>>(binding.name);
+                }
+            },
+            binding.member);
+        if (binding.onClick) {
+            Get<ui::Control>(binding.name).onClick = [this, handler = binding.onClick] { (this->*handler)(); };
+        }
     }
 }
 
 void WizardWindow::OnCreate() {
-    SetOuterSize(500, 340);
+    SetOuterSize(kWindowWidth, kWindowHeight);
     const ui::Box client = ClientBox();
     welcomePage->SetBounds(client);
     welcomePage->Show();

@@ -11,6 +11,7 @@
 
 #include "install/InstallFolder.h"
 #include "install/Login.h"
+#include "main/Resources.h"
 #include "settings/Settings.h"
 #include "system/Registry.h"
 #include "ui/Busy.h"
@@ -34,32 +35,59 @@ namespace vel {
 inline const std::wstring kApplicationTitle = L"Vel Setup - Подключение к электронной записи";
 inline const std::wstring kWindowCaption = L"Мастер подключения к медицинскому серверу ZEMTA ";
 
+// The program's icon: the taskbar's (the application window's) and the wizard window's.
+inline constexpr int kApplicationIcon = IDI_FLOPPY;
+// The wizard window's outer size, frame included.
+inline constexpr int kWindowWidth = 500;
+inline constexpr int kWindowHeight = 340;
+
 // The field of the install page that the folder chooser fills.
 enum class FolderTarget { None, InstallFolder, FrontDeskFolder };
 
-class WizardWindow : public ui::Form {
+// The controls of the layout that the window's code reaches by name. Each is bound once, by
+// the binding table beside the layout table (Layout.cpp), which the build checks against
+// this list and against the layout.
+struct WizardControls {
+    // Pages, and the panels laid over them.
+    ui::Panel* welcomePage = nullptr;
+    ui::Panel* checkPage = nullptr;
+    ui::Panel* connectionPage = nullptr;
+    ui::Panel* installPage = nullptr;
+    ui::Panel* finishPage = nullptr;
+    ui::Panel* progressPanel = nullptr;
+    ui::Panel* folderChooser = nullptr;
+    // System check page.
+    ui::Label* oldServiceFoundLabel = nullptr;
+    ui::Label* oldServiceNotFoundLabel = nullptr;
+    ui::Label* currentServiceFoundLabel = nullptr;
+    ui::Label* currentServiceNotFoundLabel = nullptr;
+    ui::Button* checkNextButton = nullptr;
+    ui::Button* removeOldServiceButton = nullptr;
+    ui::Button* removeCurrentServiceButton = nullptr;
+    // Connection page.
+    ui::Edit* clientCodeEdit = nullptr;
+    ui::Edit* passwordEdit = nullptr;
+    ui::Edit* proxyAddressEdit = nullptr;
+    ui::Edit* proxyLoginEdit = nullptr;
+    ui::Edit* proxyPasswordEdit = nullptr;
+    ui::Edit* proxyPortEdit = nullptr;
+    ui::Button* connectionNextButton = nullptr;
+    // Install page and its progress panel.
+    ui::Edit* installFolderEdit = nullptr;
+    ui::Edit* frontDeskFolderEdit = nullptr;
+    ui::CheckBox* driverCheckBox = nullptr;
+    ui::Label* progressStatusLabel = nullptr;
+    ui::ProgressBar* progressBar = nullptr;
+    // The folder chooser's lists.
+    ui::DirectoryListBox* folderList = nullptr;
+    ui::DriveComboBox* driveList = nullptr;
+};
+
+class WizardWindow : public ui::Form, public WizardControls {
 public:
     WizardWindow();
 
-    // Pages, and the panels laid over them.
-    ui::Panel *welcomePage, *checkPage, *connectionPage, *installPage, *finishPage;
-    ui::Panel *progressPanel, *folderChooser;
-    // System check page.
-    ui::Label *oldServiceFoundLabel, *oldServiceNotFoundLabel;
-    ui::Label *currentServiceFoundLabel, *currentServiceNotFoundLabel;
-    ui::Button *checkNextButton, *removeOldServiceButton, *removeCurrentServiceButton;
-    // Connection page.
-    ui::Edit *clientCodeEdit, *passwordEdit;
-    ui::Edit *proxyAddressEdit, *proxyLoginEdit, *proxyPasswordEdit, *proxyPortEdit;
-    ui::Button* connectionNextButton;
-    // Install page and its progress panel.
-    ui::Edit *installFolderEdit, *frontDeskFolderEdit;
-    ui::CheckBox* driverCheckBox;
-    ui::Label* progressStatusLabel;
-    ui::ProgressBar* progressBar;
-    // The folder chooser's lists and the folder list's context menu.
-    ui::DirectoryListBox* folderList = nullptr;
-    ui::DriveComboBox* driveList = nullptr;
+    // The folder list's context menu.
     ui::PopupMenu* folderListMenu = nullptr;
     ui::MenuItem* newFolderMenuItem = nullptr;  // "Добавить папку"
 
@@ -128,9 +156,8 @@ private:
         web::Client& client_;
     };
 
-    template <typename T>
-    void Bind(T*& member, const char* name);
-    void BindHandlers();
+    // Sets every member of WizardControls and every click handler from the binding table.
+    void BindControls();
     void SetUpFolderChooser();
     void ShowPage(ui::Panel* from, ui::Panel* to);
     // The keyboard focus to the page's first control in keyboard order that can take it.

@@ -36,7 +36,7 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-Application::Application(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dialogs)) {
+Application::Application(int icon, std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(dialogs)) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 
@@ -45,7 +45,7 @@ Application::Application(std::unique_ptr<Dialogs> dialogs) : dialogs_(std::move(
     windowClass.lpfnWndProc = ApplicationProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
-    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    if (icon) windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon));
     RegisterClassExW(&windowClass);
     // Shown without a size once the event loop runs: it carries the title on the taskbar and
     // owns the wizard window, which therefore has no taskbar entry of its own.

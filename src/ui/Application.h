@@ -15,7 +15,8 @@ namespace vel::ui {
 
 class Application {
 public:
-    explicit Application(std::unique_ptr<Dialogs> dialogs = std::make_unique<SystemDialogs>());
+    // icon: the resource of the application window's icon, which the taskbar shows (0: none).
+    explicit Application(int icon, std::unique_ptr<Dialogs> dialogs = std::make_unique<SystemDialogs>());
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -53,6 +53,7 @@ struct Look {
     bool raised = false;          // panels: raised outline one pixel wide
     bool floating = false;        // windowed controls: lies above its siblings whatever its keyboard order
     int picture = 0;              // pictures and picture buttons: resource id
+    bool operator==(const Look&) const = default;
 };
 
 class Control {

@@ -5,19 +5,19 @@
 
 namespace vel::ui {
 
-Form::Form(std::string name, const std::wstring& caption, int iconResource)
-    : Panel(TopLevel{}, std::move(name), Box{0, 0, 500, 340}, Look{}) {
-    text_ = caption;
+Form::Form(std::string name, const FormFrame& frame)
+    : Panel(TopLevel{}, std::move(name), Box{0, 0, frame.width, frame.height}, Look{}) {
+    text_ = frame.caption;
     // Single fixed border, the system menu and the close box only.
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass(), caption.c_str(), style, 0, 0, box_.width,
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass(), frame.caption.c_str(), style, 0, 0, box_.width,
                               box_.height, Application::Current().Handle(), nullptr,
                               GetModuleHandleW(nullptr), static_cast<WinControl*>(this));
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (iconResource) {
+    if (frame.icon) {
         auto icon = [&](int size) {
             return reinterpret_cast<LPARAM>(
-                LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, size, size, LR_SHARED));
+                LoadImageW(instance, MAKEINTRESOURCEW(frame.icon), IMAGE_ICON, size, size, LR_SHARED));
         };
         SendMessageW(window_, WM_SETICON, ICON_SMALL, icon(16));
         SendMessageW(window_, WM_SETICON, ICON_BIG, icon(32));

@@ -10,9 +10,18 @@
 
 namespace vel::ui {
 
+// What the form's own window is given by the program: its caption, its outer size (frame
+// included) and the icon resource of its caption bar (0: none).
+struct FormFrame {
+    std::wstring caption;
+    int width = 0;
+    int height = 0;
+    int icon = 0;
+};
+
 class Form : public Panel {
 public:
-    Form(std::string name, const std::wstring& caption, int iconResource);
+    Form(std::string name, const FormFrame& frame);
     ~Form() override;
 
     // Runs onShow, then (unless it closed the form) centres and displays the form.

@@ -22,13 +22,13 @@ Control& Create(Panel& parent, const ControlRow& row) {
     switch (row.kind) {
     case Kind::Panel: return parent.Add<Panel>(row.name, &parent, row.box, row.look);
     case Kind::Image: return parent.Add<Image>(row.name, parent, row.box, row.look);
-    case Kind::Label: return parent.Add<Label>(row.name, parent, row.box, row.text, row.look);
+    case Kind::Label: return parent.Add<Label>(row.name, parent, row.box, row.caption, row.look);
     case Kind::Bevel: return parent.Add<Bevel>(row.name, parent, row.box, row.look);
-    case Kind::Button: return parent.Add<Button>(row.name, parent, row.box, row.text, row.look);
+    case Kind::Button: return parent.Add<Button>(row.name, parent, row.box, row.caption, row.look);
     case Kind::PictureButton: return parent.Add<PictureButton>(row.name, parent, row.box, row.look);
     case Kind::Edit: return parent.Add<Edit>(row.name, parent, row.box, row.look);
     case Kind::CheckBox: {
-        auto& box = parent.Add<CheckBox>(row.name, parent, row.box, row.text, row.look);
+        auto& box = parent.Add<CheckBox>(row.name, parent, row.box, row.caption, row.look);
         box.SetChecked(row.checked);
         return box;
     }
@@ -47,7 +47,7 @@ void BuildChildren(Form& form, Panel& parent, std::span<const ControlRow> rows) 
     // Windowed controls are stacked (and tabbed through) in keyboard order.
     std::stable_sort(own.begin(), own.end(), [](const ControlRow* a, const ControlRow* b) {
         if (IsWindowed(a->kind) != IsWindowed(b->kind)) return !IsWindowed(a->kind);
-        return IsWindowed(a->kind) && a->tab < b->tab;
+        return IsWindowed(a->kind) && a->tabOrder < b->tabOrder;
     });
     for (const ControlRow* row : own) {
         Control& control = Create(parent, *row);

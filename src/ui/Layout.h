@@ -18,17 +18,19 @@ enum class Kind {
     Panel, Image, Label, Bevel, Button, PictureButton, Edit, CheckBox, ProgressBar, DirectoryListBox, DriveComboBox
 };
 
+// One control. Rows are written with designated fields; what a row leaves out takes the
+// default below.
 struct ControlRow {
     Kind kind;
     const char* name;
-    const char* parent;   // the form's name or a panel's
+    const char* parent;        // the form's name or a panel's
     Box box;
-    const wchar_t* text = L"";
+    const wchar_t* caption = L"";
     Look look = {};
     bool visible = true;
     bool enabled = true;
-    bool checked = false;  // check boxes
-    int tab = -1;          // keyboard order among the parent's windowed controls
+    bool checked = false;      // check boxes
+    int tabOrder = -1;         // keyboard order among the parent's windowed controls
 };
 
 bool IsWindowed(Kind kind);

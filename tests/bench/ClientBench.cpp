@@ -126,7 +126,7 @@ void ShowProgressPanel(vel::WizardWindow& form) {
 // Prints one line: bytes, seconds, MB/s, peak private memory above the start of the download.
 int DownloadThroughWizard(int port, const std::wstring& folder) {
     vel::test::RegistrySandbox registry;
-    vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
+    vel::ui::Application application(vel::kApplicationIcon, std::make_unique<vel::test::ScriptedDialogs>());
     vel::WizardWindow form;
     ShowProgressPanel(form);
     form.driverCheckBox->SetChecked(false);
@@ -207,7 +207,7 @@ int wmain(int argc, wchar_t** argv) {
     {
         // The bar and the panel themselves: what one screen update costs.
         vel::test::RegistrySandbox registry;
-        vel::ui::Application application(std::make_unique<vel::test::ScriptedDialogs>());
+        vel::ui::Application application(vel::kApplicationIcon, std::make_unique<vel::test::ScriptedDialogs>());
         vel::WizardWindow form;
         ShowProgressPanel(form);
         form.progressBar->SetMax(1000);

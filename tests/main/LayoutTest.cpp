@@ -16,138 +16,68 @@
 #include "ui/Image.h"
 #include "ui/PictureButton.h"
 
+// The wizard window as made from its layout: every row of the layout table made into its
+// control (kind, parent, box, caption, look, first state), what the table leaves to run time
+// (boxes that follow the client area, the text or the system; texts filled in), the keyboard
+// order of each page, the edit fields' behaviour and the window's own frame, caption and icons.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "main/Layout.h"
+#include "support/WizardFixture.h"
+#include "system/WideText.h"
+#include "ui/Bevel.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/Image.h"
+#include "ui/PictureButton.h"
+
 namespace vel {
 namespace {
 
 using ui::Box;
-using ui::Color;
 using ui::FontKind;
+using ui::Kind;
 
-constexpr Box kFill{-1, -1, -1, -1};  // a page: the window's client area
-constexpr int kTextHeight = -1;       // the box height follows the text
-constexpr int kSystemHeight = -2;     // a closed drop-down list: as high as the system makes it
-constexpr Color kNone = ui::kNoColor;
-constexpr Color kFace = ui::kFaceColor;
-constexpr Color kWhite = ui::kWindowColor;
-constexpr Color kText = ui::kWindowTextColor;
-constexpr Color kMaroon = ui::Rgb(128, 0, 0);
-constexpr Color kYellow = ui::Rgb(255, 255, 0);
-constexpr Color kLime = ui::Rgb(0, 255, 0);
-constexpr Color kMoneyGreen = ui::Rgb(192, 220, 192);
-constexpr Color kSilver = ui::Rgb(192, 192, 192);
+// What the layout table does not say of a control: a box that is set or sized at run time,
+// and a text that is filled in at run time instead of the row's caption.
+enum class Sizing {
+    AsLaidOut,
+    FillsClientArea,  // a page: the window's client area, whatever its row says
+    FollowsText,      // the box height follows the text at the row's width
+    SystemHeight,     // a closed drop-down list: as high as the system makes it
+};
 
-struct Row {
+struct RunTimeFact {
     const char* name;
-    const char* kind;
-    const char* parent;
-    Box box;
-    const wchar_t* text;  // null: filled at run time, not part of the layout
-    FontKind font;
-    Color ink;         // labels: text colour; none: the font's own
-    Color background;  // labels, panels, check box; none: no background of its own
-    bool visible;
-    bool enabled;
+    Sizing sizing;
+    bool textAtRunTime;
 };
 
-constexpr FontKind W = FontKind::Window;
-constexpr FontKind T = FontKind::Title;
-constexpr FontKind B = FontKind::Bold;
-constexpr FontKind S = FontKind::Small;
-
-const Row kExpected[] = {
-    {"welcomePage", "panel", "wizard", kFill, L"", W, kNone, kWhite, true, true},
-    {"checkPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
-    {"connectionPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
-    {"installPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
-    {"finishPage", "panel", "wizard", kFill, L"", W, kNone, kWhite, false, true},
-    {"folderChooser", "panel", "wizard", {72, 48, 361, 257}, L"", W, kNone, kFace, false, true},
-
-    {"welcomePicture", "picture", "welcomePage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"welcomeTitle", "label", "welcomePage", {120, 16, 361, 41},
-     L"Добро пожаловать  в мастер подключения электронной записи к врачу", T, kNone, kNone, true, true},
-    {"adminWarningFrame", "frame", "welcomePage", {192, 112, 273, 49}, L"", W, kNone, kNone, true, true},
-    {"adminWarning", "label", "welcomePage", {198, 116, 259, kTextHeight},
-     L"ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите программу "
-     L"указав необходимые права",
-     W, kMaroon, kNone, true, true},
-    {"copyrightLabel", "label", "welcomePage", {143, 287, 221, 11}, L"ООО «Велмед Софт», г. Тверь, 2026", S, kNone, kNone, true,
-     true},
-    {"startButton", "button", "welcomePage", {376, 280, 115, 25}, L"Начать установку", W, kNone, kNone, true, true},
-
-    {"checkPicture", "picture", "checkPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"checkTitle", "label", "checkPage", {160, 16, 321, 41}, L"Проверка и подготовка системы к установке программы", T,
-     kNone, kNone, true, true},
-    {"oldServiceCaption", "label", "checkPage", {184, 72, 164, 13}, L"Поиск старой версии программы", W, kNone, kNone, true, true},
-    {"currentServiceCaption", "label", "checkPage", {184, 120, 208, 13}, L"Поиск запущенной программы VelServer", W, kNone, kNone, true,
-     true},
-    {"oldServiceFoundLabel", "label", "checkPage", {288, 96, 120, 13}, L"Найдена старая версия", W, kYellow, kMaroon, false, true},
-    {"currentServiceFoundLabel", "label", "checkPage", {240, 144, 164, 13}, L"Найдена установленная служба", W, kYellow, kMaroon, false,
-     true},
-    {"oldServiceNotFoundLabel", "label", "checkPage", {416, 72, 74, 13}, L"   Не найдено  ", W, kText, kLime, false, true},
-    {"currentServiceNotFoundLabel", "label", "checkPage", {416, 120, 71, 13}, L"  Не найдено  ", W, kText, kLime, false, true},
-    {"checkNextButton", "button", "checkPage", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
-    {"checkBackButton", "button", "checkPage", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
-    {"removeOldServiceButton", "button", "checkPage", {416, 91, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
-    {"removeCurrentServiceButton", "button", "checkPage", {416, 138, 75, 22}, L"Удалить", W, kNone, kNone, false, true},
-    {"recheckButton", "button", "checkPage", {392, 200, 99, 25}, L"Перепроверить", W, kNone, kNone, true, true},
-
-    {"connectionPicture", "picture", "connectionPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"connectionTitle", "label", "connectionPage", {184, 12, 297, 41}, L"Настройка и проверка подключения к сети интернет", T, kNone,
-     kNone, true, true},
-    {"accountFrame", "frame", "connectionPage", {184, 60, 113, 101}, L"", W, kNone, kNone, true, true},
-    {"clientCodeCaption", "label", "connectionPage", {206, 71, 65, 13}, L"Код клиента", W, kNone, kNone, true, true},
-    {"passwordCaption", "label", "connectionPage", {220, 117, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
-    {"proxyAddressCaption", "label", "connectionPage", {311, 67, 48, 13}, L"IP прокси", W, kNone, kNone, true, true},
-    {"proxyLoginCaption", "label", "connectionPage", {327, 91, 30, 13}, L"Логин", W, kNone, kNone, true, true},
-    {"proxyPasswordCaption", "label", "connectionPage", {321, 115, 37, 13}, L"Пароль", W, kNone, kNone, true, true},
-    {"proxyPortCaption", "label", "connectionPage", {334, 139, 25, 13}, L"Порт", W, kNone, kNone, true, true},
-    {"proxyFrame", "frame", "connectionPage", {304, 60, 177, 101}, L"", W, kNone, kNone, true, true},
-    {"proxyHint", "label", "connectionPage", {176, 240, 305, 39},
-     L"Если вы не знаете настройки Proxy - спросите вашего администратора или попробуйте оставить поля не "
-     L"заполненными",
-     W, kMaroon, kNone, true, true},
-    {"supportHint", "label", "connectionPage", {176, 208, 305, 33}, nullptr, B, kNone, kNone, true, true},
-    {"connectionBackButton", "button", "connectionPage", {352, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
-    {"connectionNextButton", "button", "connectionPage", {424, 280, 67, 25}, L"Далее >", W, kNone, kNone, true, false},
-    {"checkConnectionButton", "button", "connectionPage", {344, 176, 139, 25}, L"Проверить подключение", W, kNone, kNone, true, true},
-    {"clientCodeEdit", "edit", "connectionPage", {196, 91, 87, 17}, nullptr, W, kNone, kNone, true, true},
-    {"passwordEdit", "edit", "connectionPage", {196, 136, 87, 17}, nullptr, W, kNone, kNone, true, true},
-    {"proxyAddressEdit", "edit", "connectionPage", {362, 64, 111, 19}, L"", W, kNone, kNone, true, true},
-    {"proxyLoginEdit", "edit", "connectionPage", {362, 88, 111, 19}, L"", W, kNone, kNone, true, true},
-    {"proxyPasswordEdit", "edit", "connectionPage", {362, 112, 111, 19}, L"", W, kNone, kNone, true, true},
-    {"proxyPortEdit", "edit", "connectionPage", {362, 136, 51, 19}, L"", W, kNone, kNone, true, true},
-
-    {"installPicture", "picture", "installPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"installTitle", "label", "installPage", {184, 16, 297, 41}, L"Загрузка и установка программ для электронной записи", T,
-     kNone, kNone, true, true},
-    {"chooseInstallFolderButton", "picture button", "installPage", {459, 76, 23, 20}, L"", W, kNone, kNone, true, true},
-    {"installFolderCaption", "label", "installPage", {181, 60, 161, 13}, L"Путь для установки программы", W, kNone, kNone, true, true},
-    {"chooseFrontDeskFolderButton", "picture button", "installPage", {459, 120, 23, 20}, L"", W, kNone, kNone, true, true},
-    {"frontDeskFolderCaption", "label", "installPage", {181, 102, 227, 13}, L"Путь к каталогу с программой регистратура", W, kNone, kNone,
-     true, true},
-    {"driverCaption", "label", "installPage", {205, 149, 179, 13}, L"Установить FoxPRO ODBC драйвер", W, kNone, kNone, true, true},
-    {"installBackButton", "button", "installPage", {336, 280, 67, 25}, L"< Назад", W, kNone, kNone, true, true},
-    {"installButton", "button", "installPage", {408, 280, 83, 25}, L"Установить", B, kNone, kNone, true, true},
-    {"installFolderEdit", "edit", "installPage", {181, 77, 273, 19}, L"", W, kNone, kNone, true, true},
-    {"frontDeskFolderEdit", "edit", "installPage", {181, 119, 273, 19}, L"", W, kNone, kNone, true, true},
-    {"progressPanel", "panel", "installPage", {184, 228, 305, 41}, L"", W, kNone, kMoneyGreen, false, true},
-    {"driverCheckBox", "check box", "installPage", {183, 147, 18, 17}, L"Установить FoxPRO ODBC драйвер", W, kNone, kSilver, true,
-     true},
-
-    {"progressCaption", "label", "progressPanel", {3, 6, 75, 13}, L"Ход установки", W, kNone, kNone, true, true},
-    {"progressStatusLabel", "label", "progressPanel", {82, 7, 215, 13}, L"-", W, kNone, kMoneyGreen, true, true},
-    {"progressBar", "progress bar", "progressPanel", {1, 25, 303, 15}, L"", W, kNone, kNone, true, true},
-
-    {"finishPicture", "picture", "finishPage", {0, 0, 500, 313}, L"", W, kNone, kNone, true, true},
-    {"openControlPanelButton", "button", "finishPage", {328, 280, 161, 25}, L"Открыть панель управления", W, kNone, kNone, true, true},
-
-    {"chooserTitle", "label", "folderChooser", {8, 5, 65, 13}, L"Выбор папки", W, kNone, kFace, true, true},
-    {"chooserCloseButton", "button", "folderChooser", {330, 1, 22, 21}, L"X", B, kNone, kNone, true, true},
-    {"folderList", "folder list", "folderChooser", {8, 24, 345, 201}, L"", W, kNone, kNone, true, true},
-    {"driveList", "drive list", "folderChooser", {8, 232, 129, kSystemHeight}, nullptr, W, kNone, kNone, true, true},
-    {"chooserSelectButton", "button", "folderChooser", {276, 231, 75, 21}, L"Выбрать", W, kNone, kNone, true, true},
+const RunTimeFact kRunTimeFacts[] = {
+    {"welcomePage", Sizing::FillsClientArea, false},
+    {"checkPage", Sizing::FillsClientArea, false},
+    {"connectionPage", Sizing::FillsClientArea, false},
+    {"installPage", Sizing::FillsClientArea, false},
+    {"finishPage", Sizing::FillsClientArea, false},
+    {"adminWarning", Sizing::FollowsText, false},
+    {"clientCodeEdit", Sizing::AsLaidOut, true},  // the stored client code
+    {"passwordEdit", Sizing::AsLaidOut, true},    // the stored password
+    {"driveList", Sizing::SystemHeight, true},    // the current drive
 };
 
+RunTimeFact RunTimeFactOf(const std::string& name) {
+    for (const RunTimeFact& fact : kRunTimeFacts) {
+        if (name == fact.name) return fact;
+    }
+    return {name.c_str(), Sizing::AsLaidOut, false};
+}
+
+// The kind of control as its class says, in words.
 std::string KindOf(const ui::Control& control) {
     if (dynamic_cast<const ui::DirectoryListBox*>(&control)) return "folder list";
     if (dynamic_cast<const ui::DriveComboBox*>(&control)) return "drive list";
@@ -161,6 +91,24 @@ std::string KindOf(const ui::Control& control) {
     if (dynamic_cast<const ui::Edit*>(&control)) return "edit";
     if (dynamic_cast<const ui::ProgressBar*>(&control)) return "progress bar";
     return "?";
+}
+
+// The same words for a row's kind.
+std::string KindOf(Kind kind) {
+    switch (kind) {
+    case Kind::Panel: return "panel";
+    case Kind::Image: return "picture";
+    case Kind::Label: return "label";
+    case Kind::Bevel: return "frame";
+    case Kind::Button: return "button";
+    case Kind::PictureButton: return "picture button";
+    case Kind::Edit: return "edit";
+    case Kind::CheckBox: return "check box";
+    case Kind::ProgressBar: return "progress bar";
+    case Kind::DirectoryListBox: return "folder list";
+    case Kind::DriveComboBox: return "drive list";
+    }
+    return "unknown kind";
 }
 
 // Where the control really is: a window's own rectangle in its parent's client area.
@@ -190,50 +138,57 @@ std::string Describe(const Box& box) {
 
 class LayoutTest : public test::WizardFixture {};
 
-TEST_F(LayoutTest, EveryControlAsLaidOut) {
+TEST_F(LayoutTest, EveryRowOfTheLayoutMadeAsItSays) {
     WizardWindow& wizard = Start();
-    std::vector<std::string> expectedNames{"wizard"};
-    for (const Row& row : kExpected) {
+    std::vector<std::string> expectedNames{kWizardFormName};
+    for (const ui::ControlRow& row : WizardLayout()) {
         SCOPED_TRACE(row.name);
         expectedNames.push_back(row.name);
+        const RunTimeFact fact = RunTimeFactOf(row.name);
         ui::Control* control = wizard.Find<ui::Control>(row.name);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(KindOf(*control), row.kind);
+        EXPECT_EQ(KindOf(*control), KindOf(row.kind));
+        EXPECT_EQ(control->Handle() != nullptr, ui::IsWindowed(row.kind)) << "a window exactly when windowed";
         ASSERT_NE(control->Parent(), nullptr);
         EXPECT_EQ(control->Parent()->Name(), row.parent);
         if (control->Handle()) {
             EXPECT_EQ(GetParent(control->Handle()), control->Parent()->Handle()) << "the window's parent";
         }
-        if (control->Handle() && KindOf(*control) != "panel") {  // panels show no text
+        if (control->Handle() && row.kind != Kind::Panel) {  // panels show no text
             HFONT font = reinterpret_cast<HFONT>(SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
-            EXPECT_EQ(font, ui::GetFont(row.font)) << "font of the window";
+            EXPECT_EQ(font, ui::GetFont(row.look.font)) << "font of the window";
         }
-        EXPECT_EQ(control->Appearance().font, row.font);
+        const ui::Look& look = control->Appearance();
+        EXPECT_EQ(look.font, row.look.font);
+        EXPECT_EQ(look.textColor, row.look.textColor);
+        EXPECT_EQ(look.background, row.look.background);
+        EXPECT_TRUE(look == row.look) << "every other part of the look";
 
-        Box expected = row.box == kFill ? wizard.ClientBox() : row.box;
-        if (expected.height == kTextHeight) expected.height = TextHeight(*control, expected.width);
-        if (expected.height == kSystemHeight) {
+        Box expected = row.box;
+        switch (fact.sizing) {
+        case Sizing::AsLaidOut: break;
+        case Sizing::FillsClientArea: expected = wizard.ClientBox(); break;
+        case Sizing::FollowsText: expected.height = TextHeight(*control, expected.width); break;
+        case Sizing::SystemHeight:
             expected.height = PlacedBox(*control).height;
             EXPECT_NEAR(expected.height, 19, 3) << "closed, not dropped down";
+            break;
         }
         EXPECT_EQ(Describe(PlacedBox(*control)), Describe(expected));
 
-        if (row.text) EXPECT_EQ(Narrow(control->Text()), Narrow(row.text));
-        EXPECT_EQ(control->Appearance().textColor, row.ink);
-        EXPECT_EQ(control->Appearance().background, row.background);
+        if (!fact.textAtRunTime) EXPECT_EQ(Narrow(control->Text()), Narrow(row.caption));
         EXPECT_EQ(control->Visible(), row.visible);
         EXPECT_EQ(control->Enabled(), row.enabled);
+        if (auto* box = dynamic_cast<ui::CheckBox*>(control)) EXPECT_EQ(box->Checked(), row.checked);
     }
     std::vector<std::string> made;
     for (const auto& [name, control] : wizard.Controls()) made.push_back(name);
     std::sort(expectedNames.begin(), expectedNames.end());
     EXPECT_EQ(made, expectedNames) << "no control more or less than the layout has";
 
-    EXPECT_TRUE(wizard.driverCheckBox->Checked());
+    // What the rows leave to the controls' own defaults.
     EXPECT_EQ(wizard.progressBar->Max(), 100);
     EXPECT_EQ(wizard.progressBar->Position(), 0);
-    EXPECT_TRUE(Control("progressPanel").Appearance().raised);
-    EXPECT_TRUE(Control("folderChooser").Appearance().raised);
 }
 
 TEST_F(LayoutTest, AdminWarningGrowsWithItsTextAndKeepsItsWidth) {

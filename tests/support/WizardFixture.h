@@ -26,7 +26,7 @@ protected:
             boxes = scripted.get();
             dialogs = std::move(scripted);
         }
-        application = std::make_unique<ui::Application>(std::move(dialogs));
+        application = std::make_unique<ui::Application>(kApplicationIcon, std::move(dialogs));
         application->SetTitle(kApplicationTitle);
     }
 

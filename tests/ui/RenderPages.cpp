@@ -26,7 +26,7 @@ int wmain(int argc, wchar_t** argv) {
         test::RegistrySandbox registry;
         auto dialogs = std::make_unique<test::ScriptedDialogs>();
         test::ScriptedDialogs& boxes = *dialogs;
-        ui::Application application(std::move(dialogs));
+        ui::Application application(kApplicationIcon, std::move(dialogs));
         application.SetTitle(kApplicationTitle);
         WizardWindow form;
         form.ShowForm();

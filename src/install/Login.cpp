@@ -17,6 +17,15 @@ web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers) {
     return web::JudgeLoginAnswer(answer);
 }
 
+std::string LoginMessage(web::LoginVerdict verdict) {
+    switch (verdict) {
+    case web::LoginVerdict::Accepted: return "Подключение к серверу ZEMTA прошло успешно!";
+    case web::LoginVerdict::NoAnswer: return "Ошибка подключения к интернет. Проверьте настройки";
+    case web::LoginVerdict::Rejected: break;
+    }
+    return "Ошибка авторизации, проверьте код клиента и пароль";
+}
+
 void StoreClientCode(Settings& settings, const LoginAnswers& answers) {
     settings.Write(setting::kClientCode, answers.clientCode);
     settings.Write(setting::kPassword, answers.password);

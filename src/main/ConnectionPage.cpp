@@ -20,7 +20,7 @@ void WizardWindow::OnCheckConnectionClick() {
     ApplyProxyAnswers(client, answers);
     StoreClientCode(settings, answers);
     const web::LoginVerdict verdict = AskLogin(client, answers);
-    ui::Application::Current().Boxes().ShowMessage(Widen(web::LoginMessage(verdict)));
+    ui::Application::Current().Boxes().ShowMessage(Widen(LoginMessage(verdict)));
     if (verdict != web::LoginVerdict::Accepted) return;
     connectionNextButton->SetEnabled(true);
     StoreProxyAnswers(settings, answers);

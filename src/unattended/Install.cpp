@@ -151,9 +151,9 @@ void CheckLogin(web::Client& client, const Complete& all, RunLog& log) {
     } catch (const Error& error) {
         throw Stop{"login", ExitCode::NoConnection, error.Message()};
     }
-    if (verdict == web::LoginVerdict::NoAnswer) throw Stop{"login", ExitCode::NoConnection, web::LoginMessage(verdict)};
-    if (verdict == web::LoginVerdict::Rejected) throw Stop{"login", ExitCode::LoginRefused, web::LoginMessage(verdict)};
-    log.Add("login", "ok", web::LoginMessage(verdict));
+    if (verdict == web::LoginVerdict::NoAnswer) throw Stop{"login", ExitCode::NoConnection, LoginMessage(verdict)};
+    if (verdict == web::LoginVerdict::Rejected) throw Stop{"login", ExitCode::LoginRefused, LoginMessage(verdict)};
+    log.Add("login", "ok", LoginMessage(verdict));
 }
 
 // The install folder, every missing level made with the protections (or taken over); the levels

@@ -29,13 +29,4 @@ LoginVerdict JudgeLoginAnswer(std::string_view body) {
     return LoginVerdict::Rejected;
 }
 
-std::string LoginMessage(LoginVerdict verdict) {
-    switch (verdict) {
-    case LoginVerdict::Accepted: return "Подключение к серверу ZEMTA прошло успешно!";
-    case LoginVerdict::NoAnswer: return "Ошибка подключения к интернет. Проверьте настройки";
-    case LoginVerdict::Rejected: break;
-    }
-    return "Ошибка авторизации, проверьте код клиента и пароль";
-}
-
 }  // namespace vel::web

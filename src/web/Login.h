@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the login check on the connection page: proxy fields into the client's settings,
-// the login URL and the verdict on the answer.
+// The login request of the service's web host: proxy answers into the client's settings, the
+// login URL, and the verdict on the answer's body.
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 
 namespace vel::web {
 
-// The four proxy fields of the connection page as typed (UTF-8).
+// The four proxy answers as given (UTF-8).
 struct ProxyFields {
     std::string address;
     std::string user;
@@ -36,10 +36,5 @@ enum class LoginVerdict {
 };
 
 LoginVerdict JudgeLoginAnswer(std::string_view body);
-
-// What the user is told of a verdict (UTF-8): "Подключение к серверу ZEMTA прошло успешно!",
-// "Ошибка подключения к интернет. Проверьте настройки", "Ошибка авторизации, проверьте код
-// клиента и пароль".
-std::string LoginMessage(LoginVerdict verdict);
 
 }  // namespace vel::web

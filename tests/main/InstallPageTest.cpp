@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/BarRecorder.h"
 #include "support/InstallPlaces.h"
 #include "support/Folders.h"
 #include "support/Places.h"
@@ -351,18 +352,9 @@ TEST_F(InstallRunTest, TheInstallFolderIsProtectedBeforeTheFirstWrite) {
 
 TEST_F(InstallRunTest, BarFollowsALengthBodyAndStaysEmptyForOneReadToTheClose) {
     form->driverCheckBox->SetChecked(false);
-    struct State {
-        int max, position;
-        bool operator==(const State&) const = default;
-    };
-    std::vector<State> states;
-    auto record = [&] { states.push_back({form->progressBar->Max(), form->progressBar->Position()}); };
-    auto begin = form->client.onBodyStart;
-    auto progress = form->client.onBodyProgress;
-    auto end = form->client.onBodyEnd;
-    form->client.onBodyStart = [&](std::int32_t total) { begin(total); record(); };
-    form->client.onBodyProgress = [&](std::int32_t received) { progress(received); record(); };
-    form->client.onBodyEnd = [&] { end(); record(); };
+    using State = test::BarState;
+    const test::BarRecorder bar(*form);
+    const std::vector<State>& states = bar.States();
     const std::string lengthBody = Body(200000, 'c');
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
         LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n")

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/BarRecorder.h"
 #include "support/WizardFixture.h"
 #include "web/LoopbackPeer.h"
 
@@ -12,11 +13,7 @@ namespace {
 
 using web::test::LoopbackPeer;
 
-struct BarState {
-    int max;
-    int position;
-    bool operator==(const BarState&) const = default;
-};
+using test::BarState;
 
 class ProgressTest : public test::WizardFixture {
 protected:
@@ -27,20 +24,10 @@ protected:
         LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
         form->client.proxy.host = "127.0.0.1";
         form->client.proxy.port = peer.Port();
-        std::vector<BarState> states;
-        auto record = [&] { states.push_back({form->progressBar->Max(), form->progressBar->Position()}); };
-        auto begin = form->client.onBodyStart;
-        auto progress = form->client.onBodyProgress;
-        auto end = form->client.onBodyEnd;
-        form->client.onBodyStart = [&](std::int32_t total) { begin(total); record(); };
-        form->client.onBodyProgress = [&](std::int32_t received) { progress(received); record(); };
-        form->client.onBodyEnd = [&] { end(); record(); };
+        const test::BarRecorder bar(*form);
         std::vector<std::uint8_t> body;
         form->client.Get("http://files.vel-zapis.ru/upload/vel_client.exe?42", body);
-        form->client.onBodyStart = begin;
-        form->client.onBodyProgress = progress;
-        form->client.onBodyEnd = end;
-        return states;
+        return bar.States();
     }
 };
 

@@ -14,20 +14,21 @@ namespace vel {
 
 struct Package {
     std::wstring statusText;      // shown on the progress panel while the package is fetched
-    std::string_view pathStart;   // path and query start on the file host; the cache buster follows
+    std::string_view pathStart;   // path and query start on the file host (its own name for the
+                                  // package, whatever it is called here); the cache buster follows
     std::wstring fileName;        // its name in the install folder
     std::wstring failureMessage;  // shown when it cannot be fetched or saved
 };
 
 inline const Package kClientProgram{
-    L"Загрузка программы vel_client.exe", "/upload/vel_client.exe?", kClientProgramFile,
-    L"Ошибка загрузки программы vel_client.exe, попробуйте установить еще раз"};
+    L"Загрузка программы " + kClientProgramFile, "/upload/vel_client.exe?", kClientProgramFile,
+    L"Ошибка загрузки программы " + kClientProgramFile + L", попробуйте установить еще раз"};
 inline const Package kDriverPackage{
     L"Загрузка FoxPRO ODBC драйвера", "/upload/VFPOLEDBSetup.msi?", kDriverPackageFile,
     L"Ошибка загрузки ODBC драйвера, попробуйте установить еще раз"};
 inline const Package kServiceProgram{
-    L"Загрузка программы vel_service.exe", "/upload/vel_service.exe?", kServiceProgramFile,
-    L"Ошибка загрузки программы vel_service.exe, попробуйте установить еще раз"};
+    L"Загрузка программы " + kServiceProgramFile, "/upload/vel_service.exe?", kServiceProgramFile,
+    L"Ошибка загрузки программы " + kServiceProgramFile + L", попробуйте установить еще раз"};
 
 // A body of this size or less is not a package (an error page, a portal's notice): it is
 // never saved, and the file it would have replaced stays as it was.

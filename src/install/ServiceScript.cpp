@@ -38,4 +38,11 @@ void StartServiceScript(const std::wstring& scriptPath) {
     RunSystemCommand(L"cmd", L"/D /V:OFF /c \"" + name + L"\"", folder);
 }
 
+std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
+                                            std::chrono::milliseconds timeout) {
+    const std::wstring program = Widen(step.program);
+    const std::wstring path = step.systemProgram ? SystemProgram(program) : installFolder + program;
+    return RunHiddenAndWait(path, Widen(step.arguments), installFolder, timeout);
+}
+
 }  // namespace vel

@@ -2,7 +2,11 @@
 // The service script "serv.bat" on disk: written into the install folder and started there.
 // Knows no window: the installation run calls these.
 
+#include <chrono>
+#include <optional>
 #include <string>
+
+#include "install/ServiceScriptText.h"
 
 namespace vel {
 
@@ -16,5 +20,11 @@ std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriv
 // Starts the script by its full path (quoted) in a shown console window, without waiting
 // for it and without looking at the outcome.
 void StartServiceScript(const std::wstring& scriptPath);
+
+// One of the script's steps as a run without a person takes it: the step's program (a system
+// one from the system folder, else the install folder's) started hidden, in the install folder,
+// and waited for at most `timeout`. Its exit code, or nothing when it did not end in time.
+std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
+                                            std::chrono::milliseconds timeout);
 
 }  // namespace vel

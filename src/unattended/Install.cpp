@@ -9,6 +9,7 @@
 #include "install/Login.h"
 #include "install/InstalledPrograms.h"
 #include "install/ServiceCheck.h"
+#include "install/ServiceScript.h"
 #include "install/Shortcut.h"
 #include "settings/Settings.h"
 #include "system/Account.h"
@@ -348,13 +349,6 @@ void Record(const Complete& all, RunLog& log) {
 InstallRun::InstallRun()
     : runStep([this](const ServiceStep& step, const std::wstring& folder) { return RunServiceStep(step, folder, stepTimeout); }),
       shortcutForAllUsers(true) {}
-
-std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
-                                            std::chrono::milliseconds timeout) {
-    const std::wstring program = Widen(step.program);
-    const std::wstring path = step.systemProgram ? SystemProgram(program) : installFolder + program;
-    return RunHiddenAndWait(path, Widen(step.arguments), installFolder, timeout);
-}
 
 ExitCode InstallRun::Run(RunLog& log) {
     log.Hide(Secrets(answers));

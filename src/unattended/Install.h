@@ -36,9 +36,4 @@ struct InstallRun {
     ExitCode Run(RunLog& log);
 };
 
-// Starts the step's program (a system one from the system folder, else the install folder's)
-// hidden, in the install folder, and waits at most `timeout`.
-std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
-                                            std::chrono::milliseconds timeout);
-
 }  // namespace vel::unattended

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Version.h"
+#include "install/ProductFiles.h"
 #include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
@@ -21,8 +22,8 @@ namespace vel::unattended {
 namespace {
 
 const std::wstring kConfirmUninstall =
-    L"Удалить Vel Setup с этого компьютера?\r\n\r\nБудут остановлены и удалены служба VelService, программы "
-    L"vel_client.exe и vel_service.exe, ярлык на рабочем столе и настройки подключения.";
+    L"Удалить Vel Setup с этого компьютера?\r\n\r\nБудут остановлены и удалены служба VelService, программы " +
+    kClientProgramFile + L" и " + kServiceProgramFile + L", ярлык на рабочем столе и настройки подключения.";
 
 int Code(ExitCode code) { return static_cast<int>(code); }
 

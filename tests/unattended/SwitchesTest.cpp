@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MessageOf.h"
 #include "system/Error.h"
 #include "unattended/Switches.h"
 
@@ -13,21 +14,11 @@ namespace vel::unattended {
 namespace {
 
 std::string RefusalOf(const std::vector<std::string>& arguments) {
-    try {
-        ParseCommandLine(arguments);
-    } catch (const Error& error) {
-        return error.Message();
-    }
-    return "(taken)";
+    return test::MessageOf([&] { ParseCommandLine(arguments); }, "(taken)");
 }
 
 std::string RefusalOfConfig(std::string_view text) {
-    try {
-        ParseConfigText(text);
-    } catch (const Error& error) {
-        return error.Message();
-    }
-    return "(taken)";
+    return test::MessageOf([&] { ParseConfigText(text); }, "(taken)");
 }
 
 TEST(CommandLine, ModesAndAnswers) {

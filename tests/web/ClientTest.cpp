@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MessageOf.h"
 #include "system/Error.h"
 #include "web/Client.h"
 #include "web/Hosts.h"
@@ -42,12 +43,7 @@ void UseProxy(Client& client, const LoopbackPeer& peer) {
 }
 
 std::string ErrorOf(Client& client, const std::string& url) {
-    try {
-        client.Get(url);
-    } catch (const Error& e) {
-        return e.Message();
-    }
-    return "";
+    return vel::test::MessageOf([&] { client.Get(url); });
 }
 
 using Clock = std::chrono::steady_clock;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/MessageOf.h"
 #include "system/Error.h"
 #include "web/ProxyPort.h"
 
@@ -14,12 +15,7 @@ namespace vel::web {
 namespace {
 
 std::string ErrorOf(std::int32_t (*convert)(std::string_view), const std::string& text) {
-    try {
-        convert(text);
-    } catch (const Error& e) {
-        return e.Message();
-    }
-    return "";
+    return vel::test::MessageOf([&] { convert(text); });
 }
 
 TEST(ParseTypedInteger, AcceptedForms) {

@@ -1,26 +1,21 @@
 #include "unattended/Install.h"
 
-
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "install/Download.h"
 #include "install/InstallFolder.h"
-#include "install/Login.h"
 #include "install/InstalledPrograms.h"
+#include "install/Login.h"
 #include "install/ServiceCheck.h"
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
 #include "settings/Settings.h"
-#include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
-#include "system/Launch.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
-#include "install/Download.h"
-#include "web/Hosts.h"
-#include "web/Login.h"
 
 namespace vel::unattended {
 namespace {

@@ -24,8 +24,9 @@ struct InstallRun {
     // code, or nothing when it did not end in time. Tests put a recorder in its place, since
     // the real steps install a driver and a service on the machine.
     std::function<std::optional<unsigned long>(const ServiceStep& step, const std::wstring& installFolder)> runStep;
-    // The shortcut on the desktop every user sees rather than the running account's: a
-    // deployment tool's start-up script runs as the system account, whose desktop nobody sees.
+    // The shortcut on the desktop every user sees rather than the running account's (on by
+    // default): a deployment tool runs as the system account or an account of its own, whose
+    // desktop the staff never see. Tests turn it off to keep to a desktop of their own.
     bool shortcutForAllUsers;
     // How long a step may take before the run gives up on it.
     std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};

@@ -7,14 +7,11 @@
 
 #include <string>
 
+#include "support/Utf8.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
+using vel::test::Utf8;
 
 std::wstring ModulePath(HMODULE module) {
     wchar_t path[MAX_PATH] = {};

@@ -15,12 +15,6 @@ bool OnDrive(const std::wstring& folder) {
     return folder.size() >= 3 && std::iswalpha(folder[0]) && folder[0] < 128 && folder[1] == L':' && folder[2] == L'\\';
 }
 
-std::wstring ParentOf(std::wstring folder) {
-    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    const std::size_t slash = folder.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring{} : folder.substr(0, slash + 1);
-}
-
 // Makes or takes over one level with the protections; true when it was made. Raises an Error
 // carrying the message that names the install folder.
 bool Protect(const std::wstring& level, const std::wstring& folder) {
@@ -52,7 +46,7 @@ InstallFolderFault CheckInstallFolder(const std::wstring& folder, FolderLevels l
     // The nearest level that exists, and how many below it are missing.
     std::wstring level = folder;
     int missing = 0;
-    for (; level.size() > 3 && !FolderExists(level); level = ParentOf(level)) ++missing;
+    for (; level.size() > 3 && !FolderExists(level); level = ParentFolder(level)) ++missing;
     if (!FolderExists(level) || (levels == FolderLevels::One && missing > 1)) return InstallFolderFault::Missing;
     if (level.size() > 3 && IsLink(level)) return InstallFolderFault::Link;
     return InstallFolderFault::None;
@@ -79,7 +73,7 @@ bool PrepareInstallFolder(const std::wstring& folder, FolderLevels levels, std::
     }
     // The missing levels from the top down, each with the protections.
     std::vector<std::wstring> missing;
-    for (std::wstring level = folder; level.size() > 3 && !FolderExists(level); level = ParentOf(level)) missing.push_back(level);
+    for (std::wstring level = folder; level.size() > 3 && !FolderExists(level); level = ParentFolder(level)) missing.push_back(level);
     bool made = false;
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
         made = Protect(*level, folder);

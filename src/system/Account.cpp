@@ -2,22 +2,28 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <vector>
 
 namespace vel {
 
-bool RunningAsLocalSystem() {
+std::wstring RunningAccountSid() {
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size);
     const bool read = size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
     CloseHandle(token);
-    if (!read) return false;
-    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
-    return IsWellKnownSid(user->User.Sid, WinLocalSystemSid) != FALSE;
+    LPWSTR text = nullptr;
+    if (!read || !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text)) return {};
+    std::wstring sid = text;
+    LocalFree(text);
+    return sid;
 }
+
+bool RunningAsLocalSystem() { return RunningAccountSid() == L"S-1-5-18"; }
 
 bool PersonMayBeAtTheScreen() {
     if (RunningAsLocalSystem()) return false;

@@ -228,6 +228,12 @@ std::wstring MoveOutUntilRestart(const std::wstring& path) {
     return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? path : std::wstring{};
 }
 
+std::wstring ParentFolder(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+}
+
 std::wstring FullPath(const std::wstring& path) {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) return path;

@@ -77,6 +77,10 @@ std::wstring MoveOutUntilRestart(const std::wstring& path);
 // A path made full against the current folder (and its drive), as the system would take it.
 std::wstring FullPath(const std::wstring& path);
 
+// The folder a path lies in, ending in a backslash ("C:\\a\\" for "C:\\a\\b" and "C:\\a\\b\\"), empty
+// when there is none.
+std::wstring ParentFolder(std::wstring path);
+
 // Whether a path depends on the current folder or drive: not "X:\..." nor "\\server\...".
 bool IsRelativePath(const std::wstring& path);
 

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "system/Account.h"
+#include "system/Files.h"
 #include "system/QuietErrorMode.h"
 #include "system/WideText.h"
 
@@ -99,11 +101,6 @@ std::wstring WithoutFinalSeparator(std::wstring path) {
     return path;
 }
 
-std::wstring ParentOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
-}
-
 // Opens the file or folder itself, never what a link at its end points to.
 Handle OpenNoFollow(const std::wstring& path, DWORD access) {
     const HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -185,7 +182,7 @@ FolderProtectionResult ProtectFolder(const std::wstring& path) {
 
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const std::wstring parent = ParentOf(folder);
+        const std::wstring parent = ParentFolder(folder);
         const DWORD parentAttributes = parent.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(parent.c_str());
         if (parentAttributes == INVALID_FILE_ATTRIBUTES || !(parentAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             return {FolderProtection::Missing, {}};
@@ -215,14 +212,7 @@ std::wstring OwnerOf(void* fileHandle) {
 
 bool TrustedOwner(const std::wstring& owner) {
     if (owner == L"S-1-5-18" || owner == L"S-1-5-32-544") return true;
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    const Handle closer(token);
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return false;
-    return !owner.empty() && owner == SidText(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid);
+    return !owner.empty() && owner == RunningAccountSid();
 }
 
 void WitnessSecurity(SecurityWitness witness) { Witness() = std::move(witness); }

@@ -171,7 +171,7 @@ public:
     ~PreparedFolder() {
         if (kept_ || firstMade_.empty()) return;
         // From the install folder up to the first level made, each only when empty.
-        for (std::wstring level = folder_; level.size() >= firstMade_.size(); level = ParentLevel(level)) {
+        for (std::wstring level = folder_; level.size() >= firstMade_.size(); level = ParentFolder(level)) {
             if (!RemoveEmptyFolder(level)) break;
         }
     }
@@ -180,11 +180,6 @@ public:
     void Keep() { kept_ = true; }
 
 private:
-    static std::wstring ParentLevel(std::wstring level) {
-        while (!level.empty() && level.back() == L'\\') level.pop_back();
-        const std::size_t slash = level.find_last_of(L'\\');
-        return slash == std::wstring::npos ? std::wstring{} : level.substr(0, slash + 1);
-    }
     std::wstring folder_, firstMade_;
     bool kept_ = false;
 };

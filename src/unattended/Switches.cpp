@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 
 #include "system/Error.h"
 
@@ -50,8 +51,10 @@ const KeyName* FindKey(std::string_view name) {
 }
 
 // "/silent" and the spellings that other installers' users type for it.
+constexpr std::string_view kSilentNames[] = {"silent", "verysilent", "quiet", "qn", "s"};
+
 bool IsSilentName(std::string_view name) {
-    return name == "silent" || name == "verysilent" || name == "quiet" || name == "qn" || name == "s";
+    return std::find(std::begin(kSilentNames), std::end(kSilentNames), name) != std::end(kSilentNames);
 }
 
 // A refusal names where the bad text is (a switch of ours, an argument's position, a line) and
@@ -225,11 +228,16 @@ bool HasSilentSwitch(const std::vector<std::string>& arguments) {
         // Inside another argument: a quoted folder ending in a backslash takes the rest of the
         // command line into its value, "/silent" included.
         const std::string lower = Lower(argument);
-        for (const std::string_view spelling : {"/silent", "-silent", "/verysilent", "-verysilent", "/quiet", "-quiet", "/qn", "-qn"}) {
-            for (std::size_t at = lower.find(spelling); at != std::string::npos; at = lower.find(spelling, at + 1)) {
-                const std::size_t end = at + spelling.size();
-                if ((at == 0 || lower[at - 1] == ' ' || lower[at - 1] == '"') && (end == lower.size() || lower[end] == ' ' || lower[end] == '"')) {
-                    return true;
+        // A lone "/s" inside a value is too likely a piece of a path or a password to count.
+        for (const std::string_view name : kSilentNames) {
+            if (name.size() < 2) continue;
+            for (const char slash : {'/', '-'}) {
+                const std::string spelling = slash + std::string(name);
+                for (std::size_t at = lower.find(spelling); at != std::string::npos; at = lower.find(spelling, at + 1)) {
+                    const std::size_t end = at + spelling.size();
+                    const bool startsWord = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == '"';
+                    const bool endsWord = end == lower.size() || lower[end] == ' ' || lower[end] == '"';
+                    if (startsWord && endsWord) return true;
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "system/Clock.h"
 #include "system/Files.h"
 #include "system/Launch.h"
 #include "system/Services.h"
@@ -24,6 +25,15 @@ bool IsAbsolutePath(const std::wstring& path) {
     const auto isLetter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); };
     if (path.size() >= 3 && isLetter(path[0]) && path[1] == L':' && path[2] == L'\\') return true;
     return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\';
+}
+
+// Deletes a stopped service's program file as its key names it: taken exactly as stored, and
+// only when absolute (a quoted path, one with arguments or a relative one deletes nothing).
+// The service's process may still be ending after it reported itself stopped.
+void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
+    using namespace std::chrono_literals;
+    if (!IsAbsolutePath(imagePath)) return;
+    for (int attempt = 0; attempt < 50 && !DeleteFileIfPresent(imagePath); ++attempt) SleepWhile(100ms, whileWaiting);
 }
 
 }  // namespace
@@ -53,25 +63,22 @@ bool FindCurrentService(Registry& key) {
     return ServiceFound(key, L"SYSTEM\\CurrentControlSet\\services\\VelService\\");
 }
 
-void RemoveService(const Registry& key, const wchar_t* serviceName) {
+void RemoveService(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds stopLimit,
+                   const std::function<void()>& whileWaiting) {
     const std::wstring imagePath = key.ReadString(L"ImagePath");
     // The system's own tools from the system folder: a program of that name in the current
     // directory (wherever the folder chooser was last) must never run with these rights.
     RunSystemCommand(L"net", std::wstring(L"stop ") + serviceName);
+    const bool stopped = WaitUntilServiceStopped(serviceName, stopLimit, whileWaiting);
     RunSystemCommand(L"sc", std::wstring(L"delete ") + serviceName);
-    // Taken exactly as stored, and only when absolute: a quoted path, one with arguments or a
-    // relative one deletes nothing.
-    if (IsAbsolutePath(imagePath)) DeleteFileQuietly(imagePath);
+    if (stopped) DeleteProgramFile(imagePath, whileWaiting);
 }
 
 void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds timeout) {
-    using namespace std::chrono_literals;
     const std::wstring imagePath = key.ReadString(L"ImagePath");
     RunHiddenAndWait(SystemProgram(L"net"), std::wstring(L"stop ") + serviceName, {}, timeout);
     RunHiddenAndWait(SystemProgram(L"sc"), std::wstring(L"delete ") + serviceName, {}, timeout);
-    if (!IsAbsolutePath(imagePath)) return;
-    // The service's process may still be ending after it reported itself stopped.
-    for (int attempt = 0; attempt < 50 && !DeleteFileIfPresent(imagePath); ++attempt) std::this_thread::sleep_for(100ms);
+    DeleteProgramFile(imagePath, {});
 }
 
 bool StopServiceAndWait(const wchar_t* serviceName, std::chrono::milliseconds timeout) {

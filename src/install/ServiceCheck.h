@@ -4,6 +4,7 @@
 // system check page shows what these find.
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "system/Registry.h"
@@ -28,9 +29,16 @@ struct ServicesFound {
 };
 ServicesFound FindServices(Registry& oldKey, Registry& currentKey);
 
-// Stops and deletes the service `serviceName` with the system's commands, without waiting
-// for them, and deletes the program file that `key` (opened by the last check) names.
-void RemoveService(const Registry& key, const wchar_t* serviceName);
+// "Удалить": stops the service `serviceName` ("net stop", its console shown as when typed),
+// waits until the service manager reports it stopped (at most `stopLimit`, `whileWaiting` run
+// every few milliseconds meanwhile), deletes it ("sc delete", not waited for) and then deletes
+// the program file that `key` (opened by the last check) names, tried for a few seconds while
+// the stopped service's process ends. A service that has not stopped in time keeps its file.
+void RemoveService(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds stopLimit,
+                   const std::function<void()>& whileWaiting);
+
+// How long "Удалить" waits for a service to stop.
+inline constexpr std::chrono::milliseconds kServiceStopLimit{30000};
 
 // The same removal for runs without a person at the screen: no window, each command waited for
 // (at most `timeout`), and the program file deleted once the stopped service lets go of it

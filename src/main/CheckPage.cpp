@@ -18,17 +18,25 @@ void WizardWindow::OnCheckBackClick() { ShowPage(checkPage, welcomePage); }
 void WizardWindow::OnCheckNextClick() { ShowPage(checkPage, connectionPage); }
 
 void WizardWindow::OnRemoveOldServiceClick() {
-    RemoveService(legacyServiceKey, kOldServiceName);
+    RemoveFoundService(legacyServiceKey, kOldServiceName);
     RunSystemCheck();
 }
 
 void WizardWindow::OnRemoveCurrentServiceClick() {
-    RemoveService(serviceKey, kCurrentServiceName);
+    RemoveFoundService(serviceKey, kCurrentServiceName);
     RunSystemCheck();
+}
+
+// The removal waits for the service to stop before its program file goes: the window keeps
+// its picture meanwhile and takes no input.
+void WizardWindow::RemoveFoundService(const Registry& key, const wchar_t* serviceName) {
+    const ui::BusyScope busy;
+    RemoveService(key, serviceName, serviceStopLimit, [] { ui::BusyScope::KeepAlive(); });
 }
 
 void WizardWindow::RunSystemCheck() {
     const bool entering = !checkPage->Visible();
+    ui::WinControl* focused = ui::WinControl::Focused();
     ShowPage(welcomePage, checkPage);
     Repaint();  // the page is on screen while the registry work runs
     for (ui::Control* result : std::initializer_list<ui::Control*>{oldServiceFoundLabel, currentServiceFoundLabel, removeOldServiceButton,
@@ -46,8 +54,14 @@ void WizardWindow::RunSystemCheck() {
     if (currentFound) removeCurrentServiceButton->Show();
 
     checkNextButton->SetEnabled(!oldFound && !currentFound);
-    // Entering the page, the keyboard starts on it as it stands now that the gate is known.
-    if (entering) FocusFirstControl(checkPage);
+    // Entering the page, the keyboard starts on it as it stands now that the gate is known. A
+    // check from the page leaves the keyboard where it was, or, when that control went with the
+    // service it removed, on the next one.
+    if (entering) {
+        FocusFirstControl(checkPage);
+    } else if (focused) {
+        focused->FocusHereOrNext();
+    }
 }
 
 }  // namespace vel

@@ -14,12 +14,16 @@ LoginAnswers WizardWindow::LoginFields() const {
 }
 
 // "Проверить подключение". An error of the request ends the check here and goes to the error box;
-// the client code and password stay stored.
+// the client code and password stay stored. While the service (or a slow proxy) takes its time,
+// the window keeps its picture and takes no input.
 void WizardWindow::OnCheckConnectionClick() {
     const LoginAnswers answers = LoginFields();
     ApplyProxyAnswers(client, answers);
     StoreClientCode(settings, answers);
-    const web::LoginVerdict verdict = AskLogin(client, answers);
+    const web::LoginVerdict verdict = [&] {
+        const ClientAtWork atWork(client);
+        return AskLogin(client, answers);
+    }();
     ui::Application::Current().Boxes().ShowMessage(Widen(LoginMessage(verdict)));
     if (verdict != web::LoginVerdict::Accepted) return;
     connectionNextButton->SetEnabled(true);

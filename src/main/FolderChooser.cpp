@@ -36,12 +36,19 @@ void WizardWindow::OnChooseFrontDeskFolderClick() {
     folderChooser->Show();
 }
 
-void WizardWindow::OnChooserCloseClick() { folderChooser->Hide(); }
+void WizardWindow::OnChooserCloseClick() { CloseFolderChooser(); }
 
 void WizardWindow::OnChooserSelectClick() {
     if (folderTarget == FolderTarget::InstallFolder) installFolderEdit->SetText(folderList->Directory());
     if (folderTarget == FolderTarget::FrontDeskFolder) frontDeskFolderEdit->SetText(folderList->Directory());
+    CloseFolderChooser();
+}
+
+// The keyboard, when it was in the chooser, goes on to the next control of the page.
+void WizardWindow::CloseFolderChooser() {
+    const bool hadKeyboard = folderChooser->HoldsFocus();
     folderChooser->Hide();
+    if (hadKeyboard) folderChooser->FocusHereOrNext();
 }
 
 void WizardWindow::OnNewFolderClick() {

@@ -11,6 +11,7 @@
 
 #include "install/InstallFolder.h"
 #include "install/Login.h"
+#include "install/ServiceCheck.h"
 #include "main/Resources.h"
 #include "settings/Settings.h"
 #include "system/Registry.h"
@@ -102,6 +103,8 @@ public:
     // The service keys of the latest system check; the removals read from them.
     Registry legacyServiceKey{0};
     Registry serviceKey{0};
+    // How long "Удалить" waits for its service to stop before it leaves the program file.
+    std::chrono::milliseconds serviceStopLimit = kServiceStopLimit;
 
     // Window (WizardWindow.cpp).
     void OnCreate();
@@ -159,11 +162,13 @@ private:
     // Sets every member of WizardControls and every click handler from the binding table.
     void BindControls();
     void SetUpFolderChooser();
+    void CloseFolderChooser();
     void ShowPage(ui::Panel* from, ui::Panel* to);
     // The keyboard focus to the page's first control in keyboard order that can take it.
     void FocusFirstControl(ui::Panel* page);
 
     void RunSystemCheck();
+    void RemoveFoundService(const Registry& key, const wchar_t* serviceName);
     void EnterInstallPage();
 
     std::chrono::steady_clock::time_point nextProgressDraw_{};

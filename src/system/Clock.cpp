@@ -2,12 +2,28 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace vel {
 
 LocalDateTime LocalNow() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+void SleepWhile(std::chrono::milliseconds duration, const std::function<void()>& whileWaiting) {
+    using namespace std::chrono_literals;
+    if (!whileWaiting) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + duration;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        whileWaiting();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, 20ms));
+    }
 }
 
 }  // namespace vel

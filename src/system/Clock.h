@@ -1,5 +1,8 @@
 #pragma once
-// The local date and time, as the system's clock gives them.
+// The local date and time, as the system's clock gives them, and waiting a while.
+
+#include <chrono>
+#include <functional>
 
 namespace vel {
 
@@ -8,5 +11,8 @@ struct LocalDateTime {
 };
 
 LocalDateTime LocalNow();
+
+// Sleeps for `duration`, running `whileWaiting` (when given) every few milliseconds meanwhile.
+void SleepWhile(std::chrono::milliseconds duration, const std::function<void()>& whileWaiting);
 
 }  // namespace vel

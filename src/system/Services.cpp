@@ -1,5 +1,7 @@
 #include "system/Services.h"
 
+#include "system/Clock.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -16,7 +18,8 @@ using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceC
 
 }  // namespace
 
-bool WaitUntilServiceStopped(const std::wstring& name, std::chrono::milliseconds timeout) {
+bool WaitUntilServiceStopped(const std::wstring& name, std::chrono::milliseconds timeout,
+                             const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
     const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return false;
@@ -28,7 +31,7 @@ bool WaitUntilServiceStopped(const std::wstring& name, std::chrono::milliseconds
         if (!QueryServiceStatus(service.get(), &status)) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
         if (status.dwCurrentState == SERVICE_STOPPED) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(250ms);
+        SleepWhile(250ms, whileWaiting);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <utility>
+
 namespace vel::ui {
 namespace {
 
@@ -18,15 +21,20 @@ bool IsCloseRequest(const MSG& message) {
            (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE);
 }
 
-// Drops the input that is already queued.
+// Drops the input that is already queued. The system hands out a pending WM_QUIT whatever
+// range is asked for: one met here is put back for the event loop, or the program (or whoever
+// asked it to end its loop) would wait for it for ever.
 void DropInput() {
+    std::optional<WPARAM> quit;
     MSG message;
-    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    for (const auto [first, last] : {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST},
+                                     {WM_MOUSEFIRST, WM_MOUSELAST},
+                                     {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}}) {
+        while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
+            if (message.message == WM_QUIT) quit = message.wParam;
+        }
     }
-    while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-    }
-    while (PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
-    }
+    if (quit) PostQuitMessage(static_cast<int>(*quit));
 }
 
 }  // namespace

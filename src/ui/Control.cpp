@@ -96,6 +96,25 @@ WinControl* WinControl::FromHandle(HWND window) {
     return reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+WinControl* WinControl::Focused() { return FromHandle(GetFocus()); }
+
+bool WinControl::HoldsFocus() const {
+    const HWND focus = GetFocus();
+    return window_ && focus && (focus == window_ || IsChild(window_, focus));
+}
+
+void WinControl::FocusHereOrNext() {
+    if (!window_) return;
+    if (IsWindowVisible(window_) && IsWindowEnabled(window_)) {
+        SetFocus(window_);
+        return;
+    }
+    // The search in keyboard order skips hidden and disabled windows, and starts after this one
+    // whether or not it is shown.
+    const HWND next = GetNextDlgTabItem(GetAncestor(window_, GA_ROOT), window_, FALSE);
+    if (next && next != window_ && IsWindowVisible(next) && IsWindowEnabled(next)) SetFocus(next);
+}
+
 PopupMenu& WinControl::SetPopupMenu(std::unique_ptr<PopupMenu> menu) {
     popupMenu_ = std::move(menu);
     return *popupMenu_;

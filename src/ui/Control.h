@@ -135,6 +135,13 @@ public:
 
     // The control of a window made by this layer; null for any other window.
     static WinControl* FromHandle(HWND window);
+    // The control of this layer that has the keyboard focus; null when another window has it.
+    static WinControl* Focused();
+    // Whether the keyboard focus is on this window or on a window inside it.
+    bool HoldsFocus() const;
+    // The keyboard focus to this control when the user can reach it; else to the next control
+    // after it in keyboard order that can take the focus, never a hidden one.
+    void FocusHereOrNext();
 
 protected:
     using Control::Control;

@@ -79,6 +79,16 @@ void Form::Close() {
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // A handler at work (a download) is never pulled out from under itself.
     if (message == WM_CLOSE && BusyScope::Active()) return 0;
+    if (message == WM_ACTIVATE) {
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            focusWhenInactive_ = focus && IsChild(window_, focus) ? focus : nullptr;
+        } else if (WinControl* had = FromHandle(focusWhenInactive_); had && IsChild(window_, focusWhenInactive_) &&
+                                                                      !IsIconic(window_)) {
+            had->FocusHereOrNext();
+            return 0;
+        }
+    }
     if (message == WM_DESTROY) {
         closed_ = true;
         Application::FormDestroyed(window_);

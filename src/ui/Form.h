@@ -58,6 +58,9 @@ private:
 
     std::map<std::string, Control*> byName_;
     bool closed_ = false;
+    // The control that had the keyboard focus when the form last lost the activation (to a box,
+    // or to another program): it gets the focus back when the form is active again.
+    HWND focusWhenInactive_ = nullptr;
 };
 
 }  // namespace vel::ui

@@ -317,8 +317,8 @@ void RunWholeFlow(const Site& setup, const FlowOptions& options) {
     Shoot(options, L"08-service-found", again.Shot());
     options.say("second run: \"Найдена установленная служба\" shown, \"Далее >\" closed; pressing \"Удалить\"");
     again.Click(kRemove);
-    // The removal starts "net stop" and "sc delete" without waiting for them; the user checks
-    // again until the service is gone.
+    // The removal waits for the service to stop, starts "sc delete" without waiting for it and
+    // deletes the program file; the user checks again until the service is gone.
     const bool opened = WaitUntil(
         [&] {
             if (again.ButtonEnabled(kNext)) return true;
@@ -332,8 +332,8 @@ void RunWholeFlow(const Site& setup, const FlowOptions& options) {
            "the check page does not show \"Не найдено\" after the removal");
     Expect(!QueryService(kServiceName).registered, "the service is still registered");
     Shoot(options, L"09-service-removed", again.Shot());
-    options.say(std::string("second run: service removed, \"Далее >\" open; vel_service.exe ") +
-                (FileExists(folder + L"vel_service.exe") ? "still there (it was running when deleted)" : "deleted"));
+    Expect(!FileExists(folder + L"vel_service.exe"), "vel_service.exe is still there after the removal");
+    options.say("second run: service removed, vel_service.exe deleted, \"Далее >\" open");
     Expect(again.Close() == 0, "the wizard ended with a failure code");
 }
 

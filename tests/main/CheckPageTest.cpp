@@ -3,7 +3,11 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <thread>
+#include <type_traits>
 
 #include "support/WizardFixture.h"
 #include "support/Places.h"
@@ -128,6 +132,73 @@ TEST_F(CheckPageTest, RemovalNeverStartsAProgramPlantedInTheCurrentDirectory) {
     EXPECT_FALSE(Exists(record)) << "a planted program ran";
     for (const wchar_t* name : {L"net.exe", L"sc.exe", L"record.txt"}) DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+// "Удалить" deletes the program file once the service manager reports the service stopped, and
+// only then: a service that takes a while gets that while; one that outlasts the limit keeps
+// its file, and the removal goes on (the service is marked for deletion all the same).
+TEST_F(CheckPageTest, RemovalDeletesTheProgramOnceTheServiceHasStopped) {
+    using namespace std::chrono_literals;
+    struct Closer {
+        void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+    };
+    using Service = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, Closer>;
+    const auto waitFor = [](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    };
+    const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
+    ASSERT_TRUE(manager);
+    const auto state = [&] {
+        const Service service(OpenServiceW(manager.get(), L"KorService", SERVICE_QUERY_STATUS));
+        SERVICE_STATUS status{};
+        if (!service || !QueryServiceStatus(service.get(), &status)) return DWORD(0);  // gone
+        return status.dwCurrentState;
+    };
+    struct Case {
+        const char* note;
+        int stopMs;  // how long the service takes to stop
+        std::chrono::milliseconds limit;
+        bool deleted;
+    } const cases[] = {
+        {"stops within the limit", 2500, 30000ms, true},
+        {"outlasts the limit", 6000, 1500ms, false},
+    };
+    std::wstring service = Widen("Z:" SLOW_SERVICE_PATH);
+    for (auto& ch : service) ch = ch == L'/' ? L'\\' : ch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        const std::wstring program = MakeFile(L"kor_service.exe");
+        ASSERT_TRUE(CopyFileW(service.c_str(), program.c_str(), FALSE));
+        const std::wstring commandLine = L"\"" + program + L"\" KorService " + std::to_wstring(c.stopMs);
+        {
+            const Service created(CreateServiceW(manager.get(), L"KorService", L"Служба", SERVICE_ALL_ACCESS,
+                                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                                 commandLine.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+            ASSERT_TRUE(created) << GetLastError();
+            ASSERT_TRUE(StartServiceW(created.get(), 0, nullptr));
+        }
+        ASSERT_TRUE(waitFor([&] { return state() == SERVICE_RUNNING; }, 20s));
+        Register(kKorService, program);  // as the wizard reads it
+
+        WizardWindow& wizard = Start();
+        wizard.serviceStopLimit = c.limit;
+        Click("startButton");
+        const auto clicked = std::chrono::steady_clock::now();
+        Click("removeOldServiceButton");
+        const auto took = std::chrono::steady_clock::now() - clicked;
+        EXPECT_EQ(Exists(program), !c.deleted);
+        EXPECT_LT(took, c.limit + 6s);
+        if (!c.deleted) EXPECT_NE(state(), DWORD(SERVICE_STOPPED)) << "still stopping when the removal gave up";
+
+        // The service's own end, then the deletion that "sc delete" asked for.
+        EXPECT_TRUE(waitFor([&] { return state() == 0; }, 30s)) << "the service was not deleted";
+        Unregister(kKorService);
+        DeleteFileW(program.c_str());
+    }
 }
 
 }  // namespace

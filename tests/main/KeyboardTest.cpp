@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/Places.h"
 #include "support/WizardFixture.h"
 
 namespace vel {
@@ -101,6 +102,63 @@ TEST_F(KeyboardTest, APageMoveTakesTheKeyboardToTheNewPage) {
         ASSERT_EQ(CurrentPage(), step.page);
         ASSERT_EQ(Focused(), step.focus);
         ASSERT_TRUE(IsWindowVisible(GetFocus())) << "the focus is on something the user sees";
+    }
+}
+
+// A control that goes away under the keyboard hands it on to the next control of the page in
+// keyboard order: "Удалить" once its service is removed, the folder chooser once closed.
+TEST_F(KeyboardTest, TheKeyboardMovesOnFromAControlThatWent) {
+    struct Case {
+        const char* note;
+        std::function<void()> prepare;
+        const char* focus;  // pressed with Space
+        const char* page;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Удалить of the older program's service",
+         [&] {
+             registry.SetString(test::kLegacyServiceKey, L"DisplayName", L"Служба", 0);
+             Click("startButton");
+             registry.SetString(test::kLegacyServiceKey, L"DisplayName", L"", 0);  // gone by the next check
+         },
+         "removeOldServiceButton", "checkPage", "recheckButton"},
+        {"Удалить of a service that stays",
+         [&] {
+             registry.SetString(test::kServiceKey, L"DisplayName", L"Служба", 0);
+             Click("startButton");
+         },
+         "removeCurrentServiceButton", "checkPage", "removeCurrentServiceButton"},
+        {"the chooser's X",
+         [&] {
+             Click("startButton");
+             Click("checkNextButton");
+             form->connectionNextButton->SetEnabled(true);
+             Click("connectionNextButton");
+             Click("chooseInstallFolderButton");
+         },
+         "chooserCloseButton", "installPage", "installBackButton"},
+        {"the chooser's Выбрать",
+         [&] {
+             Click("startButton");
+             Click("checkNextButton");
+             form->connectionNextButton->SetEnabled(true);
+             Click("connectionNextButton");
+             Click("chooseFrontDeskFolderButton");
+         },
+         "chooserSelectButton", "installPage", "installBackButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Start();
+        c.prepare();
+        Focus(c.focus);
+        ASSERT_EQ(Focused(), c.focus);
+        PressKey(VK_SPACE);
+        EXPECT_EQ(CurrentPage(), c.page);
+        EXPECT_EQ(Focused(), c.after);
+        EXPECT_TRUE(IsWindowVisible(GetFocus())) << "the focus is on something the user sees";
+        registry.SetString(test::kServiceKey, L"DisplayName", L"", 0);
     }
 }
 

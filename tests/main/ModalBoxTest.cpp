@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,15 @@ void ClickAt(POINT point) {
     input[0].type = input[1].type = INPUT_MOUSE;
     input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// A key of the system's keyboard pressed and let go.
+void PressKey(WORD key) {
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof(INPUT));
 }
 
@@ -261,6 +271,134 @@ TEST_F(ModalBoxTest, EveryBoxBlocksTheWizardWhileAnotherProgramIsActive) {
         // The same click now reaches the button.
         ClickAt(button);
         EXPECT_TRUE(PumpUntil([&] { return !c.unchanged(); }));
+        peer.reset();
+    }
+}
+
+// A login check that waits long on the service: the window keeps answering the system all along,
+// and what the user clicks or types meanwhile (a page move, a second check, the close box) is
+// dropped, never replayed once the answer is in. The answer's box then comes up as ever, and
+// the keyboard is back on "Проверить подключение" when it closes.
+TEST_F(ModalBoxTest, TheLoginWaitKeepsTheWindowAliveAndDropsWhatTheUserDoes) {
+    WizardWindow& wizard = Start();
+    Click("startButton");
+    Click("checkNextButton");
+    peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
+        LoopbackPeer::Script().Request().Wait(9000).Answer("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
+    wizard.proxyAddressEdit->SetText(L"127.0.0.1");
+    wizard.proxyPortEdit->SetText(std::to_wstring(peer->Port()));
+    const POINT back = CentreOf(Control("connectionBackButton").Handle());
+    const POINT closeBox = CloseBoxOf(wizard.Handle());
+    SetForegroundWindow(wizard.Handle());
+    SetFocus(Control("checkConnectionButton").Handle());
+
+    std::atomic<bool> done{false}, watching{true};
+    std::atomic<int> hung{0}, asked{0};
+    const HWND window = wizard.Handle();
+    std::thread watcher([&] {
+        while (!done) {
+            // Asks as the system does: a message that the window's thread must take within 5 s.
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result)) ++hung;
+            if (IsHungAppWindow(window)) ++hung;
+            ++asked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        watching = false;
+    });
+    bool boxSeen = false;
+    Script script({
+        Script::Pause(10),
+        [&] {
+            EXPECT_FALSE(OpenBox()) << "the answer is held for nine seconds";
+            ClickAt(back);
+            PressKey(VK_RETURN);  // on "Проверить подключение": a second check, were it replayed
+            ClickAt(closeBox);
+            return true;
+        },
+        [&] {
+            if (!OpenBox()) return false;
+            boxSeen = true;
+            EXPECT_EQ(CurrentPage(), "connectionPage") << "the click on < Назад moved the page";
+            PressKey(VK_RETURN);
+            return true;
+        },
+    });
+    Click("checkConnectionButton");
+    done = true;
+    EXPECT_TRUE(PumpUntil([&] { return !watching.load(); }, 10000));
+    watcher.join();
+
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(boxSeen);
+    EXPECT_FALSE(PumpUntil([] { return OpenBox() != nullptr; }, 1500)) << "a second check ran";
+    EXPECT_EQ(CurrentPage(), "connectionPage");
+    EXPECT_FALSE(wizard.Closed());
+    EXPECT_EQ(peer->Requests().size(), 1u);
+    EXPECT_GT(asked, 20);
+    EXPECT_EQ(hung, 0);
+    EXPECT_EQ(Focused(), "checkConnectionButton");
+}
+
+// Closing a box with the keyboard leaves the keyboard on the control that had it, and Tab goes
+// on from there.
+TEST_F(ModalBoxTest, AfterABoxTheKeyboardIsWhereItWas) {
+    struct Case {
+        const char* note;
+        std::function<void()> prepare;  // on a fresh wizard, up to the control that opens the box
+        const char* focus;              // has the keyboard when the box opens
+        std::function<void()> open;
+        WORD closeWith;
+        const char* afterTab;
+    };
+    const Case cases[] = {
+        {"the message box of a login check",
+         [&] {
+             Click("startButton");
+             Click("checkNextButton");
+             peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
+                 LoopbackPeer::Script().Request().Answer("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
+             form->proxyAddressEdit->SetText(L"127.0.0.1");
+             form->proxyPortEdit->SetText(std::to_wstring(peer->Port()));
+         },
+         "checkConnectionButton", [&] { Click("checkConnectionButton"); }, VK_RETURN, "clientCodeEdit"},
+        {"the error box of a failed check",
+         [&] {
+             Click("startButton");
+             registry.SetDword(test::kServiceKey, L"DisplayName", 7, 0);
+         },
+         "recheckButton",
+         [&] {
+             Click("recheckButton");
+             registry.SetString(test::kServiceKey, L"DisplayName", L"", 0);
+         },
+         VK_ESCAPE, "checkNextButton"},
+        {"the input box of a new folder",
+         [&] {
+             GoToInstallPage();
+             Click("chooseInstallFolderButton");
+         },
+         "folderList", [&] { form->newFolderMenuItem->Click(); }, VK_ESCAPE, "driveList"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        WizardWindow& wizard = Start();
+        c.prepare();
+        SetForegroundWindow(wizard.Handle());
+        SetFocus(Control(c.focus).Handle());
+        ASSERT_EQ(Focused(), c.focus);
+        Script script({[&] {
+            if (!OpenBox()) return false;
+            PressKey(c.closeWith);
+            return true;
+        }});
+        c.open();
+        EXPECT_TRUE(script.Finished());
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(Focused(), c.focus);
+        PressKey(VK_TAB);
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(Focused(), c.afterTab);
         peer.reset();
     }
 }

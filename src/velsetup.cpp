@@ -4,12 +4,13 @@
 
 #include <windows.h>
 
-#include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/WizardWindow.h"
@@ -19,14 +20,23 @@
 
 namespace {
 
-// The component object library, for the user-interface thread (the desktop shortcut needs it).
-struct ComApartment {
-    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~ComApartment() { CoUninitialize(); }
-};
+// Whether the command line holds more than the program's name, which the system writes first:
+// in quotes up to the next quote, else up to the first blank or tab.
+bool HasArguments(std::wstring_view commandLine) {
+    std::size_t end = 0;
+    if (commandLine.starts_with(L'"')) {
+        end = commandLine.find(L'"', 1);
+        end = end == std::wstring_view::npos ? commandLine.size() : end + 1;
+    } else {
+        end = std::min(commandLine.find_first_of(L" \t"), commandLine.size());
+    }
+    return commandLine.find_first_not_of(L" \t", end) != std::wstring_view::npos;
+}
 
-// The program's arguments as the system splits its command line, without its own name.
+// The program's arguments as the system splits its command line, without its own name. The
+// system's splitter lives in a library that the wizard's start does not otherwise need.
 std::vector<std::wstring> Arguments() {
+    if (!HasArguments(GetCommandLineW())) return {};
     int count = 0;
     const std::unique_ptr<LPWSTR, decltype(&LocalFree)> list(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
     std::vector<std::wstring> arguments;
@@ -67,7 +77,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything loads a library by name: a "version.dll" or "uxtheme.dll" left beside the
     // program in Downloads would otherwise run with its rights.
     vel::RestrictDllSearchToSystemFolder();
-    ComApartment com;
     const std::vector<std::wstring> arguments = Arguments();
     return arguments.empty() ? RunWizard() : RunUnattended(arguments);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// One reference to a component object interface, released when the holder goes.
+// One reference to a component object interface, released when the holder goes; and the
+// component object library kept for the thread while a step uses it.
 
+#include <objbase.h>
 #include <unknwn.h>
 
 #include <utility>
@@ -40,6 +42,22 @@ public:
 
 private:
     Interface* pointer_ = nullptr;
+};
+
+// The component object library for this thread, for the length of one step: the wizard's
+// start does without it (and without loading it). A thread that already has it keeps it as it
+// was, apartment included.
+class ComApartment {
+public:
+    ComApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (joined_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool joined_;
 };
 
 }  // namespace vel

@@ -80,6 +80,7 @@ std::wstring CommonDesktopFolder() { return ShellFolder(HKEY_LOCAL_MACHINE, L"Co
 std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName,
                                    bool forAllUsers) {
     const std::wstring link = (forAllUsers ? CommonDesktopFolder() : DesktopFolder()) + programFileName + L".lnk";
+    const ComApartment com;
     CreateShellLink(installFolder + programFileName, installFolder, link, kShortcutComment, L"", SW_SHOWNORMAL);
     return link;
 }

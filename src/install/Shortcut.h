@@ -1,7 +1,7 @@
 #pragma once
 // The shortcut to the client program on the user's desktop, made by the shell's link object.
-// The component object library must be initialised on the calling thread (single-threaded
-// apartment); the program does so at its start. Knows no window.
+// CreateDesktopShortcut initialises the component object library for its own length;
+// CreateShellLink needs it initialised on the calling thread. Knows no window.
 
 #include <unknwn.h>
 

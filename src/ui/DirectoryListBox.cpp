@@ -97,7 +97,7 @@ DirectoryListBox::DirectoryListBox(std::string name, Panel& parent, const Box& b
     CreateHandle(L"LISTBOX", style, look.flat ? 0 : WS_EX_CLIENTEDGE, parent.Handle());
     SendMessageW(window_, LB_SETITEMHEIGHT, 0, kItemHeight);
     Subclass();
-    Update();
+    // The folders are read when the list is first shown (ParentShown), not when it is made.
 }
 
 std::wstring DirectoryListBox::Directory() const { return CurrentFolder(); }

@@ -25,8 +25,14 @@ DriveComboBox::DriveComboBox(std::string name, Panel& parent, const Box& box, co
     // given here is that of the dropped-down list.
     SetWindowPos(window_, nullptr, 0, 0, box.width, box.height + kDropDownHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    FillDrives();
-    ShowDrive(DriveOf(CurrentFolder()));
+    // The drives are asked for when the list is first shown (ParentShown), not when it is made.
+}
+
+void DriveComboBox::ParentShown() {
+    if (drives_.empty()) {
+        FillDrives();
+        ShowDrive(DriveOf(dirList_ ? dirList_->Directory() : CurrentFolder()));
+    }
 }
 
 void DriveComboBox::FillDrives() {

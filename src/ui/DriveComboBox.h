@@ -27,6 +27,7 @@ public:
     std::function<void()> onChange;
 
     void OnCommand(int code) override;
+    void ParentShown() override;
 
 private:
     void FillDrives();

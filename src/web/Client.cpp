@@ -115,7 +115,8 @@ private:
     std::size_t minBytesPerSecond_ = 0;
 };
 
-Client::Client() : connection_(std::make_unique<Connection>()) {}
+// Winsock is started with the first request: a window that never asks anything never loads it.
+Client::Client() = default;
 
 Client::~Client() = default;
 
@@ -144,6 +145,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, std::size_t bodyCa
 
     // A kept connection may have been dropped by the server just as the request went out; the
     // request is then sent once more on a new connection.
+    if (!connection_) connection_ = std::make_unique<Connection>();
     connection_->onWait = onWait;
     for (int attempt = 0;; ++attempt) {
         const bool reused = connection_->Open(peerHost, peerPort, limits.connectMs);

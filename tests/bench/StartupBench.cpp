@@ -1,7 +1,7 @@
 // startup_bench.exe <rounds> <program>...: how long each program takes from its start to its
 // first window shown and waiting for input (WaitForInputIdle), started in turns, each round
 // after one warm-up start of each. Prints the median and the fastest start of each program,
-// and each program's median against the first one's (the floor). Asserts nothing.
+// and each program's median and fastest start against the first one's (the floor). Asserts nothing.
 
 #include <windows.h>
 
@@ -92,6 +92,7 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     double floor = 0;
+    double fastestFloor = 0;
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::wstring name = programs[i].substr(programs[i].find_last_of(L'\\') + 1);
         auto& t = times[i];
@@ -101,9 +102,14 @@ int wmain(int argc, wchar_t** argv) {
         }
         std::sort(t.begin(), t.end());
         const double median = t[t.size() / 2];
-        if (i == 0) floor = median;
+        if (i == 0) {
+            floor = median;
+            fastestFloor = t.front();
+        }
         std::printf("%-18ls median %7.1f ms   fastest %7.1f ms   %2zu starts", name.c_str(), median, t.front(), t.size());
-        if (i > 0 && floor > 0) std::printf("   %.2f x the floor", median / floor);
+        if (i > 0 && floor > 0 && fastestFloor > 0) {
+            std::printf("   %.2f x the floor's median, %.2f x its fastest", median / floor, t.front() / fastestFloor);
+        }
         std::printf("\n");
     }
     return 0;

@@ -182,8 +182,21 @@ TEST_F(FolderChooserTest, ChosenTextIsTheDirectoryAsTheSystemGivesIt) {
     }
 }
 
+// The lists read the disk when the chooser is first opened, not when the window is made.
+TEST_F(FolderChooserTest, TheListsAreFilledOnFirstOpening) {
+    WizardWindow& wizard = StartOnInstallPage();
+    EXPECT_TRUE(List().Items().empty());
+    EXPECT_EQ(wizard.driveList->Drive(), 0);
+    EXPECT_EQ(List().Directory(), folder);
+    Click("chooseFrontDeskFolderButton");
+    EXPECT_FALSE(List().Items().empty());
+    EXPECT_EQ(List().Items()[0].path, L"C:\\");
+    EXPECT_EQ(wizard.driveList->Drive(), L'c');
+}
+
 TEST_F(FolderChooserTest, ItemsShowThePathDownAndTheVisibleSubFoldersSorted) {
     StartOnInstallPage();
+    Click("chooseInstallFolderButton");
     std::vector<std::wstring> expected{L"C:\\"};
     size_t start = 3;
     while (start < folder.size()) {

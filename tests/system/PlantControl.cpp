@@ -1,8 +1,11 @@
 // The control of the planted-library test: a program that takes no care, importing msimg32's
-// TransparentBlt and loading uxtheme.dll by its bare name. Beside the planted libraries it
-// must load both, or the test would prove nothing.
+// TransparentBlt and loading uxtheme.dll and the libraries that the wizard loads on first use
+// by their bare names. Beside the planted libraries it must load them all, or the test would
+// prove nothing.
 
 #include <windows.h>
+
+#include <initializer_list>
 
 int main() {
     const HDC screen = GetDC(nullptr);
@@ -12,5 +15,9 @@ int main() {
     DeleteDC(source);
     DeleteDC(target);
     ReleaseDC(nullptr, screen);
-    return LoadLibraryW(L"uxtheme.dll") != nullptr ? 0 : 1;
+    int missing = 0;
+    for (const wchar_t* name : {L"uxtheme.dll", L"shell32.dll", L"ole32.dll", L"ws2_32.dll"}) {
+        if (!LoadLibraryW(name)) ++missing;
+    }
+    return missing;
 }

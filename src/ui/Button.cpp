@@ -6,7 +6,11 @@ namespace vel::ui {
 
 Button::Button(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look)
     : WinControl(std::move(name), &parent, box, std::move(text), look) {
-    CreateHandle(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0, parent.Handle());
+    if (parent.Handle()) Button::MakeWindow();
+}
+
+void Button::MakeWindow() {
+    CreateHandle(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0, parent_->Handle());
     Subclass();
 }
 
@@ -45,13 +49,21 @@ LRESULT Button::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 CheckBox::CheckBox(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look)
     : WinControl(std::move(name), &parent, box, std::move(text), look) {
-    CreateHandle(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent.Handle());
+    if (parent.Handle()) CheckBox::MakeWindow();
 }
 
-bool CheckBox::Checked() const { return SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void CheckBox::MakeWindow() {
+    CreateHandle(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent_->Handle());
+    SendMessageW(window_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool CheckBox::Checked() const {
+    return window_ ? SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED : checked_;
+}
 
 void CheckBox::SetChecked(bool checked) {
-    SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    checked_ = checked;
+    if (window_) SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 }  // namespace vel::ui

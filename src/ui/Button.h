@@ -14,6 +14,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void MakeWindow() override;
 };
 
 class CheckBox : public WinControl {
@@ -21,6 +22,12 @@ public:
     CheckBox(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look = {});
     bool Checked() const;
     void SetChecked(bool checked);
+
+protected:
+    void MakeWindow() override;
+
+private:
+    bool checked_ = false;  // until the window is made
 };
 
 }  // namespace vel::ui

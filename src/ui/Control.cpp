@@ -138,26 +138,45 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void WinControl::SetBounds(const Box& box) {
     box_ = box;
-    MoveWindow(window_, box.left, box.top, box.width, box.height, TRUE);
+    if (window_) MoveWindow(window_, box.left, box.top, box.width, box.height, TRUE);
 }
 
-bool WinControl::Visible() const { return (GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) != 0; }
+void WinControl::MakeWindows() {
+    if (window_ || !parent_ || !parent_->Handle()) return;
+    MakeWindow();
+    parent_->PlaceInOrder(*this);
+}
 
-void WinControl::SetVisible(bool visible) { ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
+bool WinControl::Visible() const {
+    return window_ ? (GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) != 0 : visible_;
+}
 
-bool WinControl::Enabled() const { return IsWindowEnabled(window_) != FALSE; }
+void WinControl::SetVisible(bool visible) {
+    visible_ = visible;
+    if (window_) ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
+}
 
-void WinControl::SetEnabled(bool enabled) { EnableWindow(window_, enabled); }
+bool WinControl::Enabled() const { return window_ ? IsWindowEnabled(window_) != FALSE : enabled_; }
+
+void WinControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (window_) EnableWindow(window_, enabled);
+}
 
 std::wstring WinControl::Text() const {
+    if (!window_) return text_;
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(window_, text.data(), int(text.size()))));
     return text;
 }
 
-void WinControl::SetText(const std::wstring& text) { SetWindowTextW(window_, text.c_str()); }
+void WinControl::SetText(const std::wstring& text) {
+    text_ = text;
+    if (window_) SetWindowTextW(window_, text.c_str());
+}
 
 void WinControl::Repaint() {
+    if (!window_) return;
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
 }
 

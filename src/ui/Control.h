@@ -107,7 +107,9 @@ protected:
     bool enabled_ = true;
 };
 
-// A control that is a real window.
+// A control that is a real window. Its window is made when its parent has one: at once, or,
+// inside a panel made hidden, when that panel is first shown (Panel). Until then the control
+// keeps what it is given (text, bounds, state) and its window starts with it.
 class WinControl : public Control {
 public:
     ~WinControl() override;
@@ -133,6 +135,10 @@ public:
     PopupMenu& SetPopupMenu(std::unique_ptr<PopupMenu> menu);
     PopupMenu* ContextMenu() const { return popupMenu_.get(); }
 
+    // Makes this control's window, and those of the controls inside it, when the parent has
+    // one and they have none yet.
+    virtual void MakeWindows();
+
     // The control of a window made by this layer; null for any other window.
     static WinControl* FromHandle(HWND window);
     // The control of this layer that has the keyboard focus; null when another window has it.
@@ -145,6 +151,8 @@ public:
 
 protected:
     using Control::Control;
+    // The control's own window: CreateHandle and the messages that set the window up.
+    virtual void MakeWindow() {}
     // Creates the window; parentWindow null only for top-level windows.
     void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND parentWindow,
                       void* createParam = nullptr);

@@ -92,9 +92,13 @@ void DrawGlyph(HDC dc, int x, int y, DirectoryListBox::ItemKind kind) {
 
 DirectoryListBox::DirectoryListBox(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {
+    if (parent.Handle()) DirectoryListBox::MakeWindow();
+}
+
+void DirectoryListBox::MakeWindow() {
     DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
-    if (look.flat) style |= WS_BORDER;
-    CreateHandle(L"LISTBOX", style, look.flat ? 0 : WS_EX_CLIENTEDGE, parent.Handle());
+    if (look_.flat) style |= WS_BORDER;
+    CreateHandle(L"LISTBOX", style, look_.flat ? 0 : WS_EX_CLIENTEDGE, parent_->Handle());
     SendMessageW(window_, LB_SETITEMHEIGHT, 0, kItemHeight);
     Subclass();
     // The folders are read when the list is first shown (ParentShown), not when it is made.

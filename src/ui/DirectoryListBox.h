@@ -49,6 +49,7 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void MakeWindow() override;
 
 private:
     void FollowProcess();

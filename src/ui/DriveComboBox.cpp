@@ -20,10 +20,14 @@ wchar_t DriveOf(const std::wstring& path) {
 
 DriveComboBox::DriveComboBox(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {
-    CreateHandle(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, parent.Handle());
+    if (parent.Handle()) DriveComboBox::MakeWindow();
+}
+
+void DriveComboBox::MakeWindow() {
+    CreateHandle(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, parent_->Handle());
     // The closed box is as high as the system makes it for the font; the window's height
     // given here is that of the dropped-down list.
-    SetWindowPos(window_, nullptr, 0, 0, box.width, box.height + kDropDownHeight,
+    SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height + kDropDownHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The drives are asked for when the list is first shown (ParentShown), not when it is made.
 }

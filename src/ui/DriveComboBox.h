@@ -29,6 +29,9 @@ public:
     void OnCommand(int code) override;
     void ParentShown() override;
 
+protected:
+    void MakeWindow() override;
+
 private:
     void FillDrives();
     void ShowDrive(wchar_t drive);

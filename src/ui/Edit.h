@@ -8,6 +8,9 @@ namespace vel::ui {
 class Edit : public WinControl {
 public:
     Edit(std::string name, Panel& parent, const Box& box, const Look& look = {});
+
+protected:
+    void MakeWindow() override;
 };
 
 }  // namespace vel::ui

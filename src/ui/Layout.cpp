@@ -20,7 +20,7 @@ namespace {
 
 Control& Create(Panel& parent, const ControlRow& row) {
     switch (row.kind) {
-    case Kind::Panel: return parent.Add<Panel>(row.name, &parent, row.box, row.look);
+    case Kind::Panel: return parent.Add<Panel>(row.name, &parent, row.box, row.look, row.visible);
     case Kind::Image: return parent.Add<Image>(row.name, parent, row.box, row.look);
     case Kind::Label: return parent.Add<Label>(row.name, parent, row.box, row.caption, row.look);
     case Kind::Bevel: return parent.Add<Bevel>(row.name, parent, row.box, row.look);

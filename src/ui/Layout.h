@@ -1,6 +1,6 @@
 #pragma once
 // A window made from one description: a table of rows, one per control, naming its
-// parent. Graphic controls are painted in the order of the rows; windowed controls lie
+// parent. A panel whose row is hidden makes its windows when it is first shown. Graphic controls are painted in the order of the rows; windowed controls lie
 // above them and are stacked in their keyboard order (which is also the order that Tab
 // walks), except that a floating one lies above all its siblings. Tab goes round, so a
 // floating control that comes last in keyboard order is still reached last.

@@ -22,10 +22,40 @@ const wchar_t* Panel::WindowClass() {
     return name;
 }
 
-Panel::Panel(std::string name, Panel* parent, const Box& box, const Look& look)
+Panel::Panel(std::string name, Panel* parent, const Box& box, const Look& look, bool shown)
     : WinControl(std::move(name), parent, box, L"", look) {
-    CreateHandle(WindowClass(), WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent->Handle(),
+    visible_ = shown;
+    if (shown && parent->Handle()) Panel::MakeWindow();
+}
+
+void Panel::MakeWindow() {
+    CreateHandle(WindowClass(), WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, parent_->Handle(),
                  static_cast<WinControl*>(this));
+}
+
+void Panel::MakeWindows() {
+    WinControl::MakeWindows();
+    if (!window_) return;
+    for (const auto& child : children_) {
+        auto* windowed = dynamic_cast<WinControl*>(child.get());
+        // A hidden panel inside waits for its own first showing.
+        if (!windowed || (dynamic_cast<Panel*>(windowed) && !windowed->Visible())) continue;
+        windowed->MakeWindows();
+    }
+}
+
+void Panel::PlaceInOrder(WinControl& child) {
+    HWND after = HWND_TOP;
+    for (const auto& each : children_) {
+        if (each.get() == &child) break;
+        if (each->Handle() && !each->Appearance().floating) after = each->Handle();
+    }
+    SetWindowPos(child.Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const auto& each : children_) {
+        if (each->Handle() && each->Appearance().floating) {
+            SetWindowPos(each->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
 }
 
 Panel::Panel(TopLevel, std::string name, const Box& box, const Look& look)
@@ -34,7 +64,8 @@ Panel::Panel(TopLevel, std::string name, const Box& box, const Look& look)
 void Panel::SetVisible(bool visible) {
     const bool wasVisible = Visible();
     WinControl::SetVisible(visible);
-    if (visible && !wasVisible) ParentShown();
+    if (visible) MakeWindows();
+    if (visible && !wasVisible && window_) ParentShown();
 }
 
 void Panel::ParentShown() {

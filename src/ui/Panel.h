@@ -13,8 +13,9 @@ namespace vel::ui {
 
 class Panel : public WinControl {
 public:
-    // parent null: the panel is created by a derived top-level window (the form).
-    Panel(std::string name, Panel* parent, const Box& box, const Look& look);
+    // A panel made hidden (shown false) makes its window, and those of the controls inside it,
+    // when it is first shown: a page the user may never reach costs the start nothing.
+    Panel(std::string name, Panel* parent, const Box& box, const Look& look, bool shown = true);
 
     template <typename T, typename... Args>
     T& Add(Args&&... args) {
@@ -27,6 +28,10 @@ public:
 
     void SetVisible(bool visible) override;
     void ParentShown() override;
+    void MakeWindows() override;
+    // Puts a child's window, made after its siblings', where the order of the children says;
+    // floating children stay above the rest.
+    void PlaceInOrder(WinControl& child);
 
     // Draws the panel's background and graphic controls into dc (client coordinates).
     void PaintContent(HDC dc);
@@ -37,6 +42,7 @@ protected:
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void MakeWindow() override;
     static const wchar_t* WindowClass();
 
 private:

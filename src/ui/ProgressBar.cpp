@@ -10,9 +10,15 @@ namespace vel::ui {
 
 ProgressBar::ProgressBar(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {
-    CreateHandle(PROGRESS_CLASSW, 0, 0, parent.Handle());
-    SendMessageW(window_, PBM_SETRANGE32, 0, max_);
-    SendMessageW(window_, PBM_SETPOS, 0, 0);
+    if (parent.Handle()) ProgressBar::MakeWindow();
+}
+
+void ProgressBar::MakeWindow() {
+    CreateHandle(PROGRESS_CLASSW, 0, 0, parent_->Handle());
+    shownMax_ = std::max(0, max_);
+    shownPosition_ = Position();
+    SendMessageW(window_, PBM_SETRANGE32, 0, shownMax_);
+    SendMessageW(window_, PBM_SETPOS, WPARAM(shownPosition_), 0);
 }
 
 void ProgressBar::SetMax(int max) {
@@ -44,6 +50,7 @@ bool ProgressBar::ShowNow() { return Sync(); }
 
 // Tells the system's control what it shows differently from the model, if anything.
 bool ProgressBar::Sync() {
+    if (!window_) return false;
     const bool full = Position() >= max_;
     const bool shownFull = std::clamp(shownPosition_, 0, std::max(0, shownMax_)) >= shownMax_;
     if (max_ != shownMax_) {

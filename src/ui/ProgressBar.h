@@ -25,6 +25,9 @@ public:
     // Brings the system's control up to date; true when it changed.
     bool ShowNow();
 
+protected:
+    void MakeWindow() override;
+
 private:
     int FillPixels(int max, int position) const;
     bool Sync();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/WizardFixture.h"
@@ -138,8 +139,33 @@ std::string Describe(const Box& box) {
 
 class LayoutTest : public test::WizardFixture {};
 
+// What the user may never reach costs the start nothing: the windows of a page made hidden are
+// made when the page is first shown, and then as if they had been there from the start.
+TEST_F(LayoutTest, HiddenPagesMakeTheirWindowsWhenFirstShown) {
+    WizardWindow& wizard = Start();
+    for (const ui::ControlRow& row : WizardLayout()) {
+        SCOPED_TRACE(row.name);
+        const bool onWelcomePage = std::string_view(row.parent) == "welcomePage" || std::string_view(row.name) == "welcomePage";
+        EXPECT_EQ(wizard.Find<ui::Control>(row.name)->Handle() != nullptr, ui::IsWindowed(row.kind) && onWelcomePage);
+    }
+    wizard.connectionPage->Show();
+    EXPECT_NE(wizard.proxyPortEdit->Handle(), nullptr);
+    EXPECT_EQ(wizard.installFolderEdit->Handle(), nullptr) << "only the page shown";
+    wizard.installPage->Show();
+    EXPECT_EQ(wizard.progressBar->Handle(), nullptr) << "the progress panel waits for its own showing";
+    wizard.progressPanel->Show();
+    EXPECT_NE(wizard.progressBar->Handle(), nullptr);
+}
+
 TEST_F(LayoutTest, EveryRowOfTheLayoutMadeAsItSays) {
     WizardWindow& wizard = Start();
+    // Every page shown once and hidden again, so that each has made its windows.
+    for (ui::Panel* panel : {wizard.checkPage, wizard.connectionPage, wizard.installPage, wizard.finishPage,
+                             wizard.progressPanel, wizard.folderChooser}) {
+        panel->Show();
+        panel->Hide();
+    }
+    wizard.installPage->Hide();
     std::vector<std::string> expectedNames{kWizardFormName};
     for (const ui::ControlRow& row : WizardLayout()) {
         SCOPED_TRACE(row.name);
@@ -247,7 +273,9 @@ TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
 }
 
 TEST_F(LayoutTest, EditFieldsShowTheirTextAndTwoAreReadOnly) {
-    Start();
+    WizardWindow& wizard = Start();
+    wizard.connectionPage->Show();
+    wizard.installPage->Show();
     for (const char* name : {"clientCodeEdit", "passwordEdit", "installFolderEdit", "frontDeskFolderEdit", "proxyAddressEdit", "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}) {
         SCOPED_TRACE(name);
         HWND edit = Control(name).Handle();

@@ -17,7 +17,12 @@ using test::BarState;
 
 class ProgressTest : public test::WizardFixture {
 protected:
-    void SetUp() override { Start(); }
+    // The bar on screen, as during an installation run.
+    void SetUp() override {
+        Start();
+        form->installPage->Show();
+        form->progressPanel->Show();
+    }
 
     // Fetches one answer through the window's client and records the bar after each event.
     std::vector<BarState> Fetch(const std::string& answer) {

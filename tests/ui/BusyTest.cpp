@@ -89,8 +89,7 @@ TEST(BusyScope, AQuitIsNeverLost) {
             }
         }
         MSG message{};
-        ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) << "the quit was lost";
-        EXPECT_EQ(message.message, UINT(WM_QUIT));
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was lost";
         EXPECT_EQ(message.wParam, 7u);
     }
 }

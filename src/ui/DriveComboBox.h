@@ -14,6 +14,7 @@ class DirectoryListBox;
 
 class DriveComboBox : public WinControl {
 public:
+    long AccessibleRole() const override;
     DriveComboBox(std::string name, Panel& parent, const Box& box, const Look& look = {});
 
     // The drive shown, a lower-case letter; 0 when none.
@@ -27,6 +28,7 @@ public:
     std::function<void()> onChange;
 
     void OnCommand(int code) override;
+    void Rescale(int dpi) override;
 
 private:
     void FillDrives();

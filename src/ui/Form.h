@@ -29,8 +29,14 @@ public:
     void Close();
     bool Closed() const { return closed_; }
 
+    // The outer size at 96 dpi (frame included); at another scale the client area is scaled
+    // and the frame is the system's at that scale.
     void SetOuterSize(int width, int height);
     Box ClientBox() const;
+    // The form and every control on it laid out for another scale; the window keeps its place.
+    void Rescale(int dpi) override;
+    // The outer box of a form whose outer size at 96 dpi is width x height, at dpi.
+    static Box OuterBoxAt(int width, int height, int dpi);
 
     // Every control of the form by name, for the window class's bindings and for tests.
     void Register(Control& control) { byName_[control.Name()] = &control; }
@@ -55,9 +61,11 @@ protected:
 
 private:
     void ForgetHandles();
+    void SetScaledLook();
 
     std::map<std::string, Control*> byName_;
     bool closed_ = false;
+    int icon_ = 0;
 };
 
 }  // namespace vel::ui

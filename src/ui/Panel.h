@@ -27,6 +27,8 @@ public:
 
     void SetVisible(bool visible) override;
     void ParentShown() override;
+    // The panel and everything on it.
+    void Rescale(int dpi) override;
 
     // Draws the panel's background and graphic controls into dc (client coordinates).
     void PaintContent(HDC dc);

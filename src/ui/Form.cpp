@@ -56,10 +56,18 @@ Box Form::OuterBoxAt(int width, int height, int dpi) {
 }
 
 void Form::Rescale(int dpi) {
+    // What filled the client area (the pages) fills it still, whatever the frame comes to.
+    const Box oldClient = ClientBox();
+    std::vector<Control*> filling;
+    for (const auto& child : Children()) {
+        if (child->Bounds() == oldClient) filling.push_back(child.get());
+    }
     dpi_ = dpi;
     box_ = OuterBoxAt(design_.width, design_.height, dpi);
     SetScaledLook();
     for (const auto& child : Children()) child->Rescale(dpi);
+    SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (Control* child : filling) child->SetBounds(ClientBox());
 }
 
 Form::~Form() {
@@ -125,18 +133,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == kDpiChangedMessage) {
-        // Moved onto a monitor of another scale: laid out again, at the place the system suggests.
-        // What filled the client area (the pages) fills it still, whatever the frame came to.
-        const Box oldClient = ClientBox();
-        std::vector<Control*> filling;
-        for (const auto& child : Children()) {
-            if (child->Bounds() == oldClient) filling.push_back(child.get());
-        }
+        // Moved onto a monitor of another scale: laid out again, at the place the system suggests
+        // (its size is the rule's, which the system's suggestion may round otherwise).
         Rescale(LOWORD(wParam));
         const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window_, nullptr, suggested.left, suggested.top, box_.width, box_.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        for (Control* child : filling) child->SetBounds(ClientBox());
+        SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(window_, nullptr, TRUE);
         return 0;
     }

@@ -33,7 +33,8 @@ public:
     // and the frame is the system's at that scale.
     void SetOuterSize(int width, int height);
     Box ClientBox() const;
-    // The form and every control on it laid out for another scale; the window keeps its place.
+    // The form and every control on it laid out for another scale, its outer size with them;
+    // the window keeps its place.
     void Rescale(int dpi) override;
     // The outer box of a form whose outer size at 96 dpi is width x height, at dpi.
     static Box OuterBoxAt(int width, int height, int dpi);

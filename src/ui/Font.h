@@ -13,7 +13,8 @@ enum class FontKind {
     Small,   // Tahoma, 9 px (7 pt)
 };
 
-// The font at its height for dpi dots per inch (its pixels at 96 dpi scaled by dpi/96).
+// The font made for dpi dots per inch: at 96 dpi its own height; at another scale the largest
+// whole pixel height below its height scaled by dpi/96.
 HFONT GetFont(FontKind kind, int dpi = 96);
 
 }  // namespace vel::ui

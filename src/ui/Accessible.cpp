@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,8 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        // The last reference gone, the object ends itself, as every COM object does.
+        if (left == 0) std::unique_ptr<AccessibleControl> last(this);
         return left;
     }
 
@@ -261,8 +263,8 @@ LRESULT AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam) {
         !standard) {
         return 0;
     }
-    // A COM object: it ends itself on its last Release.
-    auto* object = new AccessibleControl(window, standard);
+    // A COM object: from here on it lives by its references and ends itself on the last Release.
+    auto* object = std::make_unique<AccessibleControl>(window, standard).release();
     const LRESULT result = library.lresultFromObject(__uuidof(IAccessible), wParam, object);
     object->Release();
     return result;

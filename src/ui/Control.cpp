@@ -125,10 +125,12 @@ void WinControl::Subclass() {
 LRESULT CALLBACK WinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_GETOBJECT) {
-        if (const LRESULT answer = AnswerAccessibleObject(window, wParam, lParam)) return answer;
-    }
-    return Application::Dispatch([&] { return self->HandleMessage(message, wParam, lParam); });
+    return Application::Dispatch([&] {
+        if (message == WM_GETOBJECT) {
+            if (const LRESULT answer = AnswerAccessibleObject(window, wParam, lParam)) return answer;
+        }
+        return self->HandleMessage(message, wParam, lParam);
+    });
 }
 
 LRESULT WinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

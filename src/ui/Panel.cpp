@@ -58,10 +58,12 @@ LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     auto* self = static_cast<Panel*>(reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_GETOBJECT) {
-        if (const LRESULT answer = AnswerAccessibleObject(window, wParam, lParam)) return answer;
-    }
-    return Application::Dispatch([&] { return self->HandleMessage(message, wParam, lParam); });
+    return Application::Dispatch([&] {
+        if (message == WM_GETOBJECT) {
+            if (const LRESULT answer = AnswerAccessibleObject(window, wParam, lParam)) return answer;
+        }
+        return self->HandleMessage(message, wParam, lParam);
+    });
 }
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

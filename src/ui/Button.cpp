@@ -1,8 +1,14 @@
 #include "ui/Button.h"
 
+#include <oleacc.h>
+
 #include "ui/Panel.h"
 
 namespace vel::ui {
+
+long CheckBox::AccessibleRole() const { return ROLE_SYSTEM_CHECKBUTTON; }
+
+long Button::AccessibleRole() const { return ROLE_SYSTEM_PUSHBUTTON; }
 
 Button::Button(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look)
     : WinControl(std::move(name), &parent, box, std::move(text), look) {

@@ -9,6 +9,7 @@ namespace vel::ui {
 // default, so Enter elsewhere presses nothing.
 class Button : public WinControl {
 public:
+    long AccessibleRole() const override;
     Button(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look = {});
     void OnCommand(int code) override;
 
@@ -19,6 +20,7 @@ protected:
 
 class CheckBox : public WinControl {
 public:
+    long AccessibleRole() const override;
     CheckBox(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look = {});
     bool Checked() const;
     void SetChecked(bool checked);

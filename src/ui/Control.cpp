@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ui/Accessible.h"
 #include "ui/Application.h"
 #include "ui/Panel.h"
 #include "ui/PopupMenu.h"
@@ -22,12 +23,24 @@ HBRUSH BrushOf(Color color) {
 }
 
 Control::Control(std::string name, Panel* parent, const Box& box, std::wstring text, const Look& look)
-    : name_(std::move(name)), parent_(parent), box_(box), text_(std::move(text)), look_(look) {}
+    : name_(std::move(name)),
+      parent_(parent),
+      dpi_(parent ? parent->Dpi() : kDesignDpi),
+      design_(box),
+      box_(ScaleBox(box, dpi_)),
+      text_(std::move(text)),
+      look_(look) {}
 
 void Control::SetBounds(const Box& box) {
     InvalidateArea();
     box_ = box;
+    design_ = UnscaleBox(box, dpi_);
     InvalidateArea();
+}
+
+void Control::Rescale(int dpi) {
+    dpi_ = dpi;
+    box_ = ScaleBox(design_, dpi);
 }
 
 void Control::SetVisible(bool visible) {
@@ -85,7 +98,9 @@ void WinControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exS
         if (!GetWindowLongPtrW(window_, GWLP_USERDATA)) {
             SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         }
-        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(look_.font)), FALSE);
+        SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+        // The system's controls pass through HandleMessage, so that they answer screen readers too.
+        if (!createParam) Subclass();
     }
 }
 
@@ -121,6 +136,7 @@ PopupMenu& WinControl::SetPopupMenu(std::unique_ptr<PopupMenu> menu) {
 }
 
 void WinControl::Subclass() {
+    if (classProc_) return;
     classProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinControl::SubclassProc)));
 }
@@ -128,7 +144,12 @@ void WinControl::Subclass() {
 LRESULT CALLBACK WinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return Application::Dispatch([&] { return self->HandleMessage(message, wParam, lParam); });
+    return Application::Dispatch([&] {
+        if (message == WM_GETOBJECT) {
+            if (const LRESULT answer = AnswerAccessibleObject(window, wParam, lParam)) return answer;
+        }
+        return self->HandleMessage(message, wParam, lParam);
+    });
 }
 
 LRESULT WinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -138,6 +159,7 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void WinControl::SetBounds(const Box& box) {
     box_ = box;
+    design_ = UnscaleBox(box, dpi_);
     if (window_) MoveWindow(window_, box.left, box.top, box.width, box.height, TRUE);
 }
 
@@ -145,6 +167,13 @@ void WinControl::MakeWindows() {
     if (window_ || !parent_ || !parent_->Handle()) return;
     MakeWindow();
     parent_->PlaceInOrder(*this);
+}
+
+void WinControl::Rescale(int dpi) {
+    Control::Rescale(dpi);
+    if (!window_) return;
+    if (parent_) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    MoveWindow(window_, box_.left, box_.top, box_.width, box_.height, TRUE);
 }
 
 bool WinControl::Visible() const {

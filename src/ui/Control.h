@@ -27,6 +27,34 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
+// Display scale. The layout is written in pixels at 96 dpi; at another dpi every edge is
+// scaled by dpi/96 and rounded on its own (not the size), so that boxes that met at 96 dpi
+// still meet and none overlap that did not. At 96 dpi every box stays as written.
+inline constexpr int kDesignDpi = 96;
+constexpr int ScaleEdge(int value, int dpi) {
+    const long long twice = 2LL * value * dpi + kDesignDpi;  // rounded half up
+    const long long steps = 2LL * kDesignDpi;
+    return int(twice >= 0 ? twice / steps : -((-twice + steps - 1) / steps));
+}
+constexpr Box ScaleBox(const Box& box, int dpi) {
+    const int left = ScaleEdge(box.left, dpi);
+    const int top = ScaleEdge(box.top, dpi);
+    return {left, top, ScaleEdge(box.left + box.width, dpi) - left, ScaleEdge(box.top + box.height, dpi) - top};
+}
+// The design box (96 dpi) that a box in pixels at dpi stands for: the inverse of ScaleBox
+// for every box that ScaleBox makes.
+constexpr int UnscaleEdge(int value, int dpi) {
+    int guess = int((2LL * value * kDesignDpi + dpi) / (2LL * dpi));
+    while (ScaleEdge(guess, dpi) > value) --guess;
+    while (ScaleEdge(guess + 1, dpi) <= value) ++guess;
+    return guess;
+}
+constexpr Box UnscaleBox(const Box& box, int dpi) {
+    const int left = UnscaleEdge(box.left, dpi);
+    const int top = UnscaleEdge(box.top, dpi);
+    return {left, top, UnscaleEdge(box.left + box.width, dpi) - left, UnscaleEdge(box.top + box.height, dpi) - top};
+}
+
 // A colour: plain RGB, a system colour, or none (transparent).
 using Color = std::uint32_t;
 constexpr Color Rgb(int r, int g, int b) { return Color(r | (g << 8) | (b << 16)); }
@@ -65,8 +93,23 @@ public:
     const std::string& Name() const { return name_; }
     Panel* Parent() const { return parent_; }
     const Look& Appearance() const { return look_; }
+    // The box in pixels at the control's display scale.
     virtual Box Bounds() const { return box_; }
     virtual void SetBounds(const Box& box);
+    // The box as the layout gives it, in pixels at 96 dpi.
+    const Box& DesignBounds() const { return design_; }
+    // The dots per inch that the control is laid out for (its form's).
+    int Dpi() const { return dpi_; }
+    // Lays the control out again for another display scale (the window moved to a monitor
+    // of another scale): its box from its design box, its font at the new size.
+    virtual void Rescale(int dpi);
+    // What a screen reader calls the control when its own text does not say it (a picture
+    // button, a field named by the caption beside it); empty: its text.
+    const std::wstring& AccessibleName() const { return accessibleName_; }
+    void SetAccessibleName(std::wstring name) { accessibleName_ = std::move(name); }
+    // The Active Accessibility role (ROLE_SYSTEM_...) of the control; 0: the system's.
+    virtual long AccessibleRole() const { return 0; }
+    HFONT Font() const { return GetFont(look_.font, dpi_); }
 
     virtual bool Visible() const { return visible_; }
     virtual void SetVisible(bool visible);
@@ -100,7 +143,10 @@ protected:
 
     std::string name_;
     Panel* parent_;
+    int dpi_;
+    Box design_;
     Box box_;
+    std::wstring accessibleName_;
     std::wstring text_;
     Look look_;
     bool visible_ = true;
@@ -115,6 +161,7 @@ public:
     ~WinControl() override;
     HWND Handle() const override { return window_; }
     void SetBounds(const Box& box) override;
+    void Rescale(int dpi) override;
     bool Visible() const override;
     void SetVisible(bool visible) override;
     bool Enabled() const override;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "ui/Application.h"
+#include "ui/Control.h"
+#include "ui/Dpi.h"
 #include "ui/Font.h"
 
 namespace vel::ui {
@@ -35,21 +37,24 @@ public:
         }();
         (void)windowClass;
         owner_ = BoxOwner();
-        RECT frame{0, 0, 300, 105};
+        // Laid out at 96 dpi, and scaled like the form's boxes at the owner's scale.
+        const int dpi = WindowDpi(owner_);
+        auto at = [dpi](int value) { return ScaleEdge(value, dpi); };
         const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
-        AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-        const int width = frame.right - frame.left;
-        const int height = frame.bottom - frame.top;
+        const RECT frame = FrameAt(style, WS_EX_DLGMODALFRAME, dpi);
+        const int width = at(300) + frame.right - frame.left;
+        const int height = at(105) + frame.bottom - frame.top;
         window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, L"VelSetupInputBox",
                                   caption.c_str(), style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                   (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, owner_,
                                   nullptr, GetModuleHandleW(nullptr), this);
-        HFONT font = GetFont(FontKind::Window);
+        HFONT font = GetFont(FontKind::Window, dpi);
         auto child = [&](const wchar_t* cls, const std::wstring& text, DWORD childStyle, int x, int y,
                          int w, int h, int id, DWORD exStyle = 0) {
+            const Box box = ScaleBox({x, y, w, h}, dpi);
             HWND control = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | childStyle,
-                                           x, y, w, h, window_, reinterpret_cast<HMENU>(INT_PTR(id)),
-                                           GetModuleHandleW(nullptr), nullptr);
+                                           box.left, box.top, box.width, box.height, window_,
+                                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
             SendMessageW(control, WM_SETFONT, WPARAM(font), TRUE);
             return control;
         };

@@ -1,5 +1,7 @@
 #include "ui/DirectoryListBox.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 
 #include "system/Files.h"
@@ -7,6 +9,8 @@
 #include "ui/Panel.h"
 
 namespace vel::ui {
+
+long DirectoryListBox::AccessibleRole() const { return ROLE_SYSTEM_LIST; }
 namespace {
 
 constexpr int kItemHeight = 16;
@@ -99,7 +103,7 @@ void DirectoryListBox::MakeWindow() {
     DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;
     if (look_.flat) style |= WS_BORDER;
     CreateHandle(L"LISTBOX", style, look_.flat ? 0 : WS_EX_CLIENTEDGE, parent_->Handle());
-    SendMessageW(window_, LB_SETITEMHEIGHT, 0, kItemHeight);
+    SendMessageW(window_, LB_SETITEMHEIGHT, 0, ScaleEdge(kItemHeight, dpi_));
     Subclass();
     // The folders are read when the list is first shown (ParentShown), not when it is made.
 }
@@ -181,17 +185,34 @@ LRESULT DirectoryListBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     return WinControl::HandleMessage(message, wParam, lParam);
 }
 
+void DirectoryListBox::Rescale(int dpi) {
+    WinControl::Rescale(dpi);
+    SendMessageW(window_, LB_SETITEMHEIGHT, 0, ScaleEdge(kItemHeight, dpi_));
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
 void DirectoryListBox::DrawItem(const DRAWITEMSTRUCT& draw) {
     HDC dc = draw.hDC;
     RECT area = draw.rcItem;
     FillRect(dc, &area, BrushOf(kWindowColor));
     if (draw.itemID >= items_.size()) return;
     const Item& item = items_[draw.itemID];
-    const int x = area.left + 2 + item.level * kIndent;
-    DrawGlyph(dc, x, area.top, item.kind);
+    const int x = area.left + ScaleEdge(2 + item.level * kIndent, dpi_);
+    if (dpi_ == kDesignDpi) {
+        DrawGlyph(dc, x, area.top, item.kind);
+    } else {
+        // The glyph is drawn at the scale (lines and fills scaled by the device), not stretched.
+        const int oldMode = SetGraphicsMode(dc, GM_ADVANCED);
+        const float scale = float(dpi_) / kDesignDpi;
+        const XFORM transform{scale, 0, 0, scale, float(x), float(area.top)};
+        SetWorldTransform(dc, &transform);
+        DrawGlyph(dc, 0, 0, item.kind);
+        ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+        SetGraphicsMode(dc, oldMode);
+    }
 
-    HGDIOBJ oldFont = SelectObject(dc, GetFont(look_.font));
-    RECT text{x + 19, area.top, area.right, area.bottom};
+    HGDIOBJ oldFont = SelectObject(dc, Font());
+    RECT text{x + ScaleEdge(19, dpi_), area.top, area.right, area.bottom};
     DrawTextW(dc, item.text.c_str(), int(item.text.size()), &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     text.left -= 2;
     text.right = std::min<LONG>(text.right + 2, area.right);

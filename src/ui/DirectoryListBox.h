@@ -16,6 +16,7 @@ namespace vel::ui {
 
 class DirectoryListBox : public WinControl {
 public:
+    long AccessibleRole() const override;
     enum class ItemKind { Drive, OpenFolder, Folder };
     struct Item {
         std::wstring text;  // as shown: "C:\" for the root, the folder's name below it
@@ -46,6 +47,7 @@ public:
     void ParentShown() override;
     void OnCommand(int code) override;
     void DrawItem(const DRAWITEMSTRUCT& item) override;
+    void Rescale(int dpi) override;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

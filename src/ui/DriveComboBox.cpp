@@ -1,5 +1,7 @@
 #include "ui/DriveComboBox.h"
 
+#include <oleacc.h>
+
 #include <cwctype>
 
 #include "system/Files.h"
@@ -8,6 +10,8 @@
 #include "ui/Panel.h"
 
 namespace vel::ui {
+
+long DriveComboBox::AccessibleRole() const { return ROLE_SYSTEM_COMBOBOX; }
 namespace {
 
 constexpr int kDropDownHeight = 200;
@@ -27,7 +31,7 @@ void DriveComboBox::MakeWindow() {
     CreateHandle(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, parent_->Handle());
     // The closed box is as high as the system makes it for the font; the window's height
     // given here is that of the dropped-down list.
-    SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height + kDropDownHeight,
+    SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height + ScaleEdge(kDropDownHeight, dpi_),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The drives are asked for when the list is first shown (ParentShown), not when it is made.
 }
@@ -37,6 +41,13 @@ void DriveComboBox::ParentShown() {
         FillDrives();
         ShowDrive(DriveOf(dirList_ ? dirList_->Directory() : CurrentFolder()));
     }
+}
+
+void DriveComboBox::Rescale(int dpi) {
+    WinControl::Rescale(dpi);
+    if (!window_) return;
+    SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height + ScaleEdge(kDropDownHeight, dpi_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void DriveComboBox::FillDrives() {

@@ -14,6 +14,7 @@ class DirectoryListBox;
 
 class DriveComboBox : public WinControl {
 public:
+    long AccessibleRole() const override;
     DriveComboBox(std::string name, Panel& parent, const Box& box, const Look& look = {});
 
     // The drive shown, a lower-case letter; 0 when none.
@@ -28,6 +29,7 @@ public:
 
     void OnCommand(int code) override;
     void ParentShown() override;
+    void Rescale(int dpi) override;
 
 protected:
     void MakeWindow() override;

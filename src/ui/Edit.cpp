@@ -1,8 +1,12 @@
 #include "ui/Edit.h"
 
+#include <oleacc.h>
+
 #include "ui/Panel.h"
 
 namespace vel::ui {
+
+long Edit::AccessibleRole() const { return ROLE_SYSTEM_TEXT; }
 
 Edit::Edit(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {

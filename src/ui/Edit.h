@@ -7,6 +7,7 @@ namespace vel::ui {
 
 class Edit : public WinControl {
 public:
+    long AccessibleRole() const override;
     Edit(std::string name, Panel& parent, const Box& box, const Look& look = {});
 
 protected:

@@ -1,29 +1,73 @@
 #include "ui/Form.h"
 
+#include <vector>
+
 #include "ui/Application.h"
 #include "ui/Busy.h"
+#include "ui/Dpi.h"
 
 namespace vel::ui {
+namespace {
+
+// Single fixed border, the system menu and the close box only.
+constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+int FrameWidth(const RECT& frame) { return frame.right - frame.left; }
+int FrameHeight(const RECT& frame) { return frame.bottom - frame.top; }
+
+}  // namespace
 
 Form::Form(std::string name, const FormFrame& frame)
     : Panel(TopLevel{}, std::move(name), Box{0, 0, frame.width, frame.height}, Look{}) {
     text_ = frame.caption;
-    // Single fixed border, the system menu and the close box only.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass(), frame.caption.c_str(), style, 0, 0, box_.width,
+    icon_ = frame.icon;
+    window_ = CreateWindowExW(kFormExStyle, WindowClass(), frame.caption.c_str(), kFormStyle, 0, 0, box_.width,
                               box_.height, Application::Current().Handle(), nullptr,
                               GetModuleHandleW(nullptr), static_cast<WinControl*>(this));
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (frame.icon) {
+    // Everything made on the form from now on takes its scale.
+    dpi_ = WindowDpi(window_);
+    if (dpi_ != kDesignDpi) SetOuterSize(frame.width, frame.height);
+    SetScaledLook();
+    Application::Current().FormCreated(window_);
+}
+
+void Form::SetScaledLook() {
+    if (icon_) {
+        HINSTANCE instance = GetModuleHandleW(nullptr);
         auto icon = [&](int size) {
+            const int pixels = ScaleEdge(size, dpi_);
             return reinterpret_cast<LPARAM>(
-                LoadImageW(instance, MAKEINTRESOURCEW(frame.icon), IMAGE_ICON, size, size, LR_SHARED));
+                LoadImageW(instance, MAKEINTRESOURCEW(icon_), IMAGE_ICON, pixels, pixels, LR_SHARED));
         };
         SendMessageW(window_, WM_SETICON, ICON_SMALL, icon(16));
         SendMessageW(window_, WM_SETICON, ICON_BIG, icon(32));
     }
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(FontKind::Window)), FALSE);
-    Application::Current().FormCreated(window_);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(FontKind::Window, dpi_)), FALSE);
+}
+
+Box Form::OuterBoxAt(int width, int height, int dpi) {
+    if (dpi == kDesignDpi) return {0, 0, width, height};
+    // The client area is what the layout scales; the frame is the system's at that scale.
+    const RECT designFrame = FrameAt(kFormStyle, kFormExStyle, kDesignDpi);
+    const RECT frame = FrameAt(kFormStyle, kFormExStyle, dpi);
+    return {0, 0, ScaleEdge(width - FrameWidth(designFrame), dpi) + FrameWidth(frame),
+            ScaleEdge(height - FrameHeight(designFrame), dpi) + FrameHeight(frame)};
+}
+
+void Form::Rescale(int dpi) {
+    // What filled the client area (the pages) fills it still, whatever the frame comes to.
+    const Box oldClient = ClientBox();
+    std::vector<Control*> filling;
+    for (const auto& child : Children()) {
+        if (child->Bounds() == oldClient) filling.push_back(child.get());
+    }
+    dpi_ = dpi;
+    box_ = OuterBoxAt(design_.width, design_.height, dpi);
+    SetScaledLook();
+    for (const auto& child : Children()) child->Rescale(dpi);
+    SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (Control* child : filling) child->SetBounds(ClientBox());
 }
 
 Form::~Form() {
@@ -43,9 +87,12 @@ void Form::ForgetHandles() {
 }
 
 void Form::SetOuterSize(int width, int height) {
-    box_.width = width;
-    box_.height = height;
-    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    design_.width = width;
+    design_.height = height;
+    const Box outer = OuterBoxAt(width, height, dpi_);
+    box_.width = outer.width;
+    box_.height = outer.height;
+    SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Box Form::ClientBox() const {
@@ -93,6 +140,15 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         closed_ = true;
         Application::FormDestroyed(window_);
         Application::Current().MainWindowClosed();
+        return 0;
+    }
+    if (message == kDpiChangedMessage) {
+        // Moved onto a monitor of another scale: laid out again, at the place the system suggests
+        // (its size is the rule's, which the system's suggestion may round otherwise).
+        Rescale(LOWORD(wParam));
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(window_, nullptr, TRUE);
         return 0;
     }
     if (message == WM_NCDESTROY) {

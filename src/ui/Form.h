@@ -29,8 +29,15 @@ public:
     void Close();
     bool Closed() const { return closed_; }
 
+    // The outer size at 96 dpi (frame included); at another scale the client area is scaled
+    // and the frame is the system's at that scale.
     void SetOuterSize(int width, int height);
     Box ClientBox() const;
+    // The form and every control on it laid out for another scale, its outer size with them;
+    // the window keeps its place.
+    void Rescale(int dpi) override;
+    // The outer box of a form whose outer size at 96 dpi is width x height, at dpi.
+    static Box OuterBoxAt(int width, int height, int dpi);
 
     // Every control of the form by name, for the window class's bindings and for tests.
     void Register(Control& control) { byName_[control.Name()] = &control; }
@@ -55,12 +62,14 @@ protected:
 
 private:
     void ForgetHandles();
+    void SetScaledLook();
 
     std::map<std::string, Control*> byName_;
     bool closed_ = false;
     // The control that had the keyboard focus when the form last lost the activation (to a box,
     // or to another program): it gets the focus back when the form is active again.
     HWND focusWhenInactive_ = nullptr;
+    int icon_ = 0;
 };
 
 }  // namespace vel::ui

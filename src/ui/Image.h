@@ -1,5 +1,6 @@
 #pragma once
-// A picture at its own size from its top-left corner, cut off by its box and its parent.
+// A picture at its own size from its top-left corner, cut off by its box and its parent; at
+// another display scale, the one drawn for the scale (resampled only where none was drawn).
 
 #include "ui/Control.h"
 

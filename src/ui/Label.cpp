@@ -36,10 +36,17 @@ UINT Label::Format() const {
     return format;
 }
 
+void Label::Rescale(int dpi) {
+    InvalidateArea();
+    Control::Rescale(dpi);
+    FitHeight();
+    InvalidateArea();
+}
+
 void Label::FitHeight() {
     if (!look_.wrap || !look_.autoHeight) return;
     HDC dc = GetDC(nullptr);
-    HGDIOBJ oldFont = SelectObject(dc, GetFont(look_.font));
+    HGDIOBJ oldFont = SelectObject(dc, Font());
     RECT area{0, 0, box_.width, 0};
     DrawTextW(dc, text_.c_str(), int(text_.size()), &area, Format() | DT_CALCRECT);
     SelectObject(dc, oldFont);
@@ -50,7 +57,7 @@ void Label::FitHeight() {
 void Label::Paint(HDC dc) {
     RECT area = box_.Rect();
     if (look_.background != kNoColor) FillRect(dc, &area, BrushOf(look_.background));
-    HGDIOBJ oldFont = SelectObject(dc, GetFont(look_.font));
+    HGDIOBJ oldFont = SelectObject(dc, Font());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Resolve(look_.textColor == kNoColor ? FontColor(look_.font) : look_.textColor));
     DrawTextW(dc, text_.c_str(), int(text_.size()), &area, Format());

@@ -14,6 +14,7 @@ public:
     Label(std::string name, Panel& parent, const Box& box, std::wstring text, const Look& look = {});
     void SetText(const std::wstring& text) override;
     void Paint(HDC dc) override;
+    void Rescale(int dpi) override;
 
 private:
     UINT Format() const;

@@ -53,6 +53,7 @@ void BuildChildren(Form& form, Panel& parent, std::span<const ControlRow> rows) 
         Control& control = Create(parent, *row);
         if (!row->visible) control.Hide();
         if (!row->enabled) control.SetEnabled(false);
+        if (row->accessibleName) control.SetAccessibleName(row->accessibleName);
         form.Register(control);
         if (auto* panel = dynamic_cast<Panel*>(&control)) BuildChildren(form, *panel, rows);
     }

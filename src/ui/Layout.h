@@ -31,6 +31,7 @@ struct ControlRow {
     bool enabled = true;
     bool checked = false;      // check boxes
     int tabOrder = -1;         // keyboard order among the parent's windowed controls
+    const wchar_t* accessibleName = nullptr;  // for screen readers, where the caption does not name it
 };
 
 bool IsWindowed(Kind kind);

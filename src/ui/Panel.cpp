@@ -1,5 +1,6 @@
 #include "ui/Panel.h"
 
+#include "ui/Accessible.h"
 #include "ui/Application.h"
 #include "ui/Edit.h"
 #include "ui/Gdi.h"
@@ -74,6 +75,12 @@ void Panel::ParentShown() {
     }
 }
 
+void Panel::Rescale(int dpi) {
+    WinControl::Rescale(dpi);
+    for (const auto& child : children_) child->Rescale(dpi);
+    if (window_) InvalidateRect(window_, nullptr, TRUE);
+}
+
 LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -82,7 +89,12 @@ LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     auto* self = static_cast<Panel*>(reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return Application::Dispatch([&] { return self->HandleMessage(message, wParam, lParam); });
+    return Application::Dispatch([&] {
+        if (message == WM_GETOBJECT) {
+            if (const LRESULT answer = AnswerAccessibleObject(window, wParam, lParam)) return answer;
+        }
+        return self->HandleMessage(message, wParam, lParam);
+    });
 }
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

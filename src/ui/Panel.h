@@ -32,6 +32,8 @@ public:
     // Puts a child's window, made after its siblings', where the order of the children says;
     // floating children stay above the rest.
     void PlaceInOrder(WinControl& child);
+    // The panel and everything on it.
+    void Rescale(int dpi) override;
 
     // Draws the panel's background and graphic controls into dc (client coordinates).
     void PaintContent(HDC dc);

@@ -1,5 +1,6 @@
 #include "ui/Picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -26,6 +27,24 @@ HBITMAP JpegResource(int id) {
     }
     entry->second = bitmap.Release();  // kept for the program's life
     return entry->second;
+}
+
+int ScaledResource(int id, int dpi, const wchar_t* type) {
+    // The scale step nearest to dpi, from 0 (96 dpi) to 4 (192 dpi); halfway goes up.
+    const int step = std::clamp((dpi - 96 + 12) / 24, 0, 4);
+    for (int tried = step; tried > 0; --tried) {
+        const int variant = id + tried * kScaleVariantStep;
+        if (FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(variant), type)) return variant;
+    }
+    return id;
+}
+
+HBITMAP JpegResource(int id, int dpi) {
+    return JpegResource(ScaledResource(id, dpi, MAKEINTRESOURCEW(10) /* RT_RCDATA */));
+}
+
+HBITMAP BitmapResource(int id, int dpi) {
+    return BitmapResource(ScaledResource(id, dpi, MAKEINTRESOURCEW(2) /* RT_BITMAP */));
 }
 
 HBITMAP BitmapResource(int id) {

@@ -1,5 +1,7 @@
 #include "ui/ProgressBar.h"
 
+#include <oleacc.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include "ui/Panel.h"
 
 namespace vel::ui {
+
+long ProgressBar::AccessibleRole() const { return ROLE_SYSTEM_PROGRESSBAR; }
 
 ProgressBar::ProgressBar(std::string name, Panel& parent, const Box& box, const Look& look)
     : WinControl(std::move(name), &parent, box, L"", look) {

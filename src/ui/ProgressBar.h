@@ -13,6 +13,7 @@ namespace vel::ui {
 
 class ProgressBar : public WinControl {
 public:
+    long AccessibleRole() const override;
     ProgressBar(std::string name, Panel& parent, const Box& box, const Look& look = {});
     int Max() const { return max_; }
     void SetMax(int max);

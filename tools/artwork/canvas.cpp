@@ -39,8 +39,8 @@ void Mask::blur(float sigma)
     pass(false);
 }
 
-Canvas::Canvas(int width, int height, Color background)
-    : width_(width), height_(height), pixels_(size_t(width) * height, background)
+Canvas::Canvas(int width, int height, Color background, float scale)
+    : width_(width), height_(height), scale_(scale), pixels_(size_t(width) * height, background)
 {
 }
 
@@ -58,7 +58,7 @@ void Canvas::blend(int x, int y, Color c, float coverage)
 void Canvas::paint(const std::function<Color(Vec)>& paint)
 {
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) blend(x, y, paint({x + 0.5f, y + 0.5f}), 1);
+        for (int x = 0; x < width_; ++x) blend(x, y, paint({(x + 0.5f) / scale_, (y + 0.5f) / scale_}), 1);
 }
 
 void Canvas::fill(const Shape& shape, Color c)
@@ -68,14 +68,15 @@ void Canvas::fill(const Shape& shape, Color c)
         for (int x = 0; x < width_; ++x) {
             // Half a pixel diagonal is 0.71; the rest is slack for shapes whose
             // distance is only estimated.
-            const float d = shape({x + 0.5f, y + 0.5f});
+            const float d = shape({(x + 0.5f) / scale_, (y + 0.5f) / scale_}) * scale_;
             if (d > 1.25f) continue;
             float coverage = 1;
             if (d > -1.25f) {
                 int inside = 0;
                 for (int sy = 0; sy < kSamples; ++sy)
                     for (int sx = 0; sx < kSamples; ++sx)
-                        if (shape({x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples}) < 0) ++inside;
+                        if (shape({(x + (sx + 0.5f) / kSamples) / scale_, (y + (sy + 0.5f) / kSamples) / scale_}) < 0)
+                            ++inside;
                 coverage = float(inside) / (kSamples * kSamples);
             }
             blend(x, y, c, coverage);
@@ -92,7 +93,7 @@ void Canvas::spot(Vec centre, float sigma, Color c)
 {
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
-            const float dx = x + 0.5f - centre.x, dy = y + 0.5f - centre.y;
+            const float dx = (x + 0.5f) / scale_ - centre.x, dy = (y + 0.5f) / scale_ - centre.y;
             blend(x, y, c, std::exp(-(dx * dx + dy * dy) / (2 * sigma * sigma)));
         }
 }

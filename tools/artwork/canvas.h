@@ -28,10 +28,14 @@ struct Mask {
 
 class Canvas {
 public:
-    Canvas(int width, int height, Color background);
+    // Shapes, paints and spots are given in units of the picture at 100 %; scale is the
+    // pixels per unit (1.25 for a picture drawn for 125 %), so the same drawing comes out
+    // sharp at every scale.
+    Canvas(int width, int height, Color background, float scale = 1);
 
     int width() const { return width_; }
     int height() const { return height_; }
+    float scale() const { return scale_; }
     Color at(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
     void set(int x, int y, Color c) { pixels_[size_t(y) * width_ + x] = c; }
 
@@ -49,5 +53,6 @@ public:
 
 private:
     int width_, height_;
+    float scale_;
     std::vector<Color> pixels_;
 };

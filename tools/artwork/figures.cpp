@@ -49,7 +49,7 @@ void drawFace(Canvas& c, Color hair)
 void drawBackground(Canvas& c, const std::vector<LightSpot>& spots)
 {
     const Color from = rgb(70, 120, 200), to = rgb(235, 160, 200);
-    const float w = float(c.width()), h = float(c.height());
+    const float w = c.width() / c.scale(), h = c.height() / c.scale();
     c.paint([&](Vec p) { return mix(from, to, (p.x / w + p.y / h) / 2); });
     for (const LightSpot& s : spots) c.spot(s.centre, s.sigma, rgb(255, 255, 255, s.alpha));
 }

@@ -2,9 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
-Canvas drawFolder()
+namespace {
+
+// An edge at position v of the 100 % grid, at the scale: rounded half up, as the wizard
+// rounds the edges of its boxes.
+int scaledEdge(int v, float scale) { return int(std::floor(v * scale + 0.5f)); }
+
+} // namespace
+
+Canvas drawFolder(float scale)
 {
     // Drawn by hand pixel by pixel: at this size smooth shapes only blur, and soft
     // edges would blend with the white that stands for "transparent".
@@ -27,18 +36,22 @@ Canvas drawFolder()
         "................",
     };
     static_assert(std::ranges::all_of(kPixels, [](std::string_view row) { return row.size() == 16; }));
-    Canvas c(16, 16, rgb(255, 255, 255));
+    const int size = scaledEdge(16, scale);
+    Canvas c(size, size, rgb(255, 255, 255));
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
+            Color colour;
             switch (kPixels[y][x]) {
-            case 'o': c.set(x, y, rgb(46, 104, 170)); break;   // outline
-            case 't': c.set(x, y, rgb(118, 176, 228)); break;  // back panel and tab
-            case 'H': c.set(x, y, rgb(214, 236, 252)); break;  // front panel, top edge
-            case 'h': c.set(x, y, rgb(184, 220, 248)); break;
-            case 'b': c.set(x, y, rgb(156, 204, 244)); break;  // front panel
-            case 'd': c.set(x, y, rgb(128, 184, 232)); break;  // front panel, shade
-            default: break;
+            case 'o': colour = rgb(46, 104, 170); break;   // outline
+            case 't': colour = rgb(118, 176, 228); break;  // back panel and tab
+            case 'H': colour = rgb(214, 236, 252); break;  // front panel, top edge
+            case 'h': colour = rgb(184, 220, 248); break;
+            case 'b': colour = rgb(156, 204, 244); break;  // front panel
+            case 'd': colour = rgb(128, 184, 232); break;  // front panel, shade
+            default: continue;
             }
+            for (int py = scaledEdge(y, scale); py < scaledEdge(y + 1, scale); ++py)
+                for (int px = scaledEdge(x, scale); px < scaledEdge(x + 1, scale); ++px) c.set(px, py, colour);
         }
     }
     return c;

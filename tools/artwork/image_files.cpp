@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace {
 
@@ -48,6 +49,50 @@ void save(const std::vector<uint8_t>& bytes, const std::string& path)
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+void putBig32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    putBig32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBig32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+// A PNG of the canvas, 8-bit RGBA: the form that icon files keep their 256-pixel image in.
+std::vector<uint8_t> pngOf(const Canvas& image)
+{
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < image.height(); ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < image.width(); ++x) {
+            const Color c = image.at(x, y);
+            const uint8_t a = to8(c.a);
+            for (uint8_t v : {a ? to8(c.r) : uint8_t(0), a ? to8(c.g) : uint8_t(0), a ? to8(c.b) : uint8_t(0), a})
+                raw.push_back(v);
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot compress the icon image");
+    packed.resize(packedSize);
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBig32(header, uint32_t(image.width()));
+    putBig32(header, uint32_t(image.height()));
+    for (uint8_t v : {8, 6, 0, 0, 0}) header.push_back(v);  // 8 bits, RGBA, deflate, no filter, no interlace
+    putChunk(out, "IHDR", header);
+    putChunk(out, "IDAT", packed);
+    putChunk(out, "IEND", {});
+    return out;
 }
 
 } // namespace
@@ -128,7 +173,22 @@ void writeIco(const std::vector<Canvas>& images, const std::string& path)
     std::vector<std::vector<uint8_t>> bodies;
     for (const Canvas& image : images) {
         const int n = image.width();
-        if (image.height() != n || n > 255) throw std::runtime_error("icon images must be small squares");
+        if (image.height() != n || n > 256) throw std::runtime_error("icon images must be squares up to 256 pixels");
+        if (n == 256) {
+            // The largest image is kept as PNG, as the system's own icons keep theirs.
+            std::vector<uint8_t> body = pngOf(image);
+            out.push_back(0);  // 0 stands for 256
+            out.push_back(0);
+            out.push_back(0);
+            out.push_back(0);
+            put16(out, 1);
+            put16(out, 32);
+            put32(out, uint32_t(body.size()));
+            put32(out, offset);
+            offset += uint32_t(body.size());
+            bodies.push_back(std::move(body));
+            continue;
+        }
         const int maskStride = ((n + 31) / 32) * 4;
         const uint32_t pixelBytes = uint32_t(n * n * 4 + maskStride * n);
 

@@ -1,10 +1,12 @@
 // Draws the wizard's pictures into a directory:
 //   artwork <assets dir> [<font dir>]
 // The font directory holds the Liberation Sans files (Debian: fonts-liberation).
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "figures.h"
 #include "icons.h"
@@ -15,6 +17,17 @@ namespace {
 
 constexpr int kWidth = 500, kHeight = 313;
 constexpr int kJpegQuality = 90;
+
+// The display scales the pictures are drawn for, and the file name suffix of each; the
+// wizard picks the one nearest to its monitor's scale.
+struct Scale {
+    float factor;
+    const char* suffix;
+};
+constexpr Scale kScales[] = {{1.0f, ""}, {1.25f, "@125"}, {1.5f, "@150"}, {1.75f, "@175"}, {2.0f, "@200"}};
+
+// A length at the scale, rounded half up as the wizard rounds its boxes' edges.
+int scaled(float v, float scale) { return int(std::floor(v * scale + 0.5f)); }
 
 // Lines set right-aligned at a common right edge, in white over a soft shadow.
 struct Line {
@@ -28,14 +41,15 @@ void drawWhiteText(Canvas& c, std::initializer_list<Line> lines, int right)
     Mask mask(c.width(), c.height());
     for (const Line& l : lines) l.font->draw(mask, l.text, right - l.font->measure(l.text), l.baseline);
     Mask shadow = mask;
-    shadow.blur(1.0f);
-    c.composite(shadow, 1, 1, rgb(40, 30, 70, 0.75f));
+    shadow.blur(c.scale());
+    const int offset = scaled(1, c.scale());
+    c.composite(shadow, offset, offset, rgb(40, 30, 70, 0.75f));
     c.composite(mask, 0, 0, rgb(255, 255, 255));
 }
 
-void drawPageA(const std::string& path)
+void drawPageA(const std::string& path, float scale)
 {
-    Canvas c(kWidth, kHeight, rgb(0, 0, 0));
+    Canvas c(scaled(kWidth, scale), scaled(kHeight, scale), rgb(0, 0, 0), scale);
     // Strong spots only behind the figure; the right part carries the page's texts.
     drawBackground(c, {{{36, 58}, 34, 0.35f},
                        {{150, 120}, 26, 0.22f},
@@ -49,9 +63,9 @@ void drawPageA(const std::string& path)
     writeJpeg(c, path, kJpegQuality);
 }
 
-void drawPageB(const std::string& path, const std::string& fonts)
+void drawPageB(const std::string& path, const std::string& fonts, float scale)
 {
-    Canvas c(kWidth, kHeight, rgb(0, 0, 0));
+    Canvas c(scaled(kWidth, scale), scaled(kHeight, scale), rgb(0, 0, 0), scale);
     drawBackground(c, {{{40, 250}, 36, 0.32f},
                        {{140, 60}, 30, 0.28f},
                        {{20, 70}, 24, 0.20f},
@@ -61,15 +75,16 @@ void drawPageB(const std::string& path, const std::string& fonts)
                        {{300, 20}, 40, 0.06f}});
     drawNurse(c);
 
-    const Font heading(fonts + "/LiberationSans-Bold.ttf", 20);
-    const Font body(fonts + "/LiberationSans-Regular.ttf", 13);
-    const int top = 20 + heading.capHeight();
+    // The text is set anew at the scale's font sizes, not enlarged.
+    const Font heading(fonts + "/LiberationSans-Bold.ttf", scaled(20, scale));
+    const Font body(fonts + "/LiberationSans-Regular.ttf", scaled(13, scale));
+    const int top = scaled(20, scale) + heading.capHeight();
     drawWhiteText(c,
                   {{"Программа установлена", &heading, top},
-                   {"и готова к работе", &heading, top + 25},
-                   {"Благодорим вас за установку программы", &body, top + 62},
-                   {"надеемся она не принесет вам сильных хлопот", &body, top + 80}},
-                  480);
+                   {"и готова к работе", &heading, top + scaled(25, scale)},
+                   {"Благодорим вас за установку программы", &body, top + scaled(62, scale)},
+                   {"надеемся она не принесет вам сильных хлопот", &body, top + scaled(80, scale)}},
+                  scaled(480, scale));
     writeJpeg(c, path, kJpegQuality);
 }
 
@@ -84,10 +99,14 @@ int main(int argc, char** argv)
     const std::string out = argv[1];
     const std::string fonts = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/liberation";
     try {
-        drawPageA(out + "/page_a.jpg");
-        drawPageB(out + "/page_b.jpg", fonts);
-        writeBmp24(drawFolder(), out + "/folder.bmp");
-        writeIco({drawFloppy(16), drawFloppy(32)}, out + "/floppy.ico");
+        for (const Scale& s : kScales) {
+            drawPageA(out + "/page_a" + s.suffix + ".jpg", s.factor);
+            drawPageB(out + "/page_b" + s.suffix + ".jpg", fonts, s.factor);
+            writeBmp24(drawFolder(s.factor), out + "/folder" + s.suffix + ".bmp");
+        }
+        std::vector<Canvas> icons;
+        for (int size : {16, 20, 24, 32, 40, 48, 256}) icons.push_back(drawFloppy(size));
+        writeIco(icons, out + "/floppy.ico");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "artwork: %s\n", e.what());
         return 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "install/Download.h"
+#include "install/ProductFiles.h"
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
 #include "install/Login.h"
@@ -334,6 +335,20 @@ void Record(const Complete& all, RunLog& log) {
     log.Add("installed-programs", "ok", "запись \"Vel Setup\" в списке установленных программ");
 }
 
+// Under the package: the package's entry alone. An entry of an earlier run through the pages or
+// the switches, and the setup program's copy that its uninstall command starts, go.
+void LeaveEntryToPackage(const Complete& all, RunLog& log) {
+    if (!InstallationRecorded()) {
+        log.Add("installed-programs", "ok", "запись в списке программ ведёт пакет Windows Installer");
+        return;
+    }
+    if (!ForgetInstallation()) {
+        throw Stop{"installed-programs", ExitCode::ShortcutFailed, "не удаётся удалить прежнюю запись \"Vel Setup\" из списка программ"};
+    }
+    DeleteFileIfPresent(all.installFolder + kSetupCopyFile);
+    log.Add("installed-programs", "ok", "прежняя запись \"Vel Setup\" удалена: запись в списке программ ведёт пакет Windows Installer");
+}
+
 }  // namespace
 
 InstallRun::InstallRun()
@@ -365,7 +380,11 @@ ExitCode InstallRun::Run(RunLog& log) {
         PutPackagesInPlace(packages, log);
         const ExitCode outcome = RunScriptSteps(*this, all, log);
         MakeShortcut(all, shortcutForAllUsers, log);
-        Record(all, log);
+        if (byPackage) {
+            LeaveEntryToPackage(all, log);
+        } else {
+            Record(all, log);
+        }
         return outcome;
     } catch (const Stop& stop) {
         log.Add(stop.step, "failed", stop.message);

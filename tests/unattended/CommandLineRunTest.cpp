@@ -235,7 +235,7 @@ private:
 // line on the standard output too (the package's action puts them into the installer's log).
 // The run gets as far as the login, which a closed port ends before anything is installed.
 TEST_F(CommandLineRun, ThePackagesAnswersComeInTheirOrder) {
-    const std::wstring share = root + L"\share\";
+    const std::wstring share = root + L"\\share\\";
     CreateDirectoryW(share.c_str(), nullptr);
     const std::wstring port = ClosedPort();
     std::ofstream((share + L"velsetup.ini").c_str(), std::ios::binary)

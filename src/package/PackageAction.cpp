@@ -32,6 +32,8 @@ constexpr std::wstring_view kProgramKey = L"program";  // the installed velsetup
 constexpr std::wstring_view kPackageKey = L"package";  // the package as it was started (OriginalDatabase)
 constexpr std::wstring_view kRunKey = L"run";          // "install" or "uninstall"
 constexpr std::wstring_view kConfigKey = L"config";    // the property CONFIG
+constexpr std::wstring_view kProductKey = L"product";  // the package's product code (removal only)
+constexpr std::wstring_view kUpgradeKey = L"upgradecode";  // its upgrade code (removal only)
 
 constexpr DWORD kRestartNeeded = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
 constexpr DWORD kRestartStarted = 1641;  // ERROR_SUCCESS_REBOOT_INITIATED
@@ -191,6 +193,16 @@ std::optional<DWORD> RunProgram(MSIHANDLE install, const std::wstring& program, 
     return code;
 }
 
+// Whether another package of the same upgrade code is installed: a newer one that replaces this
+// one, whose installation the removal must leave alone.
+bool ReplacedByAnother(const std::wstring& upgradeCode, const std::wstring& ownProduct) {
+    wchar_t product[39] = {};
+    for (DWORD index = 0; MsiEnumRelatedProductsW(upgradeCode.c_str(), 0, index, product) == ERROR_SUCCESS; ++index) {
+        if (lstrcmpiW(product, ownProduct.c_str()) != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
@@ -207,6 +219,11 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     std::wstring arguments = L"/silent \"/package=" + package + L"\"";
     std::string input = "[velsetup]\r\n";
     if (uninstall) {
+        const std::wstring upgradeCode = Value(data, kUpgradeKey).value_or(L"");
+        if (!upgradeCode.empty() && ReplacedByAnother(upgradeCode, Value(data, kProductKey).value_or(L""))) {
+            Log(install, L"установлена другая версия пакета Vel Setup: установка остаётся ей");
+            return ERROR_SUCCESS;
+        }
         arguments += L" /uninstall";
     } else {
         std::wstring refused;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "install/Download.h"
-#include "install/ProductFiles.h"
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
 #include "install/Login.h"
+#include "install/ProductFiles.h"
 #include "install/ServiceCheck.h"
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
@@ -358,9 +358,13 @@ InstallRun::InstallRun()
 ExitCode InstallRun::Run(RunLog& log) {
     log.Hide(Secrets(answers));
     Settings settings;
+    // A settings key that only this run's write test made goes again when the run ends before
+    // the answers are stored: a failed first installation leaves nothing of ours.
+    bool keyMadeHere = false, answersStored = false;
     try {
         // Nothing is written before the answers are complete and workable.
         settings.Open(false);
+        keyMadeHere = !settings.SettingsKey.HasKey();
         const Complete all = CompleteAnswers(answers, settings);
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
@@ -376,6 +380,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         folder.Keep();
         log.Add("install", "ok", "всё получено: старое заменяется новым");
         StoreAnswers(settings, all, log);
+        answersStored = true;
         ClearFoundServices(found, serviceRemovalTimeout, log);
         PutPackagesInPlace(packages, log);
         const ExitCode outcome = RunScriptSteps(*this, all, log);
@@ -388,6 +393,13 @@ ExitCode InstallRun::Run(RunLog& log) {
         return outcome;
     } catch (const Stop& stop) {
         log.Add(stop.step, "failed", stop.message);
+        if (keyMadeHere && !answersStored) {
+            Settings made;
+            made.Open(false);
+            if (made.SettingsKey.HasKey() && made.DeleteAll()) {
+                log.Add("settings", "ok", "раздел HKLM\\Software\\VelServer, созданный проверкой записи, удалён");
+            }
+        }
         return stop.code;
     }
 }

@@ -947,7 +947,7 @@ bool LogNames(const InstallerLog& log, const std::wstring& text) {
 }
 
 // No password in the installer's log in any form the package's code could give it (UTF-8, the
-// ANSI code page, UTF-16, Base64), but in Wine's closing list of every property, which Windows
+// ANSI code page, UTF-16, Base64, the proxy's credentials as a header carries them), but in Wine's closing list of every property, which Windows
 // writes with stars for the hidden ones.
 void ExpectNoSecretInInstallerLog(const InstallerLog& log, const Secrets& secrets) {
     EXPECT_LT(log.beforeDump.size(), log.bytes.size()) << "no closing list of properties: is this Wine's log?";
@@ -955,6 +955,12 @@ void ExpectNoSecretInInstallerLog(const InstallerLog& log, const Secrets& secret
         const std::string utf16(reinterpret_cast<const char*>(password.data()), password.size() * sizeof(wchar_t));
         for (const std::string& form : {Utf8(password), Bytes1251(password), utf16, Base64(Utf8(password))}) {
             EXPECT_EQ(log.beforeDump.find(form), std::string::npos) << "the installer's log shows the password " << Utf8(password);
+        }
+        if (secrets.proxyLogin.empty()) continue;
+        for (const std::wstring& credentials : {secrets.proxyLogin + L":" + password}) {
+            for (const std::string& form : {Base64(Utf8(credentials)), Base64(Bytes1251(credentials))}) {
+                EXPECT_EQ(log.beforeDump.find(form), std::string::npos) << "the installer's log shows the proxy credentials in Base64";
+            }
         }
     }
 }

@@ -657,7 +657,7 @@ TEST(Unattended, UninstallByTheEntryAsksFirst) {
             ASSERT_TRUE(Press(*told, IDOK)) << "the outcome box's OK cannot be pressed";
         }
         const auto code = uninstall.WaitForExit(60s);
-        EXPECT_EQ(code ? std::to_string(*code) : "none", accept ? "0" : "11");
+        EXPECT_EQ(code ? std::to_string(*code) : "none", accept ? "0" : "1602");
         const Log log = ReadLog(defaultLog);
         for (const auto& line : log.lines) Say("  log| " + Utf8(line));
         ExpectSoundLog(log, SecretsOf(answers));

@@ -1118,6 +1118,30 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
     ExpectNothingOfOurs(answers, before, Log{});
 }
 
+// A driver package that asks for a restart: the installation is whole, and the package ends
+// with 3010, as consoles expect of a restart to come.
+TEST(Package, ARestartNeededGives3010) {
+    Site setup = SiteFor(L"VEL_E2E_RESTART_PORT");
+    setup.packages = BuildFile("packages-restart");
+    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
+    Set(answers, L"driver", L"yes");
+    const std::wstring folder = Answer(answers, L"installdir");
+    PreparePackage(setup, folder);
+    const std::wstring package = BuildFile("VelSetup.msi");
+
+    const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"restart.msi.log");
+    EXPECT_EQ(Code(install.run), "3010");
+    ExpectUnseen(install.run);
+    ExpectInstalled(setup, answers, Entry::Package);
+    EXPECT_TRUE(LogNames(install.log, L"\tdone\trestart\tкод завершения 3010"));
+    ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
+
+    const PackageRun removal = RunMsiexec(L"/x " + package + L" /qn", kWork + L"remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
+    EXPECT_TRUE(InstalledPackages().empty());
+    UninstallDriver();
+}
+
 // A refused password fails the package (1603) with the run's reason in the installer's log, and
 // leaves nothing of ours; so does a second copy of the setup program running beside it (1618 in
 // the run's line), which itself says so in a box and brings the running wizard to the front.

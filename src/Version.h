@@ -4,3 +4,6 @@
 
 #define VEL_VERSION_NUMBERS 1, 1, 0, 0
 #define VEL_VERSION_TEXT "1.1.0.0"
+
+// The publisher, as the installed-programs entry and the Windows Installer package name it.
+#define VEL_PUBLISHER_TEXT "ZEMTA"

@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "Version.h"
+
 namespace vel {
 
 inline constexpr const wchar_t* kInstalledProgramsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelSetup";
 inline constexpr const wchar_t* kDisplayName = L"Vel Setup";
-inline constexpr const wchar_t* kPublisher = L"ZEMTA";
+inline constexpr const wchar_t* kPublisher = L"" VEL_PUBLISHER_TEXT;
 
 // After a successful installation run into installFolder (ending in a backslash): the running
 // program copied there as velsetup.exe (unless it runs from there), then the entry written:

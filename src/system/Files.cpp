@@ -306,6 +306,35 @@ void WriteStandardError(std::string_view line) {
     WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+void WriteStandardOutput(std::string_view text) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::string ReadStandardInput() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return {};
+    const DWORD type = GetFileType(input);
+    if (type != FILE_TYPE_PIPE && type != FILE_TYPE_DISK) return {};
+    constexpr std::size_t kLimit = 1 << 20;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(input, buffer, sizeof(buffer), &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE) break;  // the writer closed its end: that is the end
+            throw Error("стандартный ввод не читается: " + SystemErrorText(error, false));
+        }
+        if (got == 0) break;
+        text.append(buffer, got);
+        if (text.size() > kLimit) throw Error("на стандартном вводе больше 1 МБ");
+    }
+    return text;
+}
+
 void CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
     // Through a file of our own: its name is unique and it is opened only when new, so that a
     // file or link planted under a guessable name is never written through.

@@ -102,6 +102,14 @@ std::wstring ProgramDataFolder();
 // A line (UTF-8) on the standard error, where the program has one (started with it redirected).
 void WriteStandardError(std::string_view line);
 
+// Text as it is on the standard output, where the program has one (started with it redirected).
+void WriteStandardOutput(std::string_view text);
+
+// What a program that started this one wrote into its standard input, up to its end (at most
+// 1 MiB): empty when there is no standard input, or when it is a console, where nobody would
+// ever end it. Raises an Error when more comes, or the pipe fails.
+std::string ReadStandardInput();
+
 // A small text file (at most 1 MiB) as UTF-8: read as UTF-16 (either byte order) after its byte-order mark, as
 // UTF-8 when it is valid UTF-8, else in the system's ANSI code page. Raises an Error with the
 // system's text when it cannot be read, or when it is larger.

@@ -1,6 +1,8 @@
 #pragma once
 // The exit codes of an unattended run, one per kind of outcome; README lists them for the
 // people who write deployment scripts. The numbers are a published interface: never renumber.
+// Where the deployment consoles already know a code for an outcome (Windows Installer's), that
+// code is ours too: a cancelled uninstall ended with 11 in earlier builds and ends with 1602 now.
 
 namespace vel::unattended {
 
@@ -16,8 +18,8 @@ enum class ExitCode : int {
     ScriptFailed = 8,          // a step of the service script failed
     ShortcutFailed = 9,        // the desktop shortcut or the installed-programs entry
     UninstallIncomplete = 10,  // something of ours stayed behind
-    Cancelled = 11,            // the uninstall's confirmation was declined
-    AnotherInstallation = 1618,  // the driver's installer: another installation is under way (try again)
+    Cancelled = 1602,          // the uninstall's confirmation was declined (as Windows Installer's "cancelled by the user")
+    AnotherInstallation = 1618,  // another copy of the setup program runs, or the driver's installer found another installation (try again)
     RestartStarted = 1641,     // installed; the driver's installer has started a restart
     RestartNeeded = 3010,      // installed; the driver package asks for a restart
 };

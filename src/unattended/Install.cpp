@@ -8,6 +8,7 @@
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
 #include "install/Login.h"
+#include "install/ProductFiles.h"
 #include "install/ServiceCheck.h"
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
@@ -334,6 +335,20 @@ void Record(const Complete& all, RunLog& log) {
     log.Add("installed-programs", "ok", "запись \"Vel Setup\" в списке установленных программ");
 }
 
+// Under the package: the package's entry alone. An entry of an earlier run through the pages or
+// the switches, and the setup program's copy that its uninstall command starts, go.
+void LeaveEntryToPackage(const Complete& all, RunLog& log) {
+    if (!InstallationRecorded()) {
+        log.Add("installed-programs", "ok", "запись в списке программ ведёт пакет Windows Installer");
+        return;
+    }
+    if (!ForgetInstallation()) {
+        throw Stop{"installed-programs", ExitCode::ShortcutFailed, "не удаётся удалить прежнюю запись \"Vel Setup\" из списка программ"};
+    }
+    DeleteFileIfPresent(all.installFolder + kSetupCopyFile);
+    log.Add("installed-programs", "ok", "прежняя запись \"Vel Setup\" удалена: запись в списке программ ведёт пакет Windows Installer");
+}
+
 }  // namespace
 
 InstallRun::InstallRun()
@@ -343,9 +358,13 @@ InstallRun::InstallRun()
 ExitCode InstallRun::Run(RunLog& log) {
     log.Hide(Secrets(answers));
     Settings settings;
+    // A settings key that only this run's write test made goes again when the run ends before
+    // the answers are stored: a failed first installation leaves nothing of ours.
+    bool keyMadeHere = false, answersStored = false;
     try {
         // Nothing is written before the answers are complete and workable.
         settings.Open(false);
+        keyMadeHere = !settings.SettingsKey.HasKey();
         const Complete all = CompleteAnswers(answers, settings);
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
@@ -361,14 +380,26 @@ ExitCode InstallRun::Run(RunLog& log) {
         folder.Keep();
         log.Add("install", "ok", "всё получено: старое заменяется новым");
         StoreAnswers(settings, all, log);
+        answersStored = true;
         ClearFoundServices(found, serviceRemovalTimeout, log);
         PutPackagesInPlace(packages, log);
         const ExitCode outcome = RunScriptSteps(*this, all, log);
         MakeShortcut(all, shortcutForAllUsers, log);
-        Record(all, log);
+        if (byPackage) {
+            LeaveEntryToPackage(all, log);
+        } else {
+            Record(all, log);
+        }
         return outcome;
     } catch (const Stop& stop) {
         log.Add(stop.step, "failed", stop.message);
+        if (keyMadeHere && !answersStored) {
+            Settings made;
+            made.Open(false);
+            if (made.SettingsKey.HasKey() && made.DeleteAll()) {
+                log.Add("settings", "ok", "раздел HKLM\\Software\\VelServer, созданный проверкой записи, удалён");
+            }
+        }
         return stop.code;
     }
 }

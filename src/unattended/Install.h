@@ -28,6 +28,10 @@ struct InstallRun {
     // default): a deployment tool runs as the system account or an account of its own, whose
     // desktop the staff never see. Tests turn it off to keep to a desktop of their own.
     bool shortcutForAllUsers;
+    // Run by the Windows Installer package, whose entry in the installed programs stands for the
+    // installation: the setup program's own entry is not written (and one an earlier run wrote,
+    // with its copy of the setup program, goes).
+    bool byPackage = false;
     // How long a step may take before the run gives up on it.
     std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};
     // How long a removed service may take to disappear before the run gives up on it.

@@ -28,6 +28,10 @@ public:
     void Add(std::string_view step, std::string_view outcome, std::string_view message);
     void Add(std::string_view step, std::string_view outcome, std::wstring_view message);
 
+    // Every later line also on the standard output, as written into the file (for the Windows
+    // Installer package's action, which puts them into the installer's log).
+    void EchoToStandardOutput() { echo_ = true; }
+
     // Values hidden from every later line, wherever they appear.
     void Hide(const std::vector<std::string>& secrets);
 
@@ -40,6 +44,7 @@ private:
     AppendingFile file_;
     std::vector<std::string> secrets_;
     std::string lastFailure_;
+    bool echo_ = false;
 };
 
 }  // namespace vel::unattended

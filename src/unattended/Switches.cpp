@@ -190,9 +190,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             if (hasValue) Refuse(label, "пишется без значения");
             if (uninstall) Refuse(label, "указан дважды");
             uninstall = true;
-        } else if (name == "config" || name == "log") {
+        } else if (name == "config" || name == "log" || name == "package") {
             if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=ФАЙЛ)");
-            SetOnce(name == "config" ? line.configFile : line.logFile, value, label);
+            SetOnce(name == "config" ? line.configFile : name == "log" ? line.logFile : line.packageFile, value, label);
         } else if (const KeyName* key = FindKey(name)) {
             if (key->key == Key::RemoveServices && !hasValue) {
                 SetOnce(line.answers.removeServices, true, label);
@@ -213,8 +213,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.mode = Mode::Uninstall;
     } else if (line.silent) {
         line.mode = Mode::Install;
-    } else if (AnyAnswer(line.answers) || line.configFile || line.logFile) {
-        const std::string first = AnyAnswer(line.answers) ? FirstAnswerSwitch(line.answers) : line.configFile ? "/config" : "/log";
+    } else if (AnyAnswer(line.answers) || line.configFile || line.logFile || line.packageFile) {
+        const std::string first = AnyAnswer(line.answers) ? FirstAnswerSwitch(line.answers)
+                                  : line.configFile      ? "/config"
+                                  : line.logFile         ? "/log"
+                                                         : "/package";
         Refuse("Ключ " + first, "действует только вместе с /silent");
     }
     return line;
@@ -253,7 +256,7 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
         const std::size_t equals = argument.find('=');
         const std::string name = isSwitch ? Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1)) : std::string{};
         const bool known = isSwitch && (FindKey(name) || IsSilentName(name) || name == "uninstall" || name == "config" ||
-                                        name == "log" || name == "?" || name == "help");
+                                        name == "log" || name == "package" || name == "?" || name == "help");
         if (!known) {
             text += "(?)";
         } else if (equals == std::string::npos) {
@@ -354,8 +357,8 @@ std::string UsageText() {
            "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
            "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
            "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
-           "9 - ярлык или запись в списке программ, 10 - удалено не всё, 11 - удаление отменено,\r\n"
-           "3010 - нужна перезагрузка для драйвера.";
+           "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
+           "1618 - идёт другая установка, 3010 - нужна перезагрузка для драйвера.";
 }
 
 }  // namespace vel::unattended

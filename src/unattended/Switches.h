@@ -32,6 +32,10 @@ struct CommandLine {
     bool silent = false;
     std::optional<std::string> configFile;
     std::optional<std::string> logFile;
+    // "/package=FILE": the run is the Windows Installer package's (FILE is the package as it
+    // was started, on the share): its answers come on the standard input as an INI text, the
+    // package's folder may hold "velsetup.ini", and the package keeps the installed-programs entry.
+    std::optional<std::string> packageFile;
     Answers answers;  // from the command line only
 };
 

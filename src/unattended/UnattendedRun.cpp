@@ -11,6 +11,7 @@
 #include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/SingleInstance.h"
 #include "system/WideText.h"
 #include "unattended/ExitCode.h"
 #include "unattended/Install.h"
@@ -24,6 +25,12 @@ namespace {
 const std::wstring kConfirmUninstall =
     L"Удалить Vel Setup с этого компьютера?\r\n\r\nБудут остановлены и удалены служба VelService, программы " +
     kClientProgramFile + L" и " + kServiceProgramFile + L", ярлык на рабочем столе и настройки подключения.";
+
+// The answers file that the Windows Installer package reads from its own folder.
+const std::wstring kPackageAnswersFile = L"velsetup.ini";
+
+const std::string kAnotherCopyRuns =
+    "уже работает другая копия velsetup.exe (мастер подключения, установка или удаление): повторите, когда она завершится";
 
 int Code(ExitCode code) { return static_cast<int>(code); }
 
@@ -55,12 +62,12 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
 }
 
 // The answers file. A relative name is looked for in the current folder (System32 for a
-// start-up script) and then beside the setup program itself (on the deployment share).
-Answers ReadAnswersFile(const std::string& path) {
+// start-up script) and then in `besideFolder`: the setup program's own (on the deployment
+// share), or the Windows Installer package's.
+Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolder) {
     std::vector<std::wstring> tried{FullPath(Widen(path))};
     if (IsRelativePath(Widen(path))) {
-        const std::wstring program = ProgramPath();
-        const std::wstring beside = FullPath(program.substr(0, program.find_last_of(L'\\') + 1) + Widen(path));
+        const std::wstring beside = FullPath(besideFolder + Widen(path));
         if (!SamePath(beside, tried.front())) tried.push_back(beside);
     }
     std::string missing;
@@ -78,6 +85,41 @@ Answers ReadAnswersFile(const std::string& path) {
     throw Error("Ключ /config: файл не найден (искали: " + missing + ")");
 }
 
+// The answers of an install, the first given of each winning: the command line's; for the
+// Windows Installer package, its properties (on the standard input); the file of /config (for
+// the package, its property CONFIG); for the package, "velsetup.ini" in the package's folder.
+Answers CollectAnswers(const CommandLine& line, RunLog& log) {
+    if (!line.packageFile) {
+        const std::wstring program = ProgramPath();
+        return line.configFile ? Merge(ReadAnswersFile(*line.configFile, ParentFolder(program)), line.answers) : line.answers;
+    }
+    const std::wstring packageFolder = ParentFolder(Widen(*line.packageFile));
+    Answers fromFiles;
+    const std::wstring beside = packageFolder + kPackageAnswersFile;
+    if (FileExists(beside)) {
+        try {
+            fromFiles = ParseConfigText(ReadTextFile(beside));
+        } catch (const Error& error) {
+            throw Error("Файл " + Narrow(beside) + ": " + error.Message());
+        }
+        log.Add("config", "ok", "ответы из файла " + Narrow(beside));
+    } else {
+        log.Add("config", "ok", "файла " + Narrow(beside) + " нет");
+    }
+    if (line.configFile) {
+        fromFiles = Merge(fromFiles, ReadAnswersFile(*line.configFile, packageFolder));
+        log.Add("config", "ok", "ответы из файла свойства CONFIG");
+    }
+    Answers fromPackage;
+    try {
+        fromPackage = ParseConfigText(ReadStandardInput());
+    } catch (const Error& error) {
+        throw Error("Свойства пакета: " + error.Message());
+    }
+    log.Hide(Secrets(fromPackage));
+    return Merge(fromFiles, Merge(fromPackage, line.answers));
+}
+
 // The start line's message: the version and the switches as DescribeArguments shows them.
 std::string StartMessage(const std::vector<std::string>& arguments) {
     return "velsetup.exe " VEL_VERSION_TEXT " " + DescribeArguments(arguments);
@@ -88,8 +130,9 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
                    const std::function<void(const std::string&)>& tell) {
     if (line.mode == Mode::Install) {
         InstallRun run;
+        run.byPackage = line.packageFile.has_value();
         try {
-            run.answers = line.configFile ? Merge(ReadAnswersFile(*line.configFile), line.answers) : line.answers;
+            run.answers = CollectAnswers(line, log);
         } catch (const Error& error) {
             log.Add("config", "failed", error.Message());
             return ExitCode::BadSwitches;
@@ -147,9 +190,19 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
         return Code(ExitCode::BadSwitches);
     }
     log->Hide(Secrets(line.answers));
+    if (line.packageFile) log->EchoToStandardOutput();
     log->Add("start", "ok", StartMessage(arguments));
     ExitCode code = ExitCode::Unexpected;
     try {
+        // One installation or uninstall at a time on the machine, whoever started it.
+        const std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
+        if (!instance) {
+            log->Add("start", "failed", kAnotherCopyRuns);
+            tell(kAnotherCopyRuns);
+            Finish(*log, ExitCode::AnotherInstallation);
+            return Code(ExitCode::AnotherInstallation);
+        }
+        if (instance->TookOverAbandoned()) log->Add("start", "ok", "предыдущая копия velsetup.exe завершилась, не закончив работу");
         code = RunLogged(line, *log, prompts, tell);
     } catch (const std::exception& error) {
         // A failure of no step's kind (the registry refusing a write halfway, a system program

@@ -8,6 +8,7 @@
 //   VEL_E2E_CLINIC_PORT, VEL_E2E_CLINIC_USER, VEL_E2E_CLINIC_PASSWORD
 //                          a real proxy server in front of a second stand-in
 //   VEL_E2E_HOSTILE_PORT   a stand-in in its hostile mode
+//   VEL_E2E_RESTART_PORT   a stand-in whose driver package asks for a restart (build/win/packages-restart)
 //   VEL_E2E_SHOTS          a folder for pictures of the pages (optional)
 
 #include <string>

@@ -9,8 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <future>
-#include <thread>
 
 #include "e2e/Environment.h"
 
@@ -33,7 +31,7 @@ struct LoginCase {
 };
 
 const LoginCase kLoginCases[] = {
-    {"stall", L"Socket Error # 10060\r\nConnection timed out.", true},  // runs beside the others
+    {"stall", L"Socket Error # 10060\r\nConnection timed out.", true},
     {"drip", kLoginAccepted, false},
     {"endless-header", L"The header section of the answer exceeds the limit of 1048576 bytes.", true},
     {"endless-line", L"Max line length exceeded.", true},
@@ -58,7 +56,7 @@ struct PackageCase {
 };
 
 const PackageCase kPackageCases[] = {
-    {"short-body", false, FileState::Kept},  // runs beside the others: it waits out the idle limit
+    {"short-body", false, FileState::Kept},  // waits out the idle limit
     {"drip", true, FileState::Replaced},
     {"endless-header", false, FileState::Kept},
     {"endless-line", false, FileState::Kept},
@@ -96,7 +94,7 @@ struct LoginOutcome {
     std::string failure;
 };
 
-LoginOutcome RunLoginCase(const Site& setup, const LoginCase& c, const std::function<void()>& pressed) {
+LoginOutcome RunLoginCase(const Site& setup, const LoginCase& c) {
     LoginOutcome outcome;
     try {
         WizardApp app = WizardApp::Start(setup.velsetup);
@@ -104,7 +102,7 @@ LoginOutcome RunLoginCase(const Site& setup, const LoginCase& c, const std::func
         std::chrono::milliseconds took{};
         outcome.box = CheckConnection(
             app, setup, {setup.code, setup.password, Wide(c.misbehaviour) + L"@login", L"x", L"", false}, kLongestCase,
-            &took, pressed);
+            &took);
         outcome.ms = took.count();
         app.Answer(outcome.box);
         outcome.aliveAfterBox = app.Program().Running();
@@ -112,7 +110,6 @@ LoginOutcome RunLoginCase(const Site& setup, const LoginCase& c, const std::func
     } catch (const Failure& failure) {
         outcome.failure = failure.what();
     }
-    if (pressed) pressed();
     return outcome;
 }
 
@@ -132,19 +129,9 @@ void CheckLoginOutcome(const LoginCase& c, const LoginOutcome& outcome) {
 TEST(HostileService, LoginAnswers) {
     const Site setup = SiteFor(L"VEL_E2E_HOSTILE_PORT");
     ResetMachine(setup, L"C:\\e2e\\hostile");
-    // The first case waits out the client's idle limit in a wizard of its own, beside the
-    // others; they start once it has sent its request.
-    std::promise<void> firstPressed;
-    std::future<void> firstWaiting = firstPressed.get_future();
-    std::once_flag signalled;
-    std::future<LoginOutcome> first = std::async(std::launch::async, [&] {
-        return RunLoginCase(setup, kLoginCases[0], [&] { std::call_once(signalled, [&] { firstPressed.set_value(); }); });
-    });
-    firstWaiting.wait_for(120s);
-    for (std::size_t i = 1; i < std::size(kLoginCases); ++i) {
-        CheckLoginOutcome(kLoginCases[i], RunLoginCase(setup, kLoginCases[i], {}));
-    }
-    CheckLoginOutcome(kLoginCases[0], first.get());
+    // One wizard at a time (a second copy of the setup program only says that one runs): the
+    // cases one after another, the first one waiting out the client's idle limit.
+    for (const LoginCase& c : kLoginCases) CheckLoginOutcome(c, RunLoginCase(setup, c));
 }
 
 struct PackageOutcome {
@@ -160,7 +147,7 @@ struct PackageOutcome {
 
 // The installation run of one case into its own folder, which holds good copies of the two
 // packages beforehand (the served ones with a mark appended, so that they still run).
-PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c, const std::function<void()>& started) {
+PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c) {
     PackageOutcome outcome;
     const std::wstring folder = L"C:\\e2e\\hostile\\" + Wide(c.misbehaviour) + L"\\";
     const std::wstring names[] = {L"vel_client.exe", L"vel_service.exe"};
@@ -187,7 +174,6 @@ PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c, const std
         }
         const auto clicked = Clock::now();
         app.Click(kInstall);
-        started();
         WaitUntil([&] { return app.CurrentPage() == Page::Finish || app.FindBox().has_value(); }, kLongestCase, 100ms);
         outcome.ms = Millis(Clock::now() - clicked);
         if (const auto box = app.FindBox()) {
@@ -217,7 +203,6 @@ PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c, const std
         }
     } catch (const Failure& failure) {
         outcome.failure = failure.what();
-        started();
     }
     return outcome;
 }
@@ -237,23 +222,12 @@ void CheckPackageOutcome(const PackageCase& c, const PackageOutcome& outcome) {
 TEST(HostileService, PackageAnswers) {
     const Site setup = SiteFor(L"VEL_E2E_HOSTILE_PORT");
     ResetMachine(setup, L"C:\\e2e\\hostile");
-    // The first case waits out the client's idle limit in a wizard of its own, beside the
-    // others; they start once it has read its folder and started its run.
-    std::promise<void> firstStarted;
-    std::future<void> firstRunning = firstStarted.get_future();
-    std::once_flag signalled;
-    std::future<PackageOutcome> first = std::async(std::launch::async, [&] {
-        return RunPackageCase(setup, kPackageCases[0],
-                              [&] { std::call_once(signalled, [&] { firstStarted.set_value(); }); });
-    });
-    firstRunning.wait_for(120s);
-    std::vector<PackageOutcome> outcomes;
-    for (std::size_t i = 1; i < std::size(kPackageCases); ++i) {
+    // One wizard at a time (a second copy of the setup program only says that one runs): the
+    // cases one after another, the first one waiting out the client's idle limit.
+    for (const PackageCase& c : kPackageCases) {
         RemoveService(kServiceName);  // the runs that finish install it
-        outcomes.push_back(RunPackageCase(setup, kPackageCases[i], [] {}));
-        CheckPackageOutcome(kPackageCases[i], outcomes.back());
+        CheckPackageOutcome(c, RunPackageCase(setup, c));
     }
-    CheckPackageOutcome(kPackageCases[0], first.get());
     RemoveService(kServiceName);
 }
 

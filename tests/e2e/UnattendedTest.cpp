@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
+#include <msi.h>
+#include <msiquery.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -247,8 +249,10 @@ void ExpectSameFile(const std::wstring& saved, const std::wstring& served) {
     EXPECT_TRUE(savedBytes == servedBytes) << Utf8(saved) << " differs from the package served";
 }
 
-// The machine after an installation with these answers, as after the pages.
-void ExpectInstalled(const Site& setup, const Answers& answers) {
+// The machine after an installation with these answers, as after the pages. Under the Windows
+// Installer package the package's entry stands for the installation: none of ours, no copy.
+enum class Entry { Ours, Package };
+void ExpectInstalled(const Site& setup, const Answers& answers, Entry entry = Entry::Ours) {
     std::wstring folder = Answer(answers, L"installdir");
     if (!folder.ends_with(L'\\')) folder += L'\\';
     const bool withDriver = Answer(answers, L"driver") != L"no";
@@ -281,6 +285,11 @@ void ExpectInstalled(const Site& setup, const Answers& answers) {
     EXPECT_TRUE(target.has_value()) << "no desktop shortcut for every user";
     EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk")) << "the shortcut went to the running account's desktop";
     if (target) EXPECT_EQ(Utf8(Lower(*target)), Utf8(Lower(folder + L"vel_client.exe")));
+    if (entry == Entry::Package) {
+        EXPECT_FALSE(ReadProgramEntry().present) << "the setup program wrote its own entry beside the package's";
+        EXPECT_FALSE(FileExists(folder + L"velsetup.exe")) << "a copy of the setup program is in the install folder";
+        return;
+    }
     for (const std::string& problem : ProgramEntryProblems(setup, folder)) ADD_FAILURE() << problem;
 }
 
@@ -648,7 +657,7 @@ TEST(Unattended, UninstallByTheEntryAsksFirst) {
             ASSERT_TRUE(Press(*told, IDOK)) << "the outcome box's OK cannot be pressed";
         }
         const auto code = uninstall.WaitForExit(60s);
-        EXPECT_EQ(code ? std::to_string(*code) : "none", accept ? "0" : "11");
+        EXPECT_EQ(code ? std::to_string(*code) : "none", accept ? "0" : "1602");
         const Log log = ReadLog(defaultLog);
         for (const auto& line : log.lines) Say("  log| " + Utf8(line));
         ExpectSoundLog(log, SecretsOf(answers));
@@ -850,6 +859,350 @@ TEST(Unattended, AsAStartUpScriptRunsIt) {
     ExpectUnseen(run);
     ExpectSoundLog(log, SecretsOf(answers));
     ExpectInstalled(setup, answers);
+}
+
+// ---- The Windows Installer package, run by Wine's msiexec as a console or Group Policy runs it.
+// The cases share one machine, one after another, each starting from a clean one.
+
+const std::wstring kMsiexec = L"C:\\windows\\system32\\msiexec.exe";
+const std::wstring kProgramFolder = L"C:\\Program Files\\Vel Setup\\";
+const std::wstring kUpgradeCode = L"{5D7A3E2B-9C41-4F0E-8B6D-1A2C3E4F5061}";
+
+std::wstring BuildFile(const std::string& relative) { return FromUnixPath(Narrow(Required(L"VEL_E2E_BUILD")) + "/" + relative); }
+
+// What a query of the package's tables gives, one row a string (its fields joined by tabs).
+std::vector<std::wstring> QueryPackage(const std::wstring& package, const std::wstring& query) {
+    MSIHANDLE database = 0, view = 0;
+    std::vector<std::wstring> rows;
+    if (MsiOpenDatabaseW(package.c_str(), MSIDBOPEN_READONLY, &database) != ERROR_SUCCESS) throw Failure("the package cannot be opened");
+    if (MsiDatabaseOpenViewW(database, query.c_str(), &view) == ERROR_SUCCESS && MsiViewExecute(view, 0) == ERROR_SUCCESS) {
+        MSIHANDLE record = 0;
+        while (MsiViewFetch(view, &record) == ERROR_SUCCESS) {
+            std::wstring row;
+            for (UINT field = 1; field <= MsiRecordGetFieldCount(record); ++field) {
+                wchar_t buffer[2048] = {};
+                DWORD size = 2048;
+                MsiRecordGetStringW(record, field, buffer, &size);
+                row += (field > 1 ? L"\t" : L"") + std::wstring(buffer);
+            }
+            rows.push_back(row);
+            MsiCloseHandle(record);
+        }
+        MsiCloseHandle(view);
+    }
+    MsiCloseHandle(database);
+    return rows;
+}
+
+std::wstring ProductCodeOf(const std::wstring& package) {
+    const auto rows = QueryPackage(package, L"SELECT `Value` FROM `Property` WHERE `Property` = 'ProductCode'");
+    return rows.empty() ? L"" : rows.front();
+}
+
+// The packages of the build (this one and the older one that the tests upgrade from) that
+// Windows Installer knows as installed, by product code. (Wine's msiexec forgets the upgrade code
+// of both when a newer package removes an older one, so the related products are not listed.)
+std::vector<std::wstring> InstalledPackages() {
+    std::vector<std::wstring> codes;
+    for (const std::string package : {"VelSetup.msi", "tests/e2e/VelSetup-older.msi"}) {
+        const std::wstring code = ProductCodeOf(BuildFile(package));
+        if (MsiQueryProductStateW(code.c_str()) == INSTALLSTATE_DEFAULT) codes.push_back(code);
+    }
+    return codes;
+}
+
+// The installer's verbose log as lines (in the system's ANSI code page, or UTF-16 with its mark);
+// `beforeDump`: its bytes up to Wine's closing list of every property's value.
+struct InstallerLog {
+    std::string bytes, beforeDump;
+    std::vector<std::wstring> lines;
+};
+
+InstallerLog ReadInstallerLog(const std::wstring& path) {
+    InstallerLog log;
+    log.bytes = ReadBytes(path).value_or("");
+    std::wstring wide;
+    if (log.bytes.starts_with("\xFF\xFE")) {
+        wide.assign(reinterpret_cast<const wchar_t*>(log.bytes.data() + 2), (log.bytes.size() - 2) / 2);
+    } else {
+        const int size = MultiByteToWideChar(CP_ACP, 0, log.bytes.data(), int(log.bytes.size()), nullptr, 0);
+        wide.assign(std::size_t(size), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, log.bytes.data(), int(log.bytes.size()), wide.data(), size);
+    }
+    for (std::size_t start = 0; start < wide.size();) {
+        const std::size_t end = std::min(wide.find(L'\n', start), wide.size());
+        std::wstring line = wide.substr(start, end - start);
+        if (line.ends_with(L'\r')) line.pop_back();
+        log.lines.push_back(line);
+        start = end + 1;
+    }
+    std::size_t dump = log.bytes.find("\nProperty(");
+    if (dump == std::string::npos) dump = log.bytes.find("P\0r\0o\0p\0e\0r\0t\0y\0(\0");
+    log.beforeDump = log.bytes.substr(0, dump);
+    return log;
+}
+
+bool LogNames(const InstallerLog& log, const std::wstring& text) {
+    return std::any_of(log.lines.begin(), log.lines.end(), [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+}
+
+// No password in the installer's log in any form the package's code could give it (UTF-8, the
+// ANSI code page, UTF-16, Base64, the proxy's credentials as a header carries them), but in Wine's closing list of every property, which Windows
+// writes with stars for the hidden ones.
+void ExpectNoSecretInInstallerLog(const InstallerLog& log, const Secrets& secrets) {
+    EXPECT_LT(log.beforeDump.size(), log.bytes.size()) << "no closing list of properties: is this Wine's log?";
+    for (const std::wstring& password : secrets.passwords) {
+        const std::string utf16(reinterpret_cast<const char*>(password.data()), password.size() * sizeof(wchar_t));
+        for (const std::string& form : {Utf8(password), Bytes1251(password), utf16, Base64(Utf8(password))}) {
+            EXPECT_EQ(log.beforeDump.find(form), std::string::npos) << "the installer's log shows the password " << Utf8(password);
+        }
+        if (secrets.proxyLogin.empty()) continue;
+        for (const std::wstring& credentials : {secrets.proxyLogin + L":" + password}) {
+            for (const std::string& form : {Base64(Utf8(credentials)), Base64(Bytes1251(credentials))}) {
+                EXPECT_EQ(log.beforeDump.find(form), std::string::npos) << "the installer's log shows the proxy credentials in Base64";
+            }
+        }
+    }
+}
+
+// A run of msiexec with a verbose log; its exit code as the process gives it (not cut to a byte).
+struct PackageRun {
+    WatchedRun run;
+    InstallerLog log;
+};
+
+PackageRun RunMsiexec(const std::wstring& arguments, const std::wstring& logFile) {
+    Say("run: msiexec " + Utf8(arguments));
+    DeleteFileW(logFile.c_str());
+    PackageRun outcome{RunWatched(kMsiexec, arguments + L" /l*v " + logFile, kWork, kRunLimit), {}};
+    outcome.log = ReadInstallerLog(logFile);
+    Say("  exit code " + Code(outcome.run) + " after " + std::to_string(outcome.run.took.count()) + " ms");
+    for (const auto& line : outcome.log.lines) {
+        if (line.starts_with(L"Vel Setup: ")) Say("  msi log| " + Utf8(line));
+    }
+    return outcome;
+}
+
+// The properties of the answers: NAME="value".
+std::wstring Properties(const Answers& answers) {
+    std::wstring line;
+    for (const auto& [name, value] : answers) {
+        std::wstring upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](wchar_t c) { return wchar_t(std::towupper(c)); });
+        std::wstring plain = value;
+        if (name == L"installdir" && plain.ends_with(L'\\')) plain.pop_back();
+        line += L" " + upper + L"=\"" + plain + L"\"";
+    }
+    return line;
+}
+
+// A clean machine with no package of ours installed.
+void PreparePackage(const Site& setup, const std::wstring& installFolder) {
+    for (const std::wstring& code : InstalledPackages()) {
+        RunWatched(kMsiexec, L"/x " + code + L" /qn", kWork, kRunLimit);
+    }
+    Prepare(setup, installFolder);
+    RemoveTree(kProgramFolder);
+}
+
+// Nothing of ours on the machine: no package, no program folder, and what ExpectUninstalled checks.
+void ExpectNothingOfOurs(const Answers& answers, const std::vector<std::wstring>& before, const Log& log) {
+    EXPECT_TRUE(InstalledPackages().empty()) << "Windows Installer still knows the package as installed";
+    std::string left;
+    for (const auto& name : FilesIn(kProgramFolder)) left += " " + Utf8(name);
+    EXPECT_FALSE(FolderExists(kProgramFolder)) << Utf8(kProgramFolder) << " is still there, holding:" << left;
+    ExpectUninstalled(answers, before, log);
+}
+
+// The package's tables as Group Policy's installation depends on them: the actions that run
+// the setup program deferred, as the system account, their data kept out of the log; the
+// passwords hidden; the answers' properties allowed through from the command line.
+TEST(Package, TablesAsTheInstallationAsTheSystemNeedsThem) {
+    const std::wstring package = BuildFile("VelSetup.msi");
+    const std::vector<std::wstring> actions = QueryPackage(package, L"SELECT `Action`, `Type` FROM `CustomAction`");
+    for (const wchar_t* name : {L"VelSetupInstall", L"VelSetupUninstall", L"VelSetupInstallData", L"VelSetupUninstallData"}) {
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](const std::wstring& row) { return row.starts_with(std::wstring(name) + L"\t"); });
+        ASSERT_NE(found, actions.end()) << "no custom action " << Utf8(name);
+        const int type = std::stoi(found->substr(found->find(L'\t') + 1));
+        EXPECT_TRUE(type & 0x2000) << Utf8(name) << ": its target (the data) is not hidden from the log";
+        if (!std::wstring(name).ends_with(L"Data")) {
+            EXPECT_EQ(type & 0x0C00, 0x0C00) << Utf8(name) << " is not deferred without impersonation (" << type << ")";
+        }
+    }
+    const auto property = [&](const wchar_t* name) {
+        const auto rows = QueryPackage(package, L"SELECT `Value` FROM `Property` WHERE `Property` = '" + std::wstring(name) + L"'");
+        return L";" + (rows.empty() ? std::wstring() : rows.front()) + L";";
+    };
+    for (const wchar_t* hidden : {L"PASSWORD", L"PROXYPASSWORD", L"VelSetupInstall", L"VelSetupUninstall"}) {
+        EXPECT_NE(property(L"MsiHiddenProperties").find(L";" + std::wstring(hidden) + L";"), std::wstring::npos)
+            << "MsiHiddenProperties does not name " << Utf8(hidden);
+    }
+    for (const wchar_t* answer : {L"CODE", L"PASSWORD", L"INSTALLDIR", L"FRONTDESK", L"DRIVER", L"PROXY", L"PROXYPORT",
+                                  L"PROXYLOGIN", L"PROXYPASSWORD", L"REMOVESERVICES", L"CONFIG"}) {
+        EXPECT_NE(property(L"SecureCustomProperties").find(L";" + std::wstring(answer) + L";"), std::wstring::npos)
+            << "SecureCustomProperties does not name " << Utf8(answer);
+    }
+    EXPECT_EQ(property(L"ALLUSERS"), L";1;") << "not a package for the machine";
+}
+
+// msiexec /i with the answers as properties, then msiexec /x: the machine as after the pages,
+// the package's entry alone; nothing of ours left after the removal; no password in either log.
+TEST(Package, InstallByPropertiesThenRemove) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
+    Set(answers, L"driver", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    PreparePackage(setup, folder);
+    const std::wstring package = BuildFile("VelSetup.msi");
+
+    const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"install.msi.log");
+    ASSERT_EQ(Code(install.run), "0");
+    ExpectUnseen(install.run);
+    ExpectInstalled(setup, answers, Entry::Package);
+    EXPECT_TRUE(FileExists(kProgramFolder + L"velsetup.exe"));
+    EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(package)});
+    EXPECT_TRUE(LogNames(install.log, L"\tanswers\tok\tкод клиента " + setup.code)) << "the run's lines are not in the installer's log";
+    ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
+
+    StopService(kServiceName);
+    DeleteFileW((folder + L"vel_service.log").c_str());
+    const std::vector<std::wstring> before = FilesIn(folder);
+    const PackageRun removal = RunMsiexec(L"/x " + package + L" /qn", kWork + L"remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
+    ExpectUnseen(removal.run);
+    Log lines;
+    for (const auto& line : removal.log.lines) {
+        if (line.starts_with(L"Vel Setup: ")) lines.lines.push_back(line);
+    }
+    ExpectNothingOfOurs(answers, before, lines);
+    ExpectNoSecretInInstallerLog(removal.log, SecretsOf(answers));
+}
+
+// Group Policy's way: the package on a share with "velsetup.ini" beside it, no properties; then
+// a newer package (a major upgrade) over it keeps the installation; then removal by product code.
+TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = DemoAnswers(setup, L"C:\\e2e\\Вел сервер\\");
+    Set(answers, L"driver", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    PreparePackage(setup, folder);
+    const std::wstring share = kWork + L"share\\", newer = kWork + L"newer\\";
+    MakeFolders(share);
+    MakeFolders(newer);
+    ASSERT_TRUE(CopyFileW(BuildFile("tests/e2e/VelSetup-older.msi").c_str(), (share + L"VelSetup.msi").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(BuildFile("VelSetup.msi").c_str(), (newer + L"VelSetup.msi").c_str(), FALSE));
+    std::wstring ini = L"[velsetup]\r\n";
+    for (const auto& [name, value] : answers) ini += name + L"=" + value + L"\r\n";
+    // The newer package beside the same answers, as an administrator puts it on the share: an
+    // upgrade runs the install again, which takes the proxy only from its answers.
+    WriteBytes(share + L"velsetup.ini", Utf8(ini));
+    WriteBytes(newer + L"velsetup.ini", Utf8(ini));
+
+    const PackageRun older = RunMsiexec(L"/i " + share + L"VelSetup.msi /qn", kWork + L"older.msi.log");
+    ASSERT_EQ(Code(older.run), "0");
+    ExpectInstalled(setup, answers, Entry::Package);
+    ExpectNoSecretInInstallerLog(older.log, SecretsOf(answers));
+
+    const PackageRun upgrade = RunMsiexec(L"/i " + newer + L"VelSetup.msi /qn", kWork + L"upgrade.msi.log");
+    ASSERT_EQ(Code(upgrade.run), "0");
+    ExpectInstalled(setup, answers, Entry::Package);
+    EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(newer + L"VelSetup.msi")})
+        << "the older package is still installed beside the newer";
+    EXPECT_TRUE(FileExists(kProgramFolder + L"velsetup.exe"));
+
+    StopService(kServiceName);
+    DeleteFileW((folder + L"vel_service.log").c_str());
+    const std::vector<std::wstring> before = FilesIn(folder);
+    const PackageRun removal = RunMsiexec(L"/x " + ProductCodeOf(newer + L"VelSetup.msi") + L" /qn", kWork + L"remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
+    ExpectNothingOfOurs(answers, before, Log{});
+}
+
+// A driver package that asks for a restart: the installation is whole, and the package ends
+// with 3010, as consoles expect of a restart to come.
+TEST(Package, ARestartNeededGives3010) {
+    Site setup = SiteFor(L"VEL_E2E_RESTART_PORT");
+    setup.packages = BuildFile("packages-restart");
+    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
+    Set(answers, L"driver", L"yes");
+    const std::wstring folder = Answer(answers, L"installdir");
+    PreparePackage(setup, folder);
+    const std::wstring package = BuildFile("VelSetup.msi");
+
+    const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"restart.msi.log");
+    EXPECT_EQ(Code(install.run), "3010");
+    ExpectUnseen(install.run);
+    ExpectInstalled(setup, answers, Entry::Package);
+    EXPECT_TRUE(LogNames(install.log, L"\tdone\trestart\tкод завершения 3010"));
+    ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
+
+    const PackageRun removal = RunMsiexec(L"/x " + package + L" /qn", kWork + L"remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
+    EXPECT_TRUE(InstalledPackages().empty());
+    UninstallDriver();
+}
+
+// A refused password fails the package (1603) with the run's reason in the installer's log, and
+// leaves nothing of ours; so does a second copy of the setup program running beside it (1618 in
+// the run's line), which itself says so in a box and brings the running wizard to the front.
+TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
+    Set(answers, L"driver", L"no");
+    Set(answers, L"password", L"не тот пароль");
+    const std::wstring folder = Answer(answers, L"installdir");
+    PreparePackage(setup, folder);
+    const std::wstring package = BuildFile("VelSetup.msi");
+    // The wizard's own start writes the settings key: while it is open only the package's part counts.
+    const auto expectNothingLeft = [&](bool wizardOpen) {
+        EXPECT_TRUE(InstalledPackages().empty()) << "the failed package is registered as installed";
+        EXPECT_FALSE(FolderExists(kProgramFolder)) << Utf8(kProgramFolder) << " stayed";
+        EXPECT_TRUE(wizardOpen || !SettingsKeyExists()) << "the settings key stayed";
+        EXPECT_FALSE(FolderExists(folder)) << "the install folder stayed";
+        EXPECT_FALSE(QueryService(kServiceName).registered) << "a service was registered";
+    };
+
+    const PackageRun refused = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"refused.msi.log");
+    EXPECT_EQ(Code(refused.run), "1603");
+    ExpectUnseen(refused.run);
+    EXPECT_TRUE(LogNames(refused.log, L"\tlogin\tfailed\t")) << "the installer's log does not say why";
+    EXPECT_TRUE(LogNames(refused.log, L"Vel Setup: velsetup.exe завершилась с кодом 6"));
+    ExpectNoSecretInInstallerLog(refused.log, SecretsOf(answers));
+    expectNothingLeft(false);
+
+    // The wizard open at the screen: the package, and an unattended run, are turned away.
+    WizardApp first = WizardApp::Start(setup.velsetup);
+    Set(answers, L"password", setup.password);
+    const PackageRun beside = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"beside.msi.log");
+    EXPECT_EQ(Code(beside.run), "1603");
+    EXPECT_TRUE(LogNames(beside.log, L"\tstart\tfailed\tуже работает другая копия velsetup.exe"));
+    EXPECT_TRUE(LogNames(beside.log, L"Vel Setup: velsetup.exe завершилась с кодом 1618"));
+    expectNothingLeft(true);
+    const std::wstring logFile = kWork + L"second.log";
+    const Outcome unattended = RunSetup(setup.velsetup, L"/silent /uninstall /log=" + logFile, logFile);
+    EXPECT_EQ(Code(unattended.run), "1618");
+    EXPECT_TRUE(Names(unattended.log, L"уже работает другая копия velsetup.exe"));
+
+    // A second wizard: its box, then the first wizard's window in front.
+    Process second = Process::Start(setup.velsetup);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND top : TopWindows(second.Id())) {
+            if (ClassOf(top) == L"#32770") box = top;
+        }
+        return box != nullptr || !second.Running();
+    }, 20s)) << "the second copy showed no box";
+    ASSERT_NE(box, nullptr) << "the second copy ended without a box";
+    wchar_t text[1024] = {};
+    GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 1024);
+    Say("second copy's box: " + OneLine(text));
+    EXPECT_TRUE(std::wstring(text).starts_with(L"Программа установки Vel Setup уже запущена")) << Utf8(text);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    const auto code = second.WaitForExit(15s);
+    EXPECT_EQ(code.value_or(0), 1618u);
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == first.Window(); }, 5s))
+        << "the running wizard's window was not brought to the front";
+    first.Close();
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ TEST_F(PageFlowTest, FinishStartsTheClientProgramByItsFullQuotedPathAndCloses) {
     EXPECT_TRUE(wizard.Closed());
 
     std::string started;
-    for (int i = 0; i < 200 && started.empty(); ++i) {  // the program runs beside the wizard
+    // The program runs beside the wizard: its record may take a while to appear.
+    for (int i = 0; i < 200 && (started.empty() || started == "<missing>"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         started = test::ReadAll(record);
     }

@@ -2,11 +2,14 @@
 // could change the machine: the uninstall's confirmation, the answers file that cannot be
 // used, the log that cannot be opened, and which boxes a run with and without "/silent" shows.
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include "support/RegistrySandbox.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
+#include "system/SingleInstance.h"
 #include "system/WideText.h"
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
@@ -197,6 +201,118 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
         test::RemoveLink(log);
         DeleteFileW(log.c_str());
     }
+}
+
+// A loopback port on which nothing listens (one the system just gave out and took back).
+std::wstring ClosedPort() {
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    closesocket(probe);
+    WSACleanup();
+    return std::to_wstring(ntohs(address.sin_port));
+}
+
+// The standard handle `which` replaced for as long as the object lives.
+class StandardHandle {
+public:
+    StandardHandle(DWORD which, HANDLE replacement) : which_(which), previous_(GetStdHandle(which)) { SetStdHandle(which, replacement); }
+    ~StandardHandle() { SetStdHandle(which_, previous_); }
+
+private:
+    DWORD which_;
+    HANDLE previous_;
+};
+
+// The Windows Installer package's run: the answers of its properties on the standard input over
+// those of the file its CONFIG names, over those of "velsetup.ini" beside the package; each log
+// line on the standard output too (the package's action puts them into the installer's log).
+// The run gets as far as the login, which a closed port ends before anything is installed.
+TEST_F(CommandLineRun, ThePackagesAnswersComeInTheirOrder) {
+    const std::wstring share = root + L"\\share\\";
+    CreateDirectoryW(share.c_str(), nullptr);
+    const std::wstring port = ClosedPort();
+    std::ofstream((share + L"velsetup.ini").c_str(), std::ios::binary)
+        << "[velsetup]\r\ncode=111\r\npassword=секрет-файла\r\ninstalldir=" << Narrow(root) << "\\a\r\nfrontdesk=" << Narrow(root)
+        << "\r\nproxyport=1\r\ndriver=no\r\n";
+    // CONFIG's relative name: beside the package.
+    std::ofstream((share + L"clinic.ini").c_str(), std::ios::binary)
+        << "[velsetup]\r\ncode=222\r\ninstalldir=" << Narrow(root) << "\\b\r\n";
+    const std::string properties = "[velsetup]\r\ncode=\"333\"\r\npassword=\"секрет \"\"пакета\"\r\nproxy=\"127.0.0.1\"\r\nproxyport=\"" +
+                                   Narrow(port) + "\"\r\n";
+
+    HANDLE inputRead = nullptr, inputWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&inputRead, &inputWrite, nullptr, 0));
+    DWORD written = 0;
+    WriteFile(inputWrite, properties.data(), DWORD(properties.size()), &written, nullptr);
+    CloseHandle(inputWrite);
+    const std::wstring echoed = root + L"\\stdout.txt";
+    const HANDLE output = CreateFileW(echoed.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    int code = 0;
+    {
+        StandardHandle input(STD_INPUT_HANDLE, inputRead), out(STD_OUTPUT_HANDLE, output);
+        code = Run({L"/silent", L"/package=" + share + L"VelSetup.msi", L"/config=clinic.ini", L"/log=" + logPath});
+    }
+    CloseHandle(inputRead);
+    CloseHandle(output);
+
+    EXPECT_EQ(code, static_cast<int>(ExitCode::NoConnection)) << Log();
+    const std::string expected = "\tanswers\tok\tкод клиента 333, каталог установки " + Narrow(root) + "\\b\\, каталог регистратуры " +
+                                 Narrow(root) + ", драйвер нет, прокси 127.0.0.1:" + Narrow(port) + "\r\n";
+    EXPECT_NE(Log().find(expected), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tconfig\tok\tответы из файла " + Narrow(share) + "velsetup.ini"), std::string::npos) << Log();
+    // The log's lines, as written (without the file's byte-order mark), are what came out.
+    std::string lines = Log();
+    if (lines.starts_with("\xEF\xBB\xBF")) lines.erase(0, 3);
+    EXPECT_EQ(ReadAll(echoed), lines);
+    for (const char* secret : {"секрет", "пакета"}) {
+        EXPECT_EQ(Log().find(secret), std::string::npos) << "a password reached the log: " << secret;
+    }
+    EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
+}
+
+// One copy at a time: while another holds the machine's mutex a run ends with 1618 and says so,
+// having done nothing; a holder that ended without letting it go never blocks the next run.
+TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
+    registry.SetString(test::kSettingsKey, L"id", L"10001");
+    {
+        // Held by another thread: a mutex lets its own holder in again.
+        HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr), done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread other([&] {
+            const std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
+            SetEvent(taken);
+            WaitForSingleObject(done, INFINITE);
+        });
+        WaitForSingleObject(taken, INFINITE);
+        EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), static_cast<int>(ExitCode::AnotherInstallation));
+        EXPECT_EQ(Run({L"/uninstall", L"/log=" + logPath}), static_cast<int>(ExitCode::AnotherInstallation));
+        SetEvent(done);
+        other.join();
+        CloseHandle(taken);
+        CloseHandle(done);
+    }
+    EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "the uninstall ran beside another copy";
+    EXPECT_NE(Log().find("\tstart\tfailed\tуже работает другая копия velsetup.exe"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tdone\tfailed\tкод завершения 1618\r\n"), std::string::npos) << Log();
+    ASSERT_EQ(shown.size(), 1u) << "only the run with a person at the screen says so in a box";
+    EXPECT_EQ(shown[0].rfind(L"уже работает другая копия velsetup.exe", 0), 0u);
+    EXPECT_TRUE(asked.empty()) << "the uninstall's question came although another copy runs";
+
+    // A copy that crashed: its thread ended holding the mutex.
+    std::thread([] {
+        // Ends without its destructor: the mutex is abandoned, as by a crashed process.
+        static std::optional<SingleInstance> leaked;
+        leaked.emplace(std::move(*SingleInstance::TryAcquire()));
+    }).join();
+    EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), 0) << Log();
+    EXPECT_NE(Log().find("\tstart\tok\tпредыдущая копия velsetup.exe завершилась, не закончив работу"), std::string::npos) << Log();
+    EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
 }
 
 // Under the system account the common temporary folder is open to every user: the default log

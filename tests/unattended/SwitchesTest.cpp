@@ -32,6 +32,12 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(uninstall.logFile, "C:\\logs\\vel.log");
     EXPECT_FALSE(ParseCommandLine({"/uninstall"}).silent);
 
+    // The Windows Installer package's runs: the package as it was started, on the share.
+    const CommandLine byPackage = ParseCommandLine({"/silent", "/package=\\\\server\\deploy\\VelSetup.msi"});
+    EXPECT_EQ(byPackage.mode, Mode::Install);
+    EXPECT_EQ(byPackage.packageFile, "\\\\server\\deploy\\VelSetup.msi");
+    EXPECT_EQ(ParseCommandLine({"/silent", "/uninstall", "/package=C:\\x.msi"}).mode, Mode::Uninstall);
+
     const CommandLine install = ParseCommandLine({"/silent", "/code=10001", "/password=пароль = 1", "/installdir=D:/Vel server",
                                                   "/frontdesk=\\\\server\\reg", "/driver=No", "/proxy=127.0.0.1",
                                                   "/proxyport=3128", "/proxylogin=регистратура", "/proxypassword=x",
@@ -109,6 +115,9 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
         {{"/code=10001"}, "Ключ /code: действует только вместе с /silent", {"10001"}},
         {{"/config=a.ini"}, "Ключ /config: действует только вместе с /silent", {"a.ini"}},
         {{"/log=a.log"}, "Ключ /log: действует только вместе с /silent", {"a.log"}},
+        {{"/package=a.msi"}, "Ключ /package: действует только вместе с /silent", {"a.msi"}},
+        {{"/silent", "/package="}, "Ключ /package: нет значения", {}},
+        {{"/silent", "/package=a.msi", "/package=b.msi"}, "Ключ /package: указан дважды", {"a.msi", "b.msi"}},
         {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, "Ключ /installdir: не применяется при удалении", {"Клиника"}},
         {{"/uninstall", "/config=a.ini"}, "Ключ /config: не применяется при удалении", {"a.ini"}},
     };
@@ -154,6 +163,7 @@ TEST(CommandLine, TheStartLineShowsNoSecret) {
         {{"/qn", "/installdir=C:\\Vel server\" /silent /password=Ромашка"}, "/qn /installdir=(?)"},
         {{"/silent", "Ромашка2024", "/pasword=тайна"}, "/silent (?) (?)"},
         {{"/uninstall", "/log=C:\\logs\\v.log"}, "/uninstall /log=C:\\logs\\v.log"},
+        {{"/silent", "/package=C:\\deploy\\VelSetup.msi"}, "/silent /package=C:\\deploy\\VelSetup.msi"},
     };
     for (const auto& c : cases) EXPECT_EQ(DescribeArguments(c.arguments), c.described);
 }

@@ -1,0 +1,250 @@
+// The Windows Installer package's custom action: runs the installed velsetup.exe as an unattended
+// install or uninstall, as the system account (deferred, without impersonation). Its answers come
+// in the action's data (the package's public properties, set just before by an immediate action)
+// and go to the program through a pipe on its standard input, never on its command line. Every
+// line of the run's log comes back on the program's standard output and goes into the
+// installer's log; the program's exit code decides the action's outcome: 0 is success, 3010 and
+// 1641 are success with a restart at the end, anything else fails the package (1603).
+
+#include <windows.h>
+
+#include <msi.h>
+#include <msiquery.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/WideText.h"
+
+namespace {
+
+// The answers' names in the action's data, the same as the program's INI keys.
+constexpr std::array<std::wstring_view, 10> kAnswerKeys{L"code",          L"password",  L"installdir", L"frontdesk",
+                                                        L"driver",        L"proxy",     L"proxyport",  L"proxylogin",
+                                                        L"proxypassword", L"removeservices"};
+
+// The data's other keys.
+constexpr std::wstring_view kProgramKey = L"program";  // the installed velsetup.exe
+constexpr std::wstring_view kPackageKey = L"package";  // the package as it was started (OriginalDatabase)
+constexpr std::wstring_view kRunKey = L"run";          // "install" or "uninstall"
+constexpr std::wstring_view kConfigKey = L"config";    // the property CONFIG
+constexpr std::wstring_view kProductKey = L"product";  // the package's product code (removal only)
+constexpr std::wstring_view kUpgradeKey = L"upgradecode";  // its upgrade code (removal only)
+
+constexpr DWORD kRestartNeeded = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
+constexpr DWORD kRestartStarted = 1641;  // ERROR_SUCCESS_REBOOT_INITIATED
+
+struct Handle {
+    HANDLE value = nullptr;
+    Handle() = default;
+    explicit Handle(HANDLE h) : value(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { Close(); }
+    void Close() {
+        if (value != nullptr && value != INVALID_HANDLE_VALUE) CloseHandle(value);
+        value = nullptr;
+    }
+};
+
+struct MsiRecord {
+    MSIHANDLE value;
+    explicit MsiRecord(unsigned fields) : value(MsiCreateRecord(fields)) {}
+    MsiRecord(const MsiRecord&) = delete;
+    MsiRecord& operator=(const MsiRecord&) = delete;
+    ~MsiRecord() { MsiCloseHandle(value); }
+};
+
+// A line into the installer's log (the text as it is: it goes in a field, not in the template).
+void Log(MSIHANDLE install, const std::wstring& text) {
+    MsiRecord record(1);
+    MsiRecordSetStringW(record.value, 0, L"Vel Setup: [1]");
+    MsiRecordSetStringW(record.value, 1, text.c_str());
+    MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.value);
+}
+
+std::wstring ActionData(MSIHANDLE install) {
+    DWORD size = 0;
+    wchar_t none[1] = L"";
+    MsiGetPropertyW(install, L"CustomActionData", none, &size);
+    std::wstring data(size + 1, L'\0');
+    ++size;
+    if (MsiGetPropertyW(install, L"CustomActionData", data.data(), &size) != ERROR_SUCCESS) return {};
+    data.resize(size);
+    return data;
+}
+
+// The data's lines "key=value"; a later line of the same key wins.
+std::optional<std::wstring> Value(const std::wstring& data, std::wstring_view key) {
+    std::optional<std::wstring> found;
+    std::size_t start = 0;
+    while (start <= data.size()) {
+        std::size_t end = data.find(L'\n', start);
+        if (end == std::wstring::npos) end = data.size();
+        const std::wstring_view line(data.data() + start, end - start);
+        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == L'=') {
+            found = std::wstring(line.substr(key.size() + 1));
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+// Wipes a text that held a secret before its memory goes back.
+void Wipe(std::string& text) {
+    SecureZeroMemory(text.data(), text.size());
+    text.clear();
+}
+
+// The answers as the program's INI text, each value in double quotes (taken without them), the
+// properties left empty left out. Nothing when one holds a line break, which no INI line can
+// carry: its name in `refused`.
+std::optional<std::string> AnswersText(const std::wstring& data, std::wstring& refused) {
+    std::string text = "[velsetup]\r\n";
+    for (const std::wstring_view key : kAnswerKeys) {
+        const std::optional<std::wstring> value = Value(data, key);
+        if (!value || value->empty()) continue;
+        if (value->find_first_of(L"\r\n") != std::wstring::npos) {
+            refused = std::wstring(key);
+            Wipe(text);
+            return std::nullopt;
+        }
+        std::string utf8 = vel::Narrow(*value);
+        text += vel::Narrow(key) + "=\"" + utf8 + "\"\r\n";
+        Wipe(utf8);
+    }
+    return text;
+}
+
+// Runs the program with `arguments`, the answers on its standard input; each line it writes
+// goes into the installer's log. Its exit code, or nothing when it could not be started.
+std::optional<DWORD> RunProgram(MSIHANDLE install, const std::wstring& program, const std::wstring& arguments,
+                                const std::string& input) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    Handle inputRead, inputWrite, outputRead, outputWrite;
+    if (!CreatePipe(&inputRead.value, &inputWrite.value, &inheritable, 0) ||
+        !CreatePipe(&outputRead.value, &outputWrite.value, &inheritable, 0)) {
+        Log(install, L"не удаётся создать канал для velsetup.exe: ошибка " + std::to_wstring(GetLastError()));
+        return std::nullopt;
+    }
+    SetHandleInformation(inputWrite.value, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outputRead.value, HANDLE_FLAG_INHERIT, 0);
+
+    // Only the two ends of the pipes are handed to the program, none of the installer's handles.
+    HANDLE inherited[] = {inputRead.value, outputWrite.value};
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<unsigned char> attributes(size);
+    const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    const bool listed = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+                        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof(inherited),
+                                                  nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = inputRead.value;
+    startup.StartupInfo.hStdOutput = outputWrite.value;
+    startup.StartupInfo.hStdError = outputWrite.value;
+    startup.lpAttributeList = listed ? list : nullptr;
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    PROCESS_INFORMATION started{};
+    const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                   CREATE_NO_WINDOW | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr, nullptr,
+                                   &startup.StartupInfo, &started);
+    const DWORD startError = GetLastError();
+    if (listed) DeleteProcThreadAttributeList(list);
+    if (!ok) {
+        Log(install, L"не удаётся запустить " + program + L": ошибка " + std::to_wstring(startError));
+        return std::nullopt;
+    }
+    Handle process(started.hProcess), thread(started.hThread);
+    inputRead.Close();
+    outputWrite.Close();
+
+    DWORD written = 0;
+    WriteFile(inputWrite.value, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    inputWrite.Close();
+
+    std::string pending;
+    char buffer[4096];
+    DWORD got = 0;
+    const auto flush = [&](bool all) {
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            std::string line = pending.substr(0, end);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) Log(install, vel::Widen(line));
+            pending.erase(0, end + 1);
+        }
+        if (all && !pending.empty()) Log(install, vel::Widen(pending));
+    };
+    while (ReadFile(outputRead.value, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+        pending.append(buffer, got);
+        flush(false);
+    }
+    flush(true);
+
+    WaitForSingleObject(process.value, INFINITE);
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.value, &code)) return std::nullopt;
+    return code;
+}
+
+// Whether another package of the same upgrade code is installed: a newer one that replaces this
+// one, whose installation the removal must leave alone.
+bool ReplacedByAnother(const std::wstring& upgradeCode, const std::wstring& ownProduct) {
+    wchar_t product[39] = {};
+    for (DWORD index = 0; MsiEnumRelatedProductsW(upgradeCode.c_str(), 0, index, product) == ERROR_SUCCESS; ++index) {
+        if (lstrcmpiW(product, ownProduct.c_str()) != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
+    const std::wstring data = ActionData(install);
+    const std::wstring program = Value(data, kProgramKey).value_or(L"");
+    const std::wstring package = Value(data, kPackageKey).value_or(L"");
+    const std::wstring config = Value(data, kConfigKey).value_or(L"");
+    const bool uninstall = Value(data, kRunKey).value_or(L"") == L"uninstall";
+    if (program.empty() || package.empty() || program.find(L'"') != std::wstring::npos ||
+        package.find(L'"') != std::wstring::npos || config.find(L'"') != std::wstring::npos) {
+        Log(install, L"данные действия неполны или в пути есть кавычка");
+        return ERROR_INSTALL_FAILURE;
+    }
+    std::wstring arguments = L"/silent \"/package=" + package + L"\"";
+    std::string input = "[velsetup]\r\n";
+    if (uninstall) {
+        const std::wstring upgradeCode = Value(data, kUpgradeKey).value_or(L"");
+        if (!upgradeCode.empty() && ReplacedByAnother(upgradeCode, Value(data, kProductKey).value_or(L""))) {
+            Log(install, L"установлена другая версия пакета Vel Setup: установка остаётся ей");
+            return ERROR_SUCCESS;
+        }
+        arguments += L" /uninstall";
+    } else {
+        std::wstring refused;
+        std::optional<std::string> answers = AnswersText(data, refused);
+        if (!answers) {
+            Log(install, L"свойство " + refused + L" содержит перевод строки");
+            return ERROR_INSTALL_FAILURE;
+        }
+        input = std::move(*answers);
+        if (!config.empty()) arguments += L" \"/config=" + config + L"\"";
+    }
+    const std::optional<DWORD> code = RunProgram(install, program, arguments, input);
+    Wipe(input);
+    if (!code) return ERROR_INSTALL_FAILURE;
+    if (*code == 0) return ERROR_SUCCESS;
+    if (*code == kRestartNeeded || *code == kRestartStarted) {
+        Log(install, L"velsetup.exe: нужна перезагрузка (код " + std::to_wstring(*code) + L")");
+        MsiSetMode(install, MSIRUNMODE_REBOOTATEND, TRUE);
+        return ERROR_SUCCESS;
+    }
+    Log(install, L"velsetup.exe завершилась с кодом " + std::to_wstring(*code) +
+                     (uninstall ? L": удаление не выполнено" : L": установка не выполнена"));
+    return ERROR_INSTALL_FAILURE;
+}

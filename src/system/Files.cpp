@@ -73,10 +73,6 @@ using FindHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
 
 }  // namespace
 
-void DeleteFileQuietly(const std::wstring& path) {
-    if (!path.empty()) DeleteFileW(path.c_str());
-}
-
 void CreateFolder(const std::wstring& path) {
     QuietErrorMode quiet;
     if (!CreateDirectoryW(path.c_str(), nullptr)) RaiseLastError(path);

@@ -7,9 +7,6 @@
 
 namespace vel {
 
-// Deletes a file; whether it worked is not the caller's concern.
-void DeleteFileQuietly(const std::wstring& path);
-
 // Creates one folder whose parent exists; raises an Error with the system's text when the
 // folder cannot be made (it exists, the name is refused, no rights, the path is too long).
 void CreateFolder(const std::wstring& path);

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "e2e/Environment.h"
+#include "web/LoopbackPeer.h"
 
 namespace e2e {
 namespace {
@@ -462,21 +463,6 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     EXPECT_EQ(ReadBytes(folder + ownFile).value_or("(gone)"), ownText) << "the user's own file was changed";
 }
 
-// A loopback port on which nothing listens (one the system just gave out and took back).
-std::wstring ClosedPort() {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(probe);
-    WSACleanup();
-    return std::to_wstring(ntohs(address.sin_port));
-}
 
 // A drive letter that names no drive on this machine ("Q:").
 std::wstring AbsentDrive() {
@@ -525,7 +511,7 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
         Answers answers = DemoAnswers(setup, folder);
         Set(answers, L"driver", L"no");
         if (c.peer == Peer::Hostile) Set(answers, L"proxyport", Required(L"VEL_E2E_HOSTILE_PORT"));
-        if (c.peer == Peer::Nobody) Set(answers, L"proxyport", ClosedPort());
+        if (c.peer == Peer::Nobody) Set(answers, L"proxyport", std::to_wstring(vel::web::test::ClosedPort()));
         Set(answers, L"log", kWork + L"failure-" + std::to_wstring(&c - cases) + L".log");
         for (const auto& [name, value] : c.changed) Set(answers, name, value);
         if (c.aboutSwitches) {

@@ -105,12 +105,7 @@ protected:
 
 TEST_F(AccessibleNamesTest, EveryControlAUserCanReachIsNamedForWhatItIs) {
     WizardWindow& wizard = Start();
-    // Each page as the user reaches it: its windows are made when it is first shown.
-    for (ui::Panel* panel : {wizard.checkPage, wizard.connectionPage, wizard.installPage, wizard.finishPage,
-                             wizard.progressPanel, wizard.folderChooser}) {
-        panel->Show();
-        panel->Hide();
-    }
+    ShowEveryPageOnce();
     for (const Heard& heard : kHeard) {
         SCOPED_TRACE(heard.control);
         ui::Control& control = wizard.Get<ui::Control>(heard.control);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/HangWatcher.h"
 #include "support/BarRecorder.h"
 #include "support/InstallPlaces.h"
 #include "support/Folders.h"
@@ -431,32 +432,12 @@ TEST_F(InstallRunTest, TheWindowIsNeverTakenForHungDuringALongDownload) {
             .Trickle(body.substr(0, 60000), 2000, 100).Wait(6500).Answer(body.substr(60000)).Hangup(),
         LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
     }));
-    std::atomic<bool> done{false}, watching{true};
-    std::atomic<int> hung{0}, asked{0};
-    HWND window = form->Handle();
-    std::thread watcher([&] {
-        while (!done) {
-            // Asks as the system does: a message that the window's thread must take within 5 s.
-            DWORD_PTR result = 0;
-            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result)) ++hung;
-            if (IsHungAppWindow(window)) ++hung;
-            ++asked;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        watching = false;
-    });
+    test::HangWatcher watcher(form->Handle());
     Click("installButton");
-    done = true;
-    // The event loop's part while the watcher asks its last question.
-    while (watching) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    watcher.join();
+    watcher.Stop();
     EXPECT_EQ(CurrentPage(), "finishPage");
-    EXPECT_GT(asked, 10);
-    EXPECT_EQ(hung, 0);
+    EXPECT_GT(watcher.Asked(), 10);
+    EXPECT_EQ(watcher.Hung(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/PlacedBox.h"
 #include "support/WizardFixture.h"
 #include "system/WideText.h"
 #include "ui/Bevel.h"
@@ -39,6 +40,9 @@
 
 namespace vel {
 namespace {
+
+using test::Describe;
+using test::PlacedBox;
 
 using ui::Box;
 using ui::FontKind;
@@ -112,14 +116,6 @@ std::string KindOf(Kind kind) {
     return "unknown kind";
 }
 
-// Where the control really is: a window's own rectangle in its parent's client area.
-Box PlacedBox(const ui::Control& control) {
-    if (!control.Handle()) return control.Bounds();
-    RECT area;
-    GetWindowRect(control.Handle(), &area);
-    MapWindowPoints(nullptr, GetParent(control.Handle()), reinterpret_cast<POINT*>(&area), 2);
-    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
-}
 
 int TextHeight(const ui::Control& control, int width) {
     HDC dc = GetDC(nullptr);
@@ -132,10 +128,6 @@ int TextHeight(const ui::Control& control, int width) {
     return area.bottom;
 }
 
-std::string Describe(const Box& box) {
-    return std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.width) + "," +
-           std::to_string(box.height);
-}
 
 class LayoutTest : public test::WizardFixture {};
 
@@ -159,13 +151,7 @@ TEST_F(LayoutTest, HiddenPagesMakeTheirWindowsWhenFirstShown) {
 
 TEST_F(LayoutTest, EveryRowOfTheLayoutMadeAsItSays) {
     WizardWindow& wizard = Start();
-    // Every page shown once and hidden again, so that each has made its windows.
-    for (ui::Panel* panel : {wizard.checkPage, wizard.connectionPage, wizard.installPage, wizard.finishPage,
-                             wizard.progressPanel, wizard.folderChooser}) {
-        panel->Show();
-        panel->Hide();
-    }
-    wizard.installPage->Hide();
+    ShowEveryPageOnce();
     std::vector<std::string> expectedNames{kWizardFormName};
     for (const ui::ControlRow& row : WizardLayout()) {
         SCOPED_TRACE(row.name);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/HangWatcher.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
 #include "web/LoopbackPeer.h"
@@ -181,6 +182,16 @@ class ModalBoxTest : public test::WizardFixture {
 protected:
     ModalBoxTest() : WizardFixture(std::make_unique<ui::SystemDialogs>()) {}
 
+    // The connection page, its proxy the peer, which answers the check after `holdMs`.
+    void GoToLoginCheck(int holdMs) {
+        Click("startButton");
+        Click("checkNextButton");
+        peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
+            LoopbackPeer::Script().Request().Wait(holdMs).Answer("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
+        form->proxyAddressEdit->SetText(L"127.0.0.1");
+        form->proxyPortEdit->SetText(std::to_wstring(peer->Port()));
+    }
+
     void GoToInstallPage() {
         Click("startButton");
         Click("checkNextButton");
@@ -211,15 +222,7 @@ TEST_F(ModalBoxTest, EveryBoxBlocksTheWizardWhileAnotherProgramIsActive) {
              registry.SetString(test::kServiceKey, L"DisplayName", L"", 0);  // put right for the next cases
          },
          "checkBackButton", [&] { return CurrentPage() == "checkPage"; }, IDOK},
-        {"the message box of a login check",
-         [&] {
-             Click("startButton");
-             Click("checkNextButton");
-             peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-                 LoopbackPeer::Script().Request().Answer("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
-             form->proxyAddressEdit->SetText(L"127.0.0.1");
-             form->proxyPortEdit->SetText(std::to_wstring(peer->Port()));
-         },
+        {"the message box of a login check", [&] { GoToLoginCheck(0); },
          [&] { Click("checkConnectionButton"); }, "connectionBackButton", [&] { return CurrentPage() == "connectionPage"; },
          IDOK},
         {"the input box of a new folder",
@@ -281,31 +284,13 @@ TEST_F(ModalBoxTest, EveryBoxBlocksTheWizardWhileAnotherProgramIsActive) {
 // the keyboard is back on "Проверить подключение" when it closes.
 TEST_F(ModalBoxTest, TheLoginWaitKeepsTheWindowAliveAndDropsWhatTheUserDoes) {
     WizardWindow& wizard = Start();
-    Click("startButton");
-    Click("checkNextButton");
-    peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-        LoopbackPeer::Script().Request().Wait(9000).Answer("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
-    wizard.proxyAddressEdit->SetText(L"127.0.0.1");
-    wizard.proxyPortEdit->SetText(std::to_wstring(peer->Port()));
+    GoToLoginCheck(9000);
     const POINT back = CentreOf(Control("connectionBackButton").Handle());
     const POINT closeBox = CloseBoxOf(wizard.Handle());
     SetForegroundWindow(wizard.Handle());
     SetFocus(Control("checkConnectionButton").Handle());
 
-    std::atomic<bool> done{false}, watching{true};
-    std::atomic<int> hung{0}, asked{0};
-    const HWND window = wizard.Handle();
-    std::thread watcher([&] {
-        while (!done) {
-            // Asks as the system does: a message that the window's thread must take within 5 s.
-            DWORD_PTR result = 0;
-            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result)) ++hung;
-            if (IsHungAppWindow(window)) ++hung;
-            ++asked;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        watching = false;
-    });
+    test::HangWatcher watcher(wizard.Handle());
     bool boxSeen = false;
     Script script({
         Script::Pause(10),
@@ -325,9 +310,7 @@ TEST_F(ModalBoxTest, TheLoginWaitKeepsTheWindowAliveAndDropsWhatTheUserDoes) {
         },
     });
     Click("checkConnectionButton");
-    done = true;
-    EXPECT_TRUE(PumpUntil([&] { return !watching.load(); }, 10000));
-    watcher.join();
+    watcher.Stop();
 
     EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(boxSeen);
@@ -335,8 +318,8 @@ TEST_F(ModalBoxTest, TheLoginWaitKeepsTheWindowAliveAndDropsWhatTheUserDoes) {
     EXPECT_EQ(CurrentPage(), "connectionPage");
     EXPECT_FALSE(wizard.Closed());
     EXPECT_EQ(peer->Requests().size(), 1u);
-    EXPECT_GT(asked, 20);
-    EXPECT_EQ(hung, 0);
+    EXPECT_GT(watcher.Asked(), 20);
+    EXPECT_EQ(watcher.Hung(), 0);
     EXPECT_EQ(Focused(), "checkConnectionButton");
 }
 
@@ -352,15 +335,7 @@ TEST_F(ModalBoxTest, AfterABoxTheKeyboardIsWhereItWas) {
         const char* afterTab;
     };
     const Case cases[] = {
-        {"the message box of a login check",
-         [&] {
-             Click("startButton");
-             Click("checkNextButton");
-             peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-                 LoopbackPeer::Script().Request().Answer("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
-             form->proxyAddressEdit->SetText(L"127.0.0.1");
-             form->proxyPortEdit->SetText(std::to_wstring(peer->Port()));
-         },
+        {"the message box of a login check", [&] { GoToLoginCheck(0); },
          "checkConnectionButton", [&] { Click("checkConnectionButton"); }, VK_RETURN, "clientCodeEdit"},
         {"the error box of a failed check",
          [&] {

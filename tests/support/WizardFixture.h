@@ -65,6 +65,16 @@ protected:
         return control ? control->Name() : "?";
     }
 
+    // Every page, and the panels laid over them, shown once and hidden again, as a user who
+    // walked through the wizard would have had them make their windows.
+    void ShowEveryPageOnce() {
+        for (ui::Panel* panel : {form->checkPage, form->connectionPage, form->installPage, form->finishPage,
+                                 form->progressPanel, form->folderChooser}) {
+            panel->Show();
+            panel->Hide();
+        }
+    }
+
     // The one page that is shown.
     std::string CurrentPage() {
         std::string shown;

@@ -14,6 +14,7 @@
 
 #include "main/Layout.h"
 #include "main/Resources.h"
+#include "support/PlacedBox.h"
 #include "support/WizardFixture.h"
 #include "ui/Dpi.h"
 #include "ui/Form.h"
@@ -25,6 +26,9 @@
 namespace vel {
 namespace {
 
+using test::Describe;
+using test::PlacedBox;
+
 using ui::Box;
 using ui::Kind;
 
@@ -33,10 +37,6 @@ int ExpectedDpi() {
     return value && *value ? std::atoi(value) : ui::kDesignDpi;
 }
 
-std::string Describe(const Box& box) {
-    return std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.width) + "," +
-           std::to_string(box.height);
-}
 
 // Each edge within a pixel of the rule's.
 bool Near(const Box& seen, const Box& rule, bool checkHeight = true) {
@@ -46,14 +46,6 @@ bool Near(const Box& seen, const Box& rule, bool checkHeight = true) {
            (!checkHeight || within(seen.top + seen.height, rule.top + rule.height));
 }
 
-// Where the control's window really is, in its parent's client area.
-Box PlacedBox(const ui::Control& control) {
-    if (!control.Handle()) return control.Bounds();
-    RECT area;
-    GetWindowRect(control.Handle(), &area);
-    MapWindowPoints(nullptr, GetParent(control.Handle()), reinterpret_cast<POINT*>(&area), 2);
-    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
-}
 
 // The room the label's text takes with the font of the label's kind at dpi, in a box of that
 // width: its wrapped lines, or its one line.

@@ -23,6 +23,7 @@
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
 #include "unattended/UnattendedRun.h"
+#include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {
@@ -203,21 +204,6 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
     }
 }
 
-// A loopback port on which nothing listens (one the system just gave out and took back).
-std::wstring ClosedPort() {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(probe);
-    WSACleanup();
-    return std::to_wstring(ntohs(address.sin_port));
-}
 
 // The standard handle `which` replaced for as long as the object lives.
 class StandardHandle {
@@ -237,7 +223,7 @@ private:
 TEST_F(CommandLineRun, ThePackagesAnswersComeInTheirOrder) {
     const std::wstring share = root + L"\\share\\";
     CreateDirectoryW(share.c_str(), nullptr);
-    const std::wstring port = ClosedPort();
+    const std::wstring port = std::to_wstring(web::test::ClosedPort());
     std::ofstream((share + L"velsetup.ini").c_str(), std::ios::binary)
         << "[velsetup]\r\ncode=111\r\npassword=секрет-файла\r\ninstalldir=" << Narrow(root) << "\\a\r\nfrontdesk=" << Narrow(root)
         << "\r\nproxyport=1\r\ndriver=no\r\n";

@@ -1,6 +1,6 @@
 #include "system/DllSearch.h"
 
-#include <windows.h>
+#include "system/Files.h"
 
 namespace vel {
 
@@ -14,6 +14,12 @@ void RestrictDllSearchToSystemFolder() {
                : nullptr;
     if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
     SetDllDirectoryW(L"");
+}
+
+HMODULE LoadSystemLibrary(const std::wstring& name) {
+    const std::wstring folder = SystemFolder();
+    if (folder.empty()) return nullptr;
+    return LoadLibraryExW((folder + L"\\" + name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace vel

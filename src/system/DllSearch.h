@@ -1,5 +1,10 @@
 #pragma once
-// Where the program's process looks for a library loaded later by its bare name.
+// Where the program's process looks for a library loaded later by its bare name, and the
+// loading of one of the system's own libraries by its full path.
+
+#include <windows.h>
+
+#include <string>
 
 namespace vel {
 
@@ -9,5 +14,9 @@ namespace vel {
 // sets the default search (before Windows 8 without its update), at least the current
 // directory is taken out of the search.
 void RestrictDllSearchToSystemFolder();
+
+// One of the system's own libraries ("oleacc.dll"), loaded by its full path in the system
+// folder, never found by a search; null when it cannot be loaded.
+HMODULE LoadSystemLibrary(const std::wstring& name);
 
 }  // namespace vel

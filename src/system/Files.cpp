@@ -397,4 +397,17 @@ std::string ReadTextFile(const std::wstring& path) {
     return Narrow(text);
 }
 
+std::wstring SystemFolder() {
+    std::wstring folder(MAX_PATH, L'\0');
+    for (;;) {
+        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0) return {};
+        if (length < folder.size()) {
+            folder.resize(length);
+            return folder;
+        }
+        folder.resize(length);  // too small: length is the size needed, with the terminator
+    }
+}
+
 }  // namespace vel

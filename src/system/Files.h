@@ -96,6 +96,10 @@ std::wstring SystemAccountTemporaryFolder();
 // The folder of the programs' data for all users ("C:\ProgramData\"), ending in a backslash.
 std::wstring ProgramDataFolder();
 
+// The system folder ("C:\windows\system32"), without a final backslash; empty when the system
+// does not say.
+std::wstring SystemFolder();
+
 // A line (UTF-8) on the standard error, where the program has one (started with it redirected).
 void WriteStandardError(std::string_view line);
 

@@ -1,5 +1,7 @@
 #include "system/Launch.h"
 
+#include "system/Files.h"
+
 #include <windows.h>
 
 #include "system/Error.h"
@@ -37,18 +39,6 @@ void Start(const wchar_t* application, std::wstring commandLine, const std::wstr
 // A path as the first word of a command line. A path cannot hold a quote, so none is escaped.
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-std::wstring SystemFolder() {
-    std::wstring folder(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-        if (length == 0) return {};
-        if (length < folder.size()) {
-            folder.resize(length);
-            return folder;
-        }
-        folder.resize(length);  // too small: length is the size needed, with the terminator
-    }
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "system/DllSearch.h"
 #include "ui/Control.h"
 #include "ui/Panel.h"
 
@@ -33,8 +34,8 @@ Call Lookup(HMODULE module, const char* name) {
 // program's life.
 const Oleacc& Library() {
     static const Oleacc library = [] {
-        HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        HMODULE oleaut = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll");
+        HMODULE oleaut = LoadSystemLibrary(L"oleaut32.dll");
         return Oleacc{Lookup<CreateStdAccessibleObjectCall>(oleacc, "CreateStdAccessibleObject"),
                       Lookup<LresultFromObjectCall>(oleacc, "LresultFromObject"),
                       Lookup<SysAllocStringLenCall>(oleaut, "SysAllocStringLen")};

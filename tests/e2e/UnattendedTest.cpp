@@ -1031,14 +1031,21 @@ TEST(Package, TablesAsTheInstallationAsTheSystemNeedsThem) {
     EXPECT_EQ(property(L"ALLUSERS"), L";1;") << "not a package for the machine";
 }
 
+// The answers of a package case (the demo answers, install folder and driver as given), the
+// machine made ready for it.
+Answers PackageCase(const Site& setup, const std::wstring& folder, const wchar_t* driver) {
+    Answers answers = DemoAnswers(setup, folder);
+    Set(answers, L"driver", driver);
+    PreparePackage(setup, folder);
+    return answers;
+}
+
 // msiexec /i with the answers as properties, then msiexec /x: the machine as after the pages,
 // the package's entry alone; nothing of ours left after the removal; no password in either log.
 TEST(Package, InstallByPropertiesThenRemove) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
-    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
-    Set(answers, L"driver", L"no");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
     const std::wstring folder = Answer(answers, L"installdir");
-    PreparePackage(setup, folder);
     const std::wstring package = BuildFile("VelSetup.msi");
 
     const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"install.msi.log");
@@ -1068,10 +1075,8 @@ TEST(Package, InstallByPropertiesThenRemove) {
 // a newer package (a major upgrade) over it keeps the installation; then removal by product code.
 TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
-    Answers answers = DemoAnswers(setup, L"C:\\e2e\\Вел сервер\\");
-    Set(answers, L"driver", L"no");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\Вел сервер\\", L"no");
     const std::wstring folder = Answer(answers, L"installdir");
-    PreparePackage(setup, folder);
     const std::wstring share = kWork + L"share\\", newer = kWork + L"newer\\";
     MakeFolders(share);
     MakeFolders(newer);
@@ -1109,10 +1114,8 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
 TEST(Package, ARestartNeededGives3010) {
     Site setup = SiteFor(L"VEL_E2E_RESTART_PORT");
     setup.packages = BuildFile("packages-restart");
-    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
-    Set(answers, L"driver", L"yes");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"yes");
     const std::wstring folder = Answer(answers, L"installdir");
-    PreparePackage(setup, folder);
     const std::wstring package = BuildFile("VelSetup.msi");
 
     const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"restart.msi.log");
@@ -1133,11 +1136,9 @@ TEST(Package, ARestartNeededGives3010) {
 // the run's line), which itself says so in a box and brings the running wizard to the front.
 TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
-    Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
-    Set(answers, L"driver", L"no");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
     Set(answers, L"password", L"не тот пароль");
     const std::wstring folder = Answer(answers, L"installdir");
-    PreparePackage(setup, folder);
     const std::wstring package = BuildFile("VelSetup.msi");
     // The wizard's own start writes the settings key: while it is open only the package's part counts.
     const auto expectNothingLeft = [&](bool wizardOpen) {

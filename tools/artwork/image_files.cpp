@@ -174,40 +174,30 @@ void writeIco(const std::vector<Canvas>& images, const std::string& path)
     for (const Canvas& image : images) {
         const int n = image.width();
         if (image.height() != n || n > 256) throw std::runtime_error("icon images must be squares up to 256 pixels");
-        if (n == 256) {
-            // The largest image is kept as PNG, as the system's own icons keep theirs.
-            std::vector<uint8_t> body = pngOf(image);
-            out.push_back(0);  // 0 stands for 256
-            out.push_back(0);
-            out.push_back(0);
-            out.push_back(0);
-            put16(out, 1);
-            put16(out, 32);
-            put32(out, uint32_t(body.size()));
-            put32(out, offset);
-            offset += uint32_t(body.size());
-            bodies.push_back(std::move(body));
-            continue;
-        }
-        const int maskStride = ((n + 31) / 32) * 4;
-        const uint32_t pixelBytes = uint32_t(n * n * 4 + maskStride * n);
-
+        // The largest image is kept as PNG, as the system's own icons keep theirs; the others
+        // as 32-bit bitmaps whose height counts the colour rows and the mask rows together.
         std::vector<uint8_t> body;
-        // The height counts the colour rows and the mask rows together.
-        putInfoHeader(body, n, 2 * n, 32, pixelBytes);
-        for (int y = n - 1; y >= 0; --y)
-            for (int x = 0; x < n; ++x) {
-                const Color c = image.at(x, y);
-                const uint8_t a = to8(c.a);
-                body.push_back(a ? to8(c.b) : 0);
-                body.push_back(a ? to8(c.g) : 0);
-                body.push_back(a ? to8(c.r) : 0);
-                body.push_back(a);
-            }
-        body.resize(body.size() + size_t(maskStride * n), 0);  // alpha decides; the mask stays clear
+        if (n == 256) {
+            body = pngOf(image);
+        } else {
+            const int maskStride = ((n + 31) / 32) * 4;
+            const uint32_t pixelBytes = uint32_t(n * n * 4 + maskStride * n);
+            putInfoHeader(body, n, 2 * n, 32, pixelBytes);
+            for (int y = n - 1; y >= 0; --y)
+                for (int x = 0; x < n; ++x) {
+                    const Color c = image.at(x, y);
+                    const uint8_t a = to8(c.a);
+                    body.push_back(a ? to8(c.b) : 0);
+                    body.push_back(a ? to8(c.g) : 0);
+                    body.push_back(a ? to8(c.r) : 0);
+                    body.push_back(a);
+                }
+            body.resize(body.size() + size_t(maskStride * n), 0);  // alpha decides; the mask stays clear
+        }
 
-        out.push_back(uint8_t(n));
-        out.push_back(uint8_t(n));
+        const uint8_t side = uint8_t(n == 256 ? 0 : n);  // 0 stands for 256
+        out.push_back(side);
+        out.push_back(side);
         out.push_back(0);  // no palette
         out.push_back(0);
         put16(out, 1);

@@ -45,7 +45,13 @@ Application::Application(int icon, std::unique_ptr<Dialogs> dialogs) : dialogs_(
     windowClass.lpfnWndProc = ApplicationProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
-    if (icon) windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon));
+    if (icon) {
+        // Both sizes from the resource, shared with the form's class: loaded once.
+        windowClass.hIcon = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON, 32, 32, LR_SHARED));
+        windowClass.hIconSm = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_SHARED));
+    }
     RegisterClassExW(&windowClass);
     // Shown without a size once the event loop runs: it carries the title on the taskbar and
     // owns the wizard window, which therefore has no taskbar entry of its own.

@@ -1,5 +1,7 @@
 #include "ui/Form.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "ui/Application.h"
@@ -22,27 +24,53 @@ Form::Form(std::string name, const FormFrame& frame)
     : Panel(TopLevel{}, std::move(name), Box{0, 0, frame.width, frame.height}, Look{}) {
     text_ = frame.caption;
     icon_ = frame.icon;
-    window_ = CreateWindowExW(kFormExStyle, WindowClass(), frame.caption.c_str(), kFormStyle, 0, 0, box_.width,
+    window_ = CreateWindowExW(kFormExStyle, FormClass(icon_), frame.caption.c_str(), kFormStyle, 0, 0, box_.width,
                               box_.height, Application::Current().Handle(), nullptr,
                               GetModuleHandleW(nullptr), static_cast<WinControl*>(this));
     // Everything made on the form from now on takes its scale.
     dpi_ = WindowDpi(window_);
     if (dpi_ != kDesignDpi) SetOuterSize(frame.width, frame.height);
-    SetScaledLook();
+    // At the design scale the class's icons are the ones to show.
+    if (dpi_ != kDesignDpi) SetScaledIcons();
+    SetScaledFont();
     Application::Current().FormCreated(window_);
 }
 
-void Form::SetScaledLook() {
-    if (icon_) {
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        auto icon = [&](int size) {
-            const int pixels = ScaleEdge(size, dpi_);
-            return reinterpret_cast<LPARAM>(
-                LoadImageW(instance, MAKEINTRESOURCEW(icon_), IMAGE_ICON, pixels, pixels, LR_SHARED));
-        };
-        SendMessageW(window_, WM_SETICON, ICON_SMALL, icon(16));
-        SendMessageW(window_, WM_SETICON, ICON_BIG, icon(32));
+HICON Form::Icon(int icon, int size, int dpi) {
+    const int pixels = ScaleEdge(size, dpi);
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON, pixels, pixels, LR_SHARED));
+}
+
+const wchar_t* Form::FormClass(int icon) {
+    // A window made with its icons hands them to the system's window manager once; each one
+    // set afterwards is handed over again, with the other, which costs the start its time.
+    static std::map<int, std::wstring> classes;
+    auto [entry, added] = classes.try_emplace(icon, L"VelSetupForm" + std::to_wstring(icon));
+    if (added) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        if (icon) {
+            windowClass.hIcon = Icon(icon, 32, kDesignDpi);
+            windowClass.hIconSm = Icon(icon, 16, kDesignDpi);
+        }
+        windowClass.lpszClassName = entry->second.c_str();
+        RegisterClassExW(&windowClass);
     }
+    return entry->second.c_str();
+}
+
+void Form::SetScaledIcons() {
+    if (!icon_) return;
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Icon(icon_, 16, dpi_)));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Icon(icon_, 32, dpi_)));
+}
+
+void Form::SetScaledFont() {
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(FontKind::Window, dpi_)), FALSE);
 }
 
@@ -64,7 +92,8 @@ void Form::Rescale(int dpi) {
     }
     dpi_ = dpi;
     box_ = OuterBoxAt(design_.width, design_.height, dpi);
-    SetScaledLook();
+    SetScaledIcons();
+    SetScaledFont();
     for (const auto& child : Children()) child->Rescale(dpi);
     SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (Control* child : filling) child->SetBounds(ClientBox());

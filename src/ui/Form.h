@@ -61,8 +61,13 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The window class of forms with that icon resource in their caption bar, its icons at
+    // the design scale.
+    static const wchar_t* FormClass(int icon);
+    static HICON Icon(int icon, int size, int dpi);
     void ForgetHandles();
-    void SetScaledLook();
+    void SetScaledIcons();
+    void SetScaledFont();
 
     std::map<std::string, Control*> byName_;
     bool closed_ = false;

@@ -46,24 +46,25 @@ private:
     HGDIOBJ old_;
 };
 
-// A 24-bit top-down device-independent bitmap: rows of Stride() bytes, blue first in each pixel.
-class Dib24 {
+// A top-down device-independent bitmap of 24 or 32 bits a pixel: rows of Stride() bytes, blue
+// first in each pixel (the fourth byte of 32 unused).
+class Dib {
 public:
-    Dib24(int width, int height) : width_(width), height_(height) {
+    Dib(int width, int height, int bitsPerPixel = 24) : width_(width), height_(height), bitsPerPixel_(bitsPerPixel) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = width;
         info.bmiHeader.biHeight = -height;  // top-down
         info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biBitCount = WORD(bitsPerPixel);
         info.bmiHeader.biCompression = BI_RGB;
         bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     }
-    ~Dib24() {
+    ~Dib() {
         if (bitmap_) DeleteObject(bitmap_);
     }
-    Dib24(const Dib24&) = delete;
-    Dib24& operator=(const Dib24&) = delete;
+    Dib(const Dib&) = delete;
+    Dib& operator=(const Dib&) = delete;
 
     bool Valid() const { return bitmap_ && bits_; }
     HBITMAP Handle() const { return bitmap_; }
@@ -73,12 +74,13 @@ public:
         bitmap_ = nullptr;
         return bitmap;
     }
-    std::size_t Stride() const { return (std::size_t(width_) * 3 + 3) & ~std::size_t(3); }
+    std::size_t Stride() const { return (std::size_t(width_) * std::size_t(bitsPerPixel_ / 8) + 3) & ~std::size_t(3); }
     unsigned char* Row(int y) const { return bits_ + std::size_t(y) * Stride(); }
 
 private:
     int width_;
     int height_;
+    int bitsPerPixel_;
     HBITMAP bitmap_ = nullptr;
     unsigned char* bits_ = nullptr;
 };

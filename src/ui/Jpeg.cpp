@@ -29,21 +29,23 @@ void OnError(j_common_ptr info) {
 
 void OnMessage(j_common_ptr, int) {}  // warnings are not the user's business
 
-bool ReadHeader(jpeg_decompress_struct* info, ErrorManager* errors, const std::uint8_t* data, std::size_t size) {
+// Pixels come out blue first, as device-independent bitmaps hold them: three bytes, or four
+// with an unused one.
+bool ReadHeader(jpeg_decompress_struct* info, ErrorManager* errors, const std::uint8_t* data, std::size_t size,
+                J_COLOR_SPACE pixels) {
     if (setjmp(errors->jump)) return false;
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     jpeg_read_header(info, TRUE);
-    info->out_color_space = JCS_RGB;
+    info->out_color_space = pixels;
     jpeg_start_decompress(info);
     return true;
 }
 
-// Rows as RGB into `rgb` (output_width * 3 bytes each), top-down.
-bool ReadRows(jpeg_decompress_struct* info, ErrorManager* errors, std::uint8_t* rgb) {
+// Rows top-down into `pixels`, `stride` bytes apart.
+bool ReadRows(jpeg_decompress_struct* info, ErrorManager* errors, std::uint8_t* pixels, std::size_t stride) {
     if (setjmp(errors->jump)) return false;
-    const std::size_t stride = std::size_t(info->output_width) * 3;
     while (info->output_scanline < info->output_height) {
-        JSAMPROW row = rgb + std::size_t(info->output_scanline) * stride;
+        JSAMPROW row = pixels + std::size_t(info->output_scanline) * stride;
         jpeg_read_scanlines(info, &row, 1);
     }
     jpeg_finish_decompress(info);
@@ -73,17 +75,27 @@ public:
 
 DecodedImage DecodeJpeg(const std::uint8_t* data, std::size_t size) {
     Decompressor decompressor;
-    if (!ReadHeader(&decompressor.info, &decompressor.errors, data, size)) decompressor.Fail();
+    if (!ReadHeader(&decompressor.info, &decompressor.errors, data, size, JCS_EXT_BGR)) decompressor.Fail();
     DecodedImage image;
     image.width = int(decompressor.info.output_width);
     image.height = int(decompressor.info.output_height);
     image.components = decompressor.info.num_components;
     image.progressive = decompressor.info.progressive_mode != 0;
-    std::vector<std::uint8_t> rgb(std::size_t(image.width) * std::size_t(image.height) * 3);
-    if (!ReadRows(&decompressor.info, &decompressor.errors, rgb.data())) decompressor.Fail();
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);  // blue first
-    image.bgr = std::move(rgb);
+    image.bgr.resize(std::size_t(image.width) * std::size_t(image.height) * 3);
+    if (!ReadRows(&decompressor.info, &decompressor.errors, image.bgr.data(), std::size_t(image.width) * 3)) {
+        decompressor.Fail();
+    }
     return image;
+}
+
+void DecodeJpegInto(const std::uint8_t* data, std::size_t size,
+                    const std::function<std::uint8_t*(int width, int height)>& place) {
+    Decompressor decompressor;
+    if (!ReadHeader(&decompressor.info, &decompressor.errors, data, size, JCS_EXT_BGRX)) decompressor.Fail();
+    const int width = int(decompressor.info.output_width);
+    std::uint8_t* pixels = place(width, int(decompressor.info.output_height));
+    if (!pixels) throw Error("Not enough memory for a picture");
+    if (!ReadRows(&decompressor.info, &decompressor.errors, pixels, std::size_t(width) * 4)) decompressor.Fail();
 }
 
 }  // namespace vel::ui

@@ -103,6 +103,9 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_PAINT: {
         PaintScope paint(window_);
+        // Nothing to draw where child windows cover all of it (the form under its page).
+        RECT uncovered;
+        if (GetClipBox(paint.Dc(), &uncovered) == NULLREGION) return 0;
         RECT client;
         GetClientRect(window_, &client);
         // Painted off screen first, so that pictures and labels never flicker.

@@ -1,8 +1,8 @@
 #include "ui/Picture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
+#include <optional>
 
 #include "ui/Gdi.h"
 #include "ui/Jpeg.h"
@@ -18,14 +18,14 @@ HBITMAP JpegResource(int id) {
     const auto* bytes = resource ? static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)))
                                  : nullptr;
     if (!bytes) return nullptr;
-    // A picture that cannot be decoded raises once; the cache then keeps "no picture".
-    const DecodedImage image = DecodeJpeg(bytes, SizeofResource(module, resource));
-    Dib24 bitmap(image.width, image.height);
-    if (!bitmap.Valid()) return nullptr;
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(bitmap.Row(y), image.bgr.data() + size_t(y) * size_t(image.width) * 3, size_t(image.width) * 3);
-    }
-    entry->second = bitmap.Release();  // kept for the program's life
+    // A picture that cannot be decoded raises once; the cache then keeps "no picture". It is
+    // decoded straight into the bitmap, in the pixels of the screen's own bitmaps.
+    std::optional<Dib> bitmap;
+    DecodeJpegInto(bytes, SizeofResource(module, resource), [&](int width, int height) -> std::uint8_t* {
+        bitmap.emplace(width, height, 32);
+        return bitmap->Valid() ? bitmap->Row(0) : nullptr;
+    });
+    entry->second = bitmap->Release();  // kept for the program's life
     return entry->second;
 }
 

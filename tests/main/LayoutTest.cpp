@@ -309,8 +309,13 @@ TEST_F(LayoutTest, WindowFrameCaptionAndIcons) {
     GetWindowTextW(wizard.Handle(), caption, 128);
     EXPECT_EQ(std::wstring(caption), L"Мастер подключения к медицинскому серверу ZEMTA ");
     EXPECT_EQ(wizard.Appearance().font, FontKind::Window);
-    EXPECT_NE(SendMessageW(wizard.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_NE(SendMessageW(wizard.Handle(), WM_GETICON, ICON_BIG, 0), 0);
+    // The icons the system shows: the window's own, else its class's.
+    const auto shown = [&](WPARAM kind, int classIndex) {
+        const LRESULT own = SendMessageW(wizard.Handle(), WM_GETICON, kind, 0);
+        return own ? own : LRESULT(GetClassLongPtrW(wizard.Handle(), classIndex));
+    };
+    EXPECT_NE(shown(ICON_SMALL, GCLP_HICONSM), 0);
+    EXPECT_NE(shown(ICON_BIG, GCLP_HICON), 0);
 }
 
 TEST_F(LayoutTest, PictureButtonsNeverTakeTheFocusAndLookPressedWhileHeld) {

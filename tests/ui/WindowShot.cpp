@@ -41,7 +41,7 @@ Shot TakeShot(HWND window) {
     shot.height = outer.bottom - outer.top;
     if (shot.width <= 0 || shot.height <= 0) return {};
 
-    ui::Dib24 bitmap(shot.width, shot.height);
+    ui::Dib bitmap(shot.width, shot.height);
     if (!bitmap.Valid()) return {};
     std::unique_ptr<HDC__, DcReleaser> source(GetWindowDC(window), DcReleaser{window});
     {

@@ -121,6 +121,10 @@ void Form::SetOuterSize(int width, int height) {
     const Box outer = OuterBoxAt(width, height, dpi_);
     box_.width = outer.width;
     box_.height = outer.height;
+    // A window already of that size is left alone: moving a top-level window costs the start.
+    RECT now;
+    GetWindowRect(window_, &now);
+    if (FrameWidth(now) == box_.width && FrameHeight(now) == box_.height) return;
     SetWindowPos(window_, nullptr, 0, 0, box_.width, box_.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,7 +1,8 @@
 // startup_bench.exe <rounds> <program>...: how long each program takes from its start to its
 // first window shown and waiting for input (WaitForInputIdle), started in turns, each round
 // after one warm-up start of each. Prints the median and the fastest start of each program,
-// and each program's median and fastest start against the first one's (the floor). Asserts nothing.
+// and each program's median and fastest start against the first one's (the floor) and, from
+// the third program on, against the second one's too (a second floor). Asserts nothing.
 
 #include <windows.h>
 
@@ -91,8 +92,9 @@ int wmain(int argc, wchar_t** argv) {
             if (ms >= 0) times[i].push_back(ms);
         }
     }
-    double floor = 0;
-    double fastestFloor = 0;
+    // The median and fastest start of the first program (the floor) and of the second one.
+    double medians[2] = {0, 0};
+    double fastest[2] = {0, 0};
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const std::wstring name = programs[i].substr(programs[i].find_last_of(L'\\') + 1);
         auto& t = times[i];
@@ -102,15 +104,19 @@ int wmain(int argc, wchar_t** argv) {
         }
         std::sort(t.begin(), t.end());
         const double median = t[t.size() / 2];
-        if (i == 0) {
-            floor = median;
-            fastestFloor = t.front();
+        if (i < 2) {
+            medians[i] = median;
+            fastest[i] = t.front();
         }
         std::printf("%-18ls median %7.1f ms   fastest %7.1f ms   %2zu starts", name.c_str(), median, t.front(), t.size());
-        if (i > 0 && floor > 0 && fastestFloor > 0) {
-            std::printf("   %.2f x the floor's median, %.2f x its fastest", median / floor, t.front() / fastestFloor);
+        for (std::size_t floor = 0; floor < 2 && floor < i; ++floor) {
+            if (medians[floor] > 0 && fastest[floor] > 0) {
+                std::printf("   %.2f x / %.2f x the %s floor's", median / medians[floor], t.front() / fastest[floor],
+                            floor == 0 ? "first" : "second");
+            }
         }
         std::printf("\n");
     }
+    std::printf("(median / fastest start against the floor's median / fastest)\n");
     return 0;
 }

@@ -61,5 +61,45 @@ TEST(JpegTest, BrokenDataRaisesInsteadOfCrashing) {
     }
 }
 
+TEST(JpegTest, DecodedStraightIntoBitmapRowsAsIntoBytes) {
+    for (const std::string path : {std::string(FIXTURES "/small.jpg"), std::string(ASSETS "/page_a.jpg")}) {
+        SCOPED_TRACE(path);
+        const auto bytes = ReadFile(path);
+        ASSERT_FALSE(bytes.empty());
+        const DecodedImage image = DecodeJpeg(bytes.data(), bytes.size());
+        std::vector<std::uint8_t> rows;
+        DecodeJpegInto(bytes.data(), bytes.size(), [&](int width, int height) {
+            EXPECT_EQ(width, image.width);
+            EXPECT_EQ(height, image.height);
+            rows.assign(std::size_t(width) * std::size_t(height) * 4, 0xAB);
+            return rows.data();
+        });
+        ASSERT_EQ(rows.size(), std::size_t(image.width) * std::size_t(image.height) * 4);
+        std::size_t differing = 0;
+        for (std::size_t pixel = 0; pixel < rows.size() / 4; ++pixel) {
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                if (rows[pixel * 4 + channel] != image.bgr[pixel * 3 + channel]) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "the same colours, blue first, a fourth byte to each pixel";
+    }
+}
+
+TEST(JpegTest, NoPlaceForThePixelsOrNoPictureRaises) {
+    const auto bytes = ReadFile(FIXTURES "/small.jpg");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_THROW(DecodeJpegInto(bytes.data(), bytes.size(), [](int, int) { return nullptr; }), Error);
+
+    const std::vector<std::uint8_t> notAPicture = {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'};
+    bool asked = false;
+    EXPECT_THROW(DecodeJpegInto(notAPicture.data(), notAPicture.size(),
+                                [&](int, int) {
+                                    asked = true;
+                                    return nullptr;
+                                }),
+                 Error);
+    EXPECT_FALSE(asked) << "no place is asked for data that has no picture's header";
+}
+
 }  // namespace
 }  // namespace vel::ui

@@ -48,18 +48,8 @@ const wchar_t* Form::FormClass(int icon) {
     static std::map<int, std::wstring> classes;
     auto [entry, added] = classes.try_emplace(icon, L"VelSetupForm" + std::to_wstring(icon));
     if (added) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        if (icon) {
-            windowClass.hIcon = Icon(icon, 32, kDesignDpi);
-            windowClass.hIconSm = Icon(icon, 16, kDesignDpi);
-        }
-        windowClass.lpszClassName = entry->second.c_str();
-        RegisterClassExW(&windowClass);
+        RegisterWindowClass(entry->second.c_str(), icon ? Icon(icon, 32, kDesignDpi) : nullptr,
+                            icon ? Icon(icon, 16, kDesignDpi) : nullptr);
     }
     return entry->second.c_str();
 }

@@ -8,16 +8,22 @@
 
 namespace vel::ui {
 
+void Panel::RegisterWindowClass(const wchar_t* name, HICON icon, HICON smallIcon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
+    windowClass.lpszClassName = name;
+    RegisterClassExW(&windowClass);
+}
+
 const wchar_t* Panel::WindowClass() {
     static const wchar_t* name = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = WindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = L"VelSetupPanel";
-        RegisterClassExW(&windowClass);
+        RegisterWindowClass(L"VelSetupPanel", nullptr, nullptr);
         return L"VelSetupPanel";
     }();
     return name;

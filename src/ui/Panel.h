@@ -46,6 +46,8 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void MakeWindow() override;
     static const wchar_t* WindowClass();
+    // A window class of panels (and forms), with the icons of its windows' caption bar, if any.
+    static void RegisterWindowClass(const wchar_t* name, HICON icon, HICON smallIcon);
 
 private:
     Control* GraphicAt(POINT point) const;

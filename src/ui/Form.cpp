@@ -29,9 +29,10 @@ Form::Form(std::string name, const FormFrame& frame)
                               GetModuleHandleW(nullptr), static_cast<WinControl*>(this));
     // Everything made on the form from now on takes its scale.
     dpi_ = WindowDpi(window_);
-    if (dpi_ != kDesignDpi) SetOuterSize(frame.width, frame.height);
-    // At the design scale the class's icons are the ones to show.
-    if (dpi_ != kDesignDpi) SetScaledIcons();
+    if (dpi_ != kDesignDpi) {
+        SetOuterSize(frame.width, frame.height);
+        SetScaledIcons();  // at the design scale the class's icons are the ones shown
+    }
     SetScaledFont();
     Application::Current().FormCreated(window_);
 }

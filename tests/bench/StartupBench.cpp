@@ -108,7 +108,8 @@ int wmain(int argc, wchar_t** argv) {
             medians[i] = median;
             fastest[i] = t.front();
         }
-        std::printf("%-18ls median %7.1f ms   fastest %7.1f ms   %2zu starts", name.c_str(), median, t.front(), t.size());
+        std::printf("%-18ls median %7.1f ms   fastest %7.1f ms   %2zu starts", name.c_str(), median, t.front(),
+                    t.size());
         for (std::size_t floor = 0; floor < 2 && floor < i; ++floor) {
             if (medians[floor] > 0 && fastest[floor] > 0) {
                 std::printf("   %.2f x / %.2f x the %s floor's", median / medians[floor], t.front() / fastest[floor],

@@ -348,6 +348,14 @@ std::string OneLine(const std::wstring& text) {
 
 std::string Code(const WatchedRun& run) { return run.exitCode ? std::to_string(*run.exitCode) : "none"; }
 
+// The installed service stopped and its log gone: the files in its folder that a removal must
+// leave as they are.
+std::vector<std::wstring> FilesBeforeRemoval(const std::wstring& folder) {
+    StopService(kServiceName);
+    DeleteFileW((folder + L"vel_service.log").c_str());
+    return FilesIn(folder);
+}
+
 TEST(Unattended, InstallBySwitchesThenUninstall) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
     const Answers answers = DemoAnswers(setup, L"C:\\e2e\\velserver\\");
@@ -363,9 +371,7 @@ TEST(Unattended, InstallBySwitchesThenUninstall) {
 
     // The service stopped by an administrator, who also cleared its log: the uninstall finds
     // only what the wizard put there, and takes the folder too.
-    StopService(kServiceName);
-    DeleteFileW((folder + L"vel_service.log").c_str());
-    const std::vector<std::wstring> before = FilesIn(folder);
+    const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
 
     // The client program open at the front desk: its file cannot go, the log says so, and the
     // settings and the entry stay for a second go once it is closed.
@@ -1040,6 +1046,14 @@ Answers PackageCase(const Site& setup, const std::wstring& folder, const wchar_t
     return answers;
 }
 
+// msiexec /i of the build's package with the answers as properties; no window of it shows.
+PackageRun InstallByProperties(const Answers& answers, const std::wstring& logName) {
+    const PackageRun install =
+        RunMsiexec(L"/i " + BuildFile("VelSetup.msi") + L" /qn" + Properties(answers), kWork + logName);
+    ExpectUnseen(install.run);
+    return install;
+}
+
 // msiexec /i with the answers as properties, then msiexec /x: the machine as after the pages,
 // the package's entry alone; nothing of ours left after the removal; no password in either log.
 TEST(Package, InstallByPropertiesThenRemove) {
@@ -1048,18 +1062,15 @@ TEST(Package, InstallByPropertiesThenRemove) {
     const std::wstring folder = Answer(answers, L"installdir");
     const std::wstring package = BuildFile("VelSetup.msi");
 
-    const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"install.msi.log");
+    const PackageRun install = InstallByProperties(answers, L"install.msi.log");
     ASSERT_EQ(Code(install.run), "0");
-    ExpectUnseen(install.run);
     ExpectInstalled(setup, answers, Entry::Package);
     EXPECT_TRUE(FileExists(kProgramFolder + L"velsetup.exe"));
     EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(package)});
     EXPECT_TRUE(LogNames(install.log, L"\tanswers\tok\tкод клиента " + setup.code)) << "the run's lines are not in the installer's log";
     ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
 
-    StopService(kServiceName);
-    DeleteFileW((folder + L"vel_service.log").c_str());
-    const std::vector<std::wstring> before = FilesIn(folder);
+    const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
     const PackageRun removal = RunMsiexec(L"/x " + package + L" /qn", kWork + L"remove.msi.log");
     EXPECT_EQ(Code(removal.run), "0");
     ExpectUnseen(removal.run);
@@ -1101,9 +1112,7 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
         << "the older package is still installed beside the newer";
     EXPECT_TRUE(FileExists(kProgramFolder + L"velsetup.exe"));
 
-    StopService(kServiceName);
-    DeleteFileW((folder + L"vel_service.log").c_str());
-    const std::vector<std::wstring> before = FilesIn(folder);
+    const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
     const PackageRun removal = RunMsiexec(L"/x " + ProductCodeOf(newer + L"VelSetup.msi") + L" /qn", kWork + L"remove.msi.log");
     EXPECT_EQ(Code(removal.run), "0");
     ExpectNothingOfOurs(answers, before, Log{});
@@ -1118,9 +1127,8 @@ TEST(Package, ARestartNeededGives3010) {
     const std::wstring folder = Answer(answers, L"installdir");
     const std::wstring package = BuildFile("VelSetup.msi");
 
-    const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"restart.msi.log");
+    const PackageRun install = InstallByProperties(answers, L"restart.msi.log");
     EXPECT_EQ(Code(install.run), "3010");
-    ExpectUnseen(install.run);
     ExpectInstalled(setup, answers, Entry::Package);
     EXPECT_TRUE(LogNames(install.log, L"\tdone\trestart\tкод завершения 3010"));
     ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
@@ -1149,9 +1157,8 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
         EXPECT_FALSE(QueryService(kServiceName).registered) << "a service was registered";
     };
 
-    const PackageRun refused = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"refused.msi.log");
+    const PackageRun refused = InstallByProperties(answers, L"refused.msi.log");
     EXPECT_EQ(Code(refused.run), "1603");
-    ExpectUnseen(refused.run);
     EXPECT_TRUE(LogNames(refused.log, L"\tlogin\tfailed\t")) << "the installer's log does not say why";
     EXPECT_TRUE(LogNames(refused.log, L"Vel Setup: velsetup.exe завершилась с кодом 6"));
     ExpectNoSecretInInstallerLog(refused.log, SecretsOf(answers));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "main/WizardWindow.h"
@@ -20,6 +21,7 @@
 #include "system/WideText.h"
 #include "ui/Application.h"
 #include "ui/OtherCopy.h"
+#include "unattended/ExitCode.h"
 #include "unattended/UnattendedRun.h"
 
 namespace {
@@ -48,31 +50,24 @@ std::vector<std::wstring> Arguments() {
     return arguments;
 }
 
-// The exit code of a copy started while another one runs: Windows Installer's "another
-// installation is in progress", as for the unattended runs.
-constexpr int kAnotherCopyRuns = 1618;
-
 int RunWizard() {
     vel::ui::Application application(vel::kApplicationIcon);
     application.SetTitle(vel::kApplicationTitle);
     // One copy at a time: the pages of a second one would install over the first one's run.
-    bool failed = false;
-    const std::optional<vel::SingleInstance> instance = [&]() -> std::optional<vel::SingleInstance> {
-        try {
-            return vel::SingleInstance::TryAcquire();
-        } catch (const vel::Error& error) {
-            application.Boxes().ShowError(vel::Widen(error.Message()));
-            failed = true;
-            return std::nullopt;
-        }
-    }();
-    if (failed) return 1;
+    std::optional<vel::SingleInstance> instance;
+    try {
+        if (auto acquired = vel::SingleInstance::TryAcquire()) instance.emplace(std::move(*acquired));
+    } catch (const vel::Error& error) {
+        application.Boxes().ShowError(vel::Widen(error.Message()));
+        return 1;
+    }
     if (!instance) {
         application.Boxes().ShowMessage(
             L"Программа установки Vel Setup уже запущена на этом компьютере (мастер подключения, установка или "
             L"удаление).\r\n\r\nДождитесь, когда она завершится.");
         vel::ui::BringOtherCopyToFront(vel::kWindowCaption);
-        return kAnotherCopyRuns;
+        // The unattended runs' code for it, Windows Installer's "another installation is in progress".
+        return static_cast<int>(vel::unattended::ExitCode::AnotherInstallation);
     }
     vel::WizardWindow form;
     form.ShowForm();

@@ -1,10 +1,9 @@
 #include "system/Launch.h"
 
-#include "system/Files.h"
-
 #include <windows.h>
 
 #include "system/Error.h"
+#include "system/Files.h"
 #include "system/WideText.h"
 
 #include <algorithm>
@@ -38,7 +37,6 @@ void Start(const wchar_t* application, std::wstring commandLine, const std::wstr
 
 // A path as the first word of a command line. A path cannot hold a quote, so none is escaped.
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
 
 }  // namespace
 

@@ -1,34 +1,50 @@
 #include "install/InstallFolder.h"
 
-#include <cwctype>
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/Paths.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
 
 namespace vel {
 namespace {
 
-bool OnDrive(const std::wstring& folder) {
-    return folder.size() >= 3 && std::iswalpha(folder[0]) && folder[0] < 128 && folder[1] == L':' && folder[2] == L'\\';
+const std::wstring kChooseAnother = L". Укажите отдельный каталог для программы, например " + kDefaultInstallFolder;
+
+// An account by its name where the system knows it ("BUILTIN\Users"), else by its SID.
+std::wstring AccountName(const std::wstring& sid) {
+    PSID binary = nullptr;
+    if (sid.empty() || !ConvertStringSidToSidW(sid.c_str(), &binary)) return sid.empty() ? L"неизвестной" : sid;
+    wchar_t name[256] = {}, domain[256] = {};
+    DWORD nameLength = 256, domainLength = 256;
+    SID_NAME_USE use{};
+    const bool known = LookupAccountSidW(nullptr, binary, name, &nameLength, domain, &domainLength, &use);
+    LocalFree(binary);
+    if (!known) return sid;
+    return domainLength > 0 && domain[0] ? std::wstring(domain) + L"\\" + name : std::wstring(name);
 }
 
-// Makes or takes over one level with the protections; true when it was made. Raises an Error
-// carrying the message that names the install folder.
-bool Protect(const std::wstring& level, const std::wstring& folder) {
-    const FolderProtectionResult result = ProtectFolder(level);
-    switch (result.outcome) {
-    case FolderProtection::Made: return true;
-    case FolderProtection::Protected: return false;
-    case FolderProtection::Link: throw Error(Narrow(InstallFolderMessage(InstallFolderFault::Link, folder)));
-    case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
-    case FolderProtection::Failed: break;
+// Whether an existing folder is an earlier installation of ours, or holds nothing at all.
+bool EmptyOrOurs(const std::wstring& folder, const InstallFolderContext& context) {
+    if (!context.storedFolder.empty() && SamePath(ComparableFolderPath(context.storedFolder), ComparableFolderPath(folder))) {
+        return true;
     }
-    if (!FolderExists(level)) throw Error(Narrow(NoInstallFolderMessage(folder)));
-    throw Error("Не удается защитить каталог для установки программы (" + Narrow(folder) +
-                ") от изменения другими пользователями: " + result.systemText);
+    const std::vector<std::wstring> names = NamesIn(folder);
+    if (names.empty()) return true;
+    return std::any_of(names.begin(), names.end(), [](const std::wstring& name) { return IsProductFileName(name); });
+}
+
+[[noreturn]] void Raise(const InstallFolderCheck& check) { throw Error(Narrow(InstallFolderMessage(check))); }
+
+InstallFolderCheck Verdict(InstallFolderFault fault, const std::wstring& folder, const FolderProtectionResult& levels = {}) {
+    return {fault, folder, levels.level, levels.owner};
 }
 
 }  // namespace
@@ -41,46 +57,95 @@ std::wstring NoFrontDeskFolderMessage(const std::wstring& folder) {
     return L"Не удается найти каталог с программой регистратуры (" + folder + L")";
 }
 
-InstallFolderFault CheckInstallFolder(const std::wstring& folder, FolderLevels levels) {
-    if (!OnDrive(folder)) return InstallFolderFault::NotOnDrive;
+InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFolderContext& context, FolderLevels levels) {
+    // Every check looks at the path the system will use: full, with "." and ".." resolved.
+    const std::wstring folder = FullFolderPath(asked);
+    if (!OnDrive(asked) || !OnDrive(folder)) {
+        // Named as it was given: a relative path made full would say nothing to the reader.
+        return Verdict(InstallFolderFault::NotOnDrive, asked.ends_with(L'\\') ? asked : asked + L'\\');
+    }
+    if (HasUnusableName(folder)) return Verdict(InstallFolderFault::UnusableName, folder);
+    const std::wstring comparable = ComparableFolderPath(folder);
+    if (comparable.size() <= 3 || SystemPlaceOf(comparable, SystemPlaces())) return Verdict(InstallFolderFault::SystemFolder, folder);
+    if (!context.frontDeskFolder.empty() && SameOrBelow(ComparableFolderPath(context.frontDeskFolder), comparable)) {
+        return Verdict(InstallFolderFault::FrontDesk, folder);
+    }
+
     // The nearest level that exists, and how many below it are missing.
     std::wstring level = folder;
     int missing = 0;
     for (; level.size() > 3 && !FolderExists(level); level = ParentFolder(level)) ++missing;
-    if (!FolderExists(level) || (levels == FolderLevels::One && missing > 1)) return InstallFolderFault::Missing;
-    if (level.size() > 3 && IsLink(level)) return InstallFolderFault::Link;
-    return InstallFolderFault::None;
+    if (!FolderExists(level) || (levels == FolderLevels::One && missing > 1)) return Verdict(InstallFolderFault::Missing, folder);
+
+    const FolderProtectionResult owners = CheckFolderLevels(folder);
+    if (owners.outcome == FolderProtection::Link) return Verdict(InstallFolderFault::Link, folder, owners);
+    if (owners.outcome == FolderProtection::Foreign) return Verdict(InstallFolderFault::Foreign, folder, owners);
+    if (missing == 0 && !EmptyOrOurs(folder, context)) return Verdict(InstallFolderFault::NotOurs, folder);
+    return Verdict(InstallFolderFault::None, folder);
 }
 
-std::wstring InstallFolderMessage(InstallFolderFault fault, const std::wstring& folder) {
-    switch (fault) {
+std::wstring InstallFolderMessage(const InstallFolderCheck& check) {
+    const std::wstring& folder = check.folder;
+    switch (check.fault) {
     case InstallFolderFault::NotOnDrive:
         return L"Каталог для установки программы нужно указать полным путем на диске этого компьютера, например "
                L"c:\\velserver\\ (указан " + folder + L")";
-    case InstallFolderFault::Link:
+    case InstallFolderFault::UnusableName:
         return L"Каталог для установки программы (" + folder +
-               L") - это ссылка на другое место (junction, символическая ссылка или точка подключения). Укажите "
+               L"): имя каталога не может оканчиваться точкой или пробелом и содержать знаки < > : \" | ? *" + kChooseAnother;
+    case InstallFolderFault::SystemFolder:
+        return L"Каталог " + folder + L" - это корень диска, системный каталог или папка пользователей, и программу в него "
+               L"установить нельзя" + kChooseAnother;
+    case InstallFolderFault::FrontDesk:
+        return L"Каталог для установки программы (" + folder +
+               L") - это каталог программы регистратуры или каталог, в котором она лежит" + kChooseAnother;
+    case InstallFolderFault::NotOurs:
+        return L"Каталог для установки программы (" + folder +
+               L") не пуст, и в нем нет прежней установки программы: файлы другой программы в нем менять нельзя" + kChooseAnother;
+    case InstallFolderFault::Link:
+        return L"Каталог для установки программы (" + folder + L")" +
+               (SamePath(FullFolderPath(check.level), folder) ? L"" : L": каталог " + check.level) +
+               L" - это ссылка на другое место (junction, символическая ссылка или точка подключения). Укажите "
                L"обычный каталог";
+    case InstallFolderFault::Foreign:
+        return L"Каталог " + check.level + L" принадлежит учетной записи " + AccountName(check.owner) +
+               L", а не SYSTEM или Администраторам: она может изменить его права в любой момент. Удалите этот каталог или "
+               L"выберите другой каталог для установки программы";
     case InstallFolderFault::Missing:
     case InstallFolderFault::None: break;
     }
     return NoInstallFolderMessage(folder);
 }
 
-bool PrepareInstallFolder(const std::wstring& folder, FolderLevels levels, std::wstring* firstMade) {
-    if (const InstallFolderFault fault = CheckInstallFolder(folder, levels); fault != InstallFolderFault::None) {
-        throw Error(Narrow(InstallFolderMessage(fault, folder)));
+void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade) {
+    const FolderProtectionResult result = MakeProtectedLevels(folder, firstMade);
+    switch (result.outcome) {
+    case FolderProtection::Made:
+    case FolderProtection::Kept:
+    case FolderProtection::Protected: return;
+    case FolderProtection::Link: Raise(Verdict(InstallFolderFault::Link, folder, result));
+    case FolderProtection::Foreign: Raise(Verdict(InstallFolderFault::Foreign, folder, result));
+    case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
+    case FolderProtection::Failed: break;
     }
-    // The missing levels from the top down, each with the protections.
-    std::vector<std::wstring> missing;
-    for (std::wstring level = folder; level.size() > 3 && !FolderExists(level); level = ParentFolder(level)) missing.push_back(level);
-    bool made = false;
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        made = Protect(*level, folder);
-        if (made && firstMade && firstMade->empty()) *firstMade = *level;
+    if (!FolderExists(folder)) throw Error(Narrow(NoInstallFolderMessage(folder)));
+    throw Error("Не удается создать каталог для установки программы (" + Narrow(folder) + "): " + result.systemText);
+}
+
+bool ProtectInstallFolder(const std::wstring& folder) {
+    const FolderProtectionResult result = ProtectFolder(folder, [](const std::wstring& name) { return IsProductFileName(name); });
+    switch (result.outcome) {
+    case FolderProtection::Kept: return false;
+    case FolderProtection::Made:
+    case FolderProtection::Protected: return true;
+    case FolderProtection::Link: Raise(Verdict(InstallFolderFault::Link, folder, result));
+    case FolderProtection::Foreign: Raise(Verdict(InstallFolderFault::Foreign, folder, result));
+    case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
+    case FolderProtection::Failed: break;
     }
-    if (missing.empty()) Protect(folder, folder);
-    return made;
+    if (!FolderExists(folder)) throw Error(Narrow(NoInstallFolderMessage(folder)));
+    throw Error("Не удается защитить каталог для установки программы (" + Narrow(folder) +
+                ") от изменения другими пользователями: " + result.systemText);
 }
 
 }  // namespace vel

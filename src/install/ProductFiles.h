@@ -22,4 +22,30 @@ inline const std::wstring kDriverPackageFile = WideName(kDriverPackageName);
 inline const std::wstring kServiceScriptFile = WideName(kServiceScriptName);
 inline const std::wstring kSetupCopyFile = WideName(kSetupCopyName);
 
+// Every file an installation may leave in the install folder.
+inline const std::wstring* const kProductFiles[] = {&kClientProgramFile, &kServiceProgramFile, &kDriverPackageFile,
+                                                    &kServiceScriptFile, &kSetupCopyFile};
+
+// Whether a name in the install folder is one of our files, or the temporary file a download or
+// a copy of one of them writes first ("~<name>.<process>-<number>.part"); case does not matter.
+inline bool IsProductFileName(std::wstring_view name) {
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; };
+    const auto same = [&](std::wstring_view a, std::wstring_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
+    };
+    const bool temporary = name.starts_with(L'~') && name.size() > 6 && same(name.substr(name.size() - 5), L".part");
+    if (temporary) name.remove_prefix(1);
+    for (const std::wstring* file : kProductFiles) {
+        if (temporary ? name.size() > file->size() && same(name.substr(0, file->size()), *file) && name[file->size()] == L'.'
+                      : same(name, *file)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace vel

@@ -41,10 +41,20 @@ void WizardWindow::OnInstallBackClick() { ShowPage(installPage, connectionPage);
 // shows its message and leaves the install page on screen; a new click starts from the top.
 void WizardWindow::OnInstallClick() {
     ui::Dialogs& boxes = ui::Application::Current().Boxes();
-    if (!installFolderEdit->Text().ends_with(L'\\')) installFolderEdit->SetText(installFolderEdit->Text() + L"\\");
 
+    // A folder of the program's own, never the system's, a person's or another program's: the
+    // field then shows the full path the run uses.
+    const InstallFolderCheck folder = CheckInstallFolder(installFolderEdit->Text(),
+                                                         {frontDeskFolderEdit->Text(), settings.Read(setting::kInstallFolder)});
+    if (folder.fault != InstallFolderFault::None) {
+        boxes.ShowMessage(InstallFolderMessage(folder));
+        return;
+    }
+    installFolderEdit->SetText(folder.folder);
     try {
-        PrepareInstallFolder(installFolderEdit->Text());
+        std::wstring firstMade;
+        MakeInstallFolder(folder.folder, firstMade);
+        ProtectInstallFolder(folder.folder);
     } catch (const Error& error) {
         boxes.ShowMessage(Widen(error.Message()));
         return;
@@ -101,7 +111,9 @@ const Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
         progressStatusLabel->SetText(package->statusText);
         progressPanel->Repaint();
         try {
-            DownloadPackage(client, *package, cacheBuster, installFolderEdit->Text());
+            // An answer too short to be the program is not saved: the run must not go on with
+            // whatever file of that name was in the folder before.
+            if (!DownloadPackage(client, *package, cacheBuster, installFolderEdit->Text())) failed = package;
         } catch (const std::exception&) {
             failed = package;  // its message names the package, never the cause
         }

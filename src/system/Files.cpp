@@ -284,16 +284,6 @@ std::wstring SystemAccountTemporaryFolder() {
     return path;
 }
 
-std::wstring ProgramDataFolder() {
-    PWSTR folder = nullptr;
-    std::wstring path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) path = folder;
-    CoTaskMemFree(folder);
-    if (path.empty()) return {};
-    if (path.back() != L'\\') path += L'\\';
-    return path;
-}
-
 void WriteStandardError(std::string_view line) {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
@@ -408,6 +398,15 @@ std::wstring SystemFolder() {
         }
         folder.resize(length);  // too small: length is the size needed, with the terminator
     }
+}
+
+std::wstring WindowsFolder() {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return {};
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') path += L'\\';
+    return path;
 }
 
 }  // namespace vel

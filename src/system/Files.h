@@ -93,8 +93,8 @@ std::wstring TemporaryFolder();
 // as the system account.
 std::wstring SystemAccountTemporaryFolder();
 
-// The folder of the programs' data for all users ("C:\ProgramData\"), ending in a backslash.
-std::wstring ProgramDataFolder();
+// The Windows folder ("C:\Windows\"), ending in a backslash; empty when the system does not say.
+std::wstring WindowsFolder();
 
 // The system folder ("C:\windows\system32"), without a final backslash; empty when the system
 // does not say.

@@ -5,7 +5,10 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -24,9 +27,17 @@ constexpr wchar_t kFolderSddl[] = L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;
 constexpr wchar_t kInsideFileSddl[] = L"O:BAD:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)";
 constexpr wchar_t kInsideFolderSddl[] = L"O:BAD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)";
 
+// TrustedInstaller, the account that owns the system's own files.
+constexpr wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
 SecurityWitness& Witness() {
     static SecurityWitness witness;
     return witness;
+}
+
+SecurityReading& Reading() {
+    static SecurityReading reading;
+    return reading;
 }
 
 struct LocalFreer {
@@ -133,16 +144,42 @@ bool Apply(HANDLE handle, const std::wstring& path, const wchar_t* sddl, bool is
 
 FolderProtectionResult Failed(DWORD error) { return {FolderProtection::Failed, SystemErrorText(error, false)}; }
 
-// What is directly inside a protected folder gets what it would have inherited from it. Links
-// are left alone: changing them would change what they point to.
-bool ProtectWhatIsInside(const std::wstring& folder) {
+// What the system says of an open file or folder: the test's reading first, where there is one.
+std::optional<SecurityFacts> SecurityOfOpen(HANDLE handle, const std::wstring& path) {
+    if (Reading()) {
+        if (std::optional<SecurityFacts> said = Reading()(path)) return said;
+    }
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    const LocalMemory freed(descriptor);
+    return Facts(descriptor);
+}
+
+// Whether a folder carries our protections already: a trusted owner, nothing from the folder
+// above, and each of our entries. Further entries are an administrator's own grants, kept.
+bool CarriesOurProtections(const SecurityFacts& facts) {
+    if (!TrustedOwner(facts.owner) || !facts.isProtected) return false;
+    const SecurityFacts ours = ProtectedFolderFacts();
+    return std::all_of(ours.entries.begin(), ours.entries.end(), [&](const AccessEntry& entry) {
+        return std::find(facts.entries.begin(), facts.entries.end(), entry) != facts.entries.end();
+    });
+}
+
+// Our own files directly inside a protected folder get what they would have inherited from it;
+// anything else in it is left as it is. Links are left alone: changing them would change what
+// they point to.
+bool ProtectOwnItems(const std::wstring& folder, const OwnItem& ownItem) {
+    if (!ownItem) return true;
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     const std::unique_ptr<std::remove_pointer_t<HANDLE>, decltype(&FindClose)> closer(find, &FindClose);
     do {
         const std::wstring name = found.cFileName;
-        if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ownItem(name)) continue;
         const std::wstring path = folder + L"\\" + name;
         const Handle inside = OpenNoFollow(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
         if (!inside) return false;
@@ -153,15 +190,34 @@ bool ProtectWhatIsInside(const std::wstring& folder) {
     return true;
 }
 
-FolderProtectionResult ProtectExisting(const std::wstring& folder) {
+FolderProtectionResult ProtectExisting(const std::wstring& folder, const OwnItem& ownItem) {
     EnableTakeOverRights();
     const Handle handle = OpenNoFollow(folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
     if (!handle) return Failed(GetLastError());
-    // Checked on what was opened: the path may have been swapped for a link since it was looked at.
-    if (HandleIsLink(handle.get())) return {FolderProtection::Link, {}};
+    // Checked on what was opened: the path may have been swapped for a link or another
+    // account's folder since it was looked at.
+    if (HandleIsLink(handle.get())) return {FolderProtection::Link, {}, folder, {}};
+    const std::optional<SecurityFacts> present = SecurityOfOpen(handle.get(), folder);
+    if (!present || !TrustedOwner(present->owner)) {
+        return {FolderProtection::Foreign, {}, folder, present ? present->owner : std::wstring{}};
+    }
+    if (CarriesOurProtections(*present)) return {FolderProtection::Kept, {}, {}, {}};
     if (!Apply(handle.get(), folder, kFolderSddl, true)) return Failed(GetLastError());
-    if (!ProtectWhatIsInside(folder)) return Failed(GetLastError());
-    return {FolderProtection::Protected, {}};
+    if (!ProtectOwnItems(folder, ownItem)) return Failed(GetLastError());
+    return {FolderProtection::Protected, {}, {}, {}};
+}
+
+// The levels of a full path from its drive's root down: "C:\\", "C:\\a", "C:\\a\\b".
+std::vector<std::wstring> Levels(const std::wstring& path) {
+    const std::wstring folder = WithoutFinalSeparator(path);
+    std::vector<std::wstring> levels;
+    if (folder.size() < 3) return levels;
+    levels.push_back(folder.substr(0, 3));
+    for (std::size_t slash = folder.find(L'\\', 3); slash != std::wstring::npos; slash = folder.find(L'\\', slash + 1)) {
+        levels.push_back(folder.substr(0, slash));
+    }
+    if (folder.size() > 3) levels.push_back(folder);
+    return levels;
 }
 
 }  // namespace
@@ -175,28 +231,67 @@ bool IsLink(const std::wstring& path) {
     return handle && HandleIsLink(handle.get());
 }
 
-FolderProtectionResult ProtectFolder(const std::wstring& path) {
+std::optional<SecurityFacts> SecurityOf(const std::wstring& path) {
+    QuietErrorMode quiet;
+    const std::wstring plain = WithoutFinalSeparator(path);
+    const Handle handle = OpenNoFollow(plain, READ_CONTROL);
+    if (!handle) {
+        if (Reading()) return Reading()(plain);
+        return std::nullopt;
+    }
+    return SecurityOfOpen(handle.get(), plain);
+}
+
+FolderProtectionResult ProtectFolder(const std::wstring& path, const OwnItem& ownItem) {
     QuietErrorMode quiet;
     const std::wstring folder = WithoutFinalSeparator(path);
-    if (IsLink(folder)) return {FolderProtection::Link, {}};
+    if (IsLink(folder)) return {FolderProtection::Link, {}, folder, {}};
 
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const std::wstring parent = ParentFolder(folder);
         const DWORD parentAttributes = parent.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(parent.c_str());
         if (parentAttributes == INVALID_FILE_ATTRIBUTES || !(parentAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return {FolderProtection::Missing, {}};
+            return {FolderProtection::Missing, {}, {}, {}};
         }
         const LocalMemory descriptor = Descriptor(kFolderSddl);
         if (Witness()) Witness()(folder, Facts(descriptor.get()));
         SECURITY_ATTRIBUTES security{sizeof(security), descriptor.get(), FALSE};
-        if (CreateDirectoryW(folder.c_str(), &security)) return {FolderProtection::Made, {}};
-        // Someone made it meanwhile: it is taken over like any existing folder.
+        if (CreateDirectoryW(folder.c_str(), &security)) return {FolderProtection::Made, {}, {}, {}};
+        // Someone made it meanwhile: it is looked at like any existing folder.
         if (GetLastError() != ERROR_ALREADY_EXISTS) return Failed(GetLastError());
     } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return Failed(ERROR_DIRECTORY);
     }
-    return ProtectExisting(folder);
+    return ProtectExisting(folder, ownItem);
+}
+
+FolderProtectionResult CheckFolderLevels(const std::wstring& folder) {
+    QuietErrorMode quiet;
+    const std::vector<std::wstring> levels = Levels(folder);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::wstring& level = levels[i];
+        if (!FolderExists(level)) break;
+        if (i > 0 && IsLink(level)) return {FolderProtection::Link, {}, level, {}};
+        const std::optional<SecurityFacts> facts = SecurityOf(level);
+        if (!facts || !TrustedOwner(facts->owner)) {
+            return {FolderProtection::Foreign, {}, level, facts ? facts->owner : std::wstring{}};
+        }
+    }
+    return {FolderProtection::Made, {}, {}, {}};
+}
+
+FolderProtectionResult MakeProtectedLevels(const std::wstring& folder, std::wstring& firstMade) {
+    firstMade.clear();
+    if (const FolderProtectionResult levels = CheckFolderLevels(folder); levels.outcome != FolderProtection::Made) return levels;
+    FolderProtectionResult last{FolderProtection::Kept, {}, {}, {}};
+    for (const std::wstring& level : Levels(folder)) {
+        if (FolderExists(level)) continue;
+        last = ProtectFolder(level);
+        if (last.outcome != FolderProtection::Made) return last;
+        if (firstMade.empty()) firstMade = level;
+    }
+    return last;
 }
 
 std::wstring OwnerOf(void* fileHandle) {
@@ -211,10 +306,12 @@ std::wstring OwnerOf(void* fileHandle) {
 }
 
 bool TrustedOwner(const std::wstring& owner) {
-    if (owner == L"S-1-5-18" || owner == L"S-1-5-32-544") return true;
+    if (owner == L"S-1-5-18" || owner == L"S-1-5-32-544" || owner == kTrustedInstaller) return true;
     return !owner.empty() && owner == RunningAccountSid();
 }
 
 void WitnessSecurity(SecurityWitness witness) { Witness() = std::move(witness); }
+
+void ReadSecurityThrough(SecurityReading reading) { Reading() = std::move(reading); }
 
 }  // namespace vel

@@ -47,7 +47,6 @@ Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
     all.login.clientCode = answers.clientCode ? Widen(*answers.clientCode) : stored.InitialClientCode();
     all.login.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
     all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : StoredInstallFolder(stored);
-    if (!all.installFolder.ends_with(L'\\')) all.installFolder += L'\\';
     all.frontDeskFolder = answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
     if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.LegacySettingsKey.ReadString(setting::kFrontDeskFolder);
     all.withDriver = answers.withDriver.value_or(true);
@@ -65,12 +64,15 @@ Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
     if (!FolderExists(all.frontDeskFolder)) {
         throw Stop{"answers", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
     }
-    if (const InstallFolderFault fault = CheckInstallFolder(all.installFolder, FolderLevels::All);
-        fault != InstallFolderFault::None) {
+    // From here on the folder is the full path that was checked.
+    const InstallFolderCheck folder =
+        CheckInstallFolder(all.installFolder, {all.frontDeskFolder, stored.Read(setting::kInstallFolder)}, FolderLevels::All);
+    if (folder.fault != InstallFolderFault::None) {
         throw Stop{"answers", ExitCode::BadSwitches,
-                   "Ключ /installdir: " + Narrow(InstallFolderMessage(fault, all.installFolder)) +
-                       (fault == InstallFolderFault::Missing ? " - нет ни его, ни каталога над ним" : "")};
+                   "Ключ /installdir: " + Narrow(InstallFolderMessage(folder)) +
+                       (folder.fault == InstallFolderFault::Missing ? " - нет ни его, ни каталога над ним" : "")};
     }
+    all.installFolder = folder.folder;
     return all;
 }
 
@@ -153,21 +155,34 @@ void CheckLogin(web::Client& client, const Complete& all, RunLog& log) {
     log.Add("login", "ok", LoginMessage(verdict));
 }
 
-// The install folder, every missing level made with the protections (or taken over); the levels
-// this run made go again when the run is given up before the installation is certain.
+// The install folder, every missing level made with the protections, for the packages to be
+// fetched into; the levels this run made go again when the run is given up before the
+// installation is certain. An existing folder is protected in place only once every package is
+// here (Protect).
 class PreparedFolder {
 public:
-    PreparedFolder(const Complete& all, RunLog& log) : folder_(all.installFolder) {
+    PreparedFolder(const Complete& all, RunLog& log) : folder_(all.installFolder), log_(log) {
         try {
-            PrepareInstallFolder(all.installFolder, FolderLevels::All, &firstMade_);
+            MakeInstallFolder(all.installFolder, firstMade_);
         } catch (const Error& error) {
             throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + error.Message()};
         }
         if (!FolderExists(all.frontDeskFolder)) {
             throw Stop{"folders", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
         }
-        log.Add("folders", "ok", firstMade_.empty() ? "каталог установки защищён от изменения другими пользователями"
-                                                    : "каталог установки создан и защищён от изменения другими пользователями");
+        if (!firstMade_.empty()) log.Add("folders", "ok", "каталог установки создан и защищён от изменения другими пользователями");
+    }
+    // The folder that existed before the run gets the protections, unless it has them already.
+    void Protect() {
+        if (!firstMade_.empty()) return;
+        bool changed = false;
+        try {
+            changed = ProtectInstallFolder(folder_);
+        } catch (const Error& error) {
+            throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + error.Message()};
+        }
+        log_.Add("folders", "ok", changed ? "каталог установки защищён от изменения другими пользователями"
+                                          : "каталог установки уже защищён от изменения другими пользователями: права не менялись");
     }
     ~PreparedFolder() {
         if (kept_ || firstMade_.empty()) return;
@@ -182,6 +197,7 @@ public:
 
 private:
     std::wstring folder_, firstMade_;
+    RunLog& log_;
     bool kept_ = false;
 };
 
@@ -376,6 +392,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         CheckLogin(client, all, log);
         PreparedFolder folder(all, log);
         std::vector<std::unique_ptr<ReplacingFile>> packages = FetchPackages(client, all, log);
+        folder.Protect();
 
         folder.Keep();
         log.Add("install", "ok", "всё получено: старое заменяется новым");

@@ -13,12 +13,27 @@ std::wstring DefaultLogPath(bool asSystemAccount) {
     const std::wstring name = L"velsetup.log";
     if (!asSystemAccount) return TemporaryFolder() + name;
     if (const std::wstring own = SystemAccountTemporaryFolder(); !own.empty()) return own + name;
-    const std::wstring folder = ProgramDataFolder() + L"Vel Setup\\";
-    const FolderProtection outcome = ProtectFolder(folder).outcome;
-    if (outcome != FolderProtection::Made && outcome != FolderProtection::Protected) {
-        throw Error("каталог журнала не удается защитить от изменения другими пользователями: " + Narrow(folder));
+    // Under the Windows folder only administrators and the system can make a folder; every level
+    // there must be theirs, and the folder gets the protections (its own, on a first run).
+    const std::wstring folder = WindowsFolder() + L"Logs\\Vel Setup\\";
+    std::wstring firstMade;
+    FolderProtectionResult result = MakeProtectedLevels(folder, firstMade);
+    if (result.outcome == FolderProtection::Kept) {
+        result = ProtectFolder(folder, [&](const std::wstring& item) { return SamePath(item, name); });
     }
-    return folder + name;
+    switch (result.outcome) {
+    case FolderProtection::Made:
+    case FolderProtection::Protected:
+    case FolderProtection::Kept: return folder + name;
+    case FolderProtection::Foreign:
+        throw Error("каталог журнала " + Narrow(result.level) +
+                    " принадлежит другой учетной записи, а не SYSTEM или Администраторам: удалите его");
+    case FolderProtection::Link: throw Error("каталог журнала " + Narrow(result.level) + " - это ссылка на другое место");
+    case FolderProtection::Missing:
+    case FolderProtection::Failed: break;
+    }
+    throw Error("каталог журнала не удается создать и защитить от изменения другими пользователями: " + Narrow(folder) +
+                (result.systemText.empty() ? "" : " (" + result.systemText + ")"));
 }
 
 RunLog::RunLog(const std::wstring& path) : path_(path), file_(path) {

@@ -13,8 +13,9 @@ namespace vel::unattended {
 // Where a run logs without /log=: %TEMP%\velsetup.log for a person's account. Under the system
 // account (a deployment tool) the common temporary folder is writable by every user, so the log
 // goes to a folder only administrators and the system can write: the system account's own
-// temporary folder where the system has one, else "%ProgramData%\Vel Setup\", made or taken
-// over with the protections of the install folder (an Error when that cannot be done).
+// temporary folder where the system has one, else "%SystemRoot%\Logs\Vel Setup\", made with the
+// protections of the install folder (an Error when a level there belongs to another account, is
+// a link, or the folder cannot be made or protected).
 std::wstring DefaultLogPath(bool asSystemAccount);
 
 class RunLog {

@@ -169,7 +169,9 @@ TEST_F(InstallRunTest, WithoutTheDriverTwoRequestsAndAFiveLineScript) {
 }
 
 // What the first package's answer does to an existing vel_client.exe: only a whole body of more
-// than 100000 bytes replaces it; anything else leaves it byte for byte, with or without a message.
+// than 100000 bytes replaces it; anything else leaves it byte for byte and ends the run with the
+// package's message (an answer too short to be the program included: the run must not go on
+// with the file that was there).
 TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
     const std::string old = "the program that was there";
     const struct {
@@ -178,9 +180,9 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
         bool replaced;
         std::vector<std::wstring> messages;
     } cases[] = {
-        {"100000 bytes are not a package", Ok(Body(100000, 'n')), false, {}},
+        {"100000 bytes are not a package", Ok(Body(100000, 'n')), false, {kClientFailed}},
         {"100001 bytes are", Ok(Body(100001, 'y')), true, {}},
-        {"a short page instead of the package", Ok("<html>Доступ запрещен</html>"), false, {}},
+        {"a short page instead of the package", Ok("<html>Доступ запрещен</html>"), false, {kClientFailed}},
         {"read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Body(100001, 'r'), true, {}},
         {"Content-Length body cut short",
          "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + Body(150000, 't'), false, {kClientFailed}},
@@ -246,6 +248,21 @@ TEST_F(InstallRunTest, ThirdPackageFailingAfterTheFirstWasSavedEndsTheRunWithIts
     EXPECT_EQ(form->installFolderEdit->Text(), install + L"\\") << "a second run adds no second backslash";
 }
 
+// A service package too short to be the program does not leave the older program in the folder
+// to be started as the service: the run ends with the package's message, nothing is started.
+TEST_F(InstallRunTest, AShortServicePackageEndsTheRunAndTheOlderProgramIsNotStarted) {
+    CreateDirectoryW(install.c_str(), nullptr);
+    WriteAll(InstalledFile(L"vel_service.exe"), "the older service program");
+    auto peer = Serve({Ok(Body(100001, 'c')), Ok(Body(100001, 'd')), Ok("<html>Сервис недоступен</html>")});
+    Click("installButton");
+    EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{kServiceFailed});
+    EXPECT_EQ(CurrentPage(), "installPage");
+    EXPECT_EQ(ReadAll(InstalledFile(L"vel_service.exe")), "the older service program");
+    EXPECT_FALSE(Exists(InstalledFile(L"serv.bat")));
+    EXPECT_TRUE(startedScripts.empty());
+    EXPECT_FALSE(Exists(desktop + L"\\vel_client.exe.lnk"));
+}
+
 TEST_F(InstallRunTest, FolderChecksStopTheRunBeforeAnythingIsFetched) {
     const struct {
         const char* note;
@@ -279,12 +296,15 @@ TEST_F(InstallRunTest, FolderChecksStopTheRunBeforeAnythingIsFetched) {
     EXPECT_EQ(peer->Accepted(), 0);
 }
 
-// A folder that others could change, or that leads elsewhere, never gets a file: refused
-// before anything is stored or fetched.
+// A folder off the drives, one that leads elsewhere, a drive's root or another program's folder
+// never gets a file or a descriptor: refused before anything is stored or fetched.
 TEST_F(InstallRunTest, AnInstallFolderOffTheDrivesOrThroughALinkIsRefused) {
     const std::wstring elsewhere = root + L"\\elsewhere";
     CreateDirectoryW(elsewhere.c_str(), nullptr);
     ASSERT_TRUE(test::MakeLink(root + L"\\linked", elsewhere));
+    const std::wstring theirs = root + L"\\Другая программа";
+    CreateDirectoryW(theirs.c_str(), nullptr);
+    WriteAll(theirs + L"\\readme.txt", "theirs");
     const std::wstring offTheDrives = L"Каталог для установки программы нужно указать полным путем на диске этого "
                                       L"компьютера, например c:\\velserver\\ (указан ";
     const struct {
@@ -297,9 +317,17 @@ TEST_F(InstallRunTest, AnInstallFolderOffTheDrivesOrThroughALinkIsRefused) {
         {"a link", root + L"\\linked",
          L"Каталог для установки программы (" + root + L"\\linked\\) - это ссылка на другое место (junction, "
          L"символическая ссылка или точка подключения). Укажите обычный каталог"},
+        {"a drive's root", L"c:\\",
+         L"Каталог c:\\ - это корень диска, системный каталог или папка пользователей, и программу в него установить "
+         L"нельзя. Укажите отдельный каталог для программы, например c:\\velserver\\"},
+        {"another program's folder", theirs,
+         L"Каталог для установки программы (" + theirs + L"\\) не пуст, и в нем нет прежней установки программы: файлы "
+         L"другой программы в нем менять нельзя. Укажите отдельный каталог для программы, например c:\\velserver\\"},
     };
     auto peer = Serve({});
     const std::wstring stored = registry.GetString(kSettings, L"service_path");
+    int applied = 0;
+    WitnessSecurity([&](const std::wstring&, const SecurityFacts&) { ++applied; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
         boxes->shown.clear();
@@ -310,20 +338,24 @@ TEST_F(InstallRunTest, AnInstallFolderOffTheDrivesOrThroughALinkIsRefused) {
         EXPECT_FALSE(form->progressPanel->Visible());
         EXPECT_EQ(registry.GetString(kSettings, L"service_path"), stored) << "nothing stored";
     }
+    WitnessSecurity(nullptr);
+    EXPECT_EQ(applied, 0) << "a descriptor was applied";
     EXPECT_EQ(peer->Accepted(), 0);
     EXPECT_TRUE(FilesIn(elsewhere).empty());
+    EXPECT_EQ(FilesIn(theirs), std::vector<std::wstring>{L"readme.txt"});
     test::RemoveLink(root + L"\\linked");
 }
 
 // The folder has the protections of Program Files before the first file goes in, whether the
-// run makes it or finds it made by someone else.
+// run makes it or finds an earlier installation there.
 TEST_F(InstallRunTest, TheInstallFolderIsProtectedBeforeTheFirstWrite) {
     for (const bool madeBefore : {false, true}) {
-        SCOPED_TRACE(madeBefore ? "made by someone else" : "made by the run");
+        SCOPED_TRACE(madeBefore ? "an earlier installation" : "made by the run");
         test::RemoveTree(install);
         if (madeBefore) {
             CreateDirectoryW(install.c_str(), nullptr);
-            WriteAll(InstalledFile(L"readme.txt"), "left by someone");
+            WriteAll(InstalledFile(L"readme.txt"), "the client's");
+            WriteAll(InstalledFile(L"vel_client.exe"), "older");
         }
         struct Asked {
             std::wstring path;
@@ -341,10 +373,12 @@ TEST_F(InstallRunTest, TheInstallFolderIsProtectedBeforeTheFirstWrite) {
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked[0].path, install);
         EXPECT_TRUE(asked[0].protectedFolder);
-        EXPECT_EQ(asked[0].files, madeBefore ? std::vector<std::wstring>{L"readme.txt"} : std::vector<std::wstring>{});
+        const std::vector<std::wstring> before =
+            madeBefore ? std::vector<std::wstring>{L"readme.txt", L"vel_client.exe"} : std::vector<std::wstring>{};
+        EXPECT_EQ(asked[0].files, before);
         if (madeBefore) {
-            ASSERT_EQ(asked.size(), 2u) << "what was inside is taken over too";
-            EXPECT_EQ(asked[1].path, InstalledFile(L"readme.txt"));
+            ASSERT_EQ(asked.size(), 2u) << "of what was inside, our program alone";
+            EXPECT_EQ(asked[1].path, InstalledFile(L"vel_client.exe"));
         }
         form->finishPage->Hide();
         form->installPage->Show();

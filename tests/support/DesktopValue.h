@@ -1,6 +1,8 @@
 #pragma once
 // The user's desktop folder as the shell folders name it ("Desktop" under HKEY_CURRENT_USER),
-// pointed by a test into a folder of its own and put back afterwards.
+// pointed by a test into a folder of its own and put back afterwards. Both values are set: the
+// shell writes the one under "Shell Folders" again from the one under "User Shell Folders"
+// whenever a program asks it for the known folders (as the install folder's check does).
 
 #include <windows.h>
 
@@ -9,31 +11,47 @@
 namespace vel::test {
 
 inline const std::wstring kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+inline const std::wstring kUserShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 class DesktopValue {
 public:
-    DesktopValue() {
-        RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-        wchar_t buffer[MAX_PATH * 2] = {};
-        DWORD size = sizeof(buffer) - sizeof(wchar_t);
-        DWORD type = 0;
-        had_ = RegQueryValueExW(key_, L"Desktop", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
-        old_ = buffer;
-    }
-    ~DesktopValue() {
-        if (had_) Set(old_);
-        else RegDeleteValueW(key_, L"Desktop");
-        RegCloseKey(key_);
-    }
+    DesktopValue() : shellFolders_(kShellFolders), userShellFolders_(kUserShellFolders) {}
     void Set(const std::wstring& folder) {
-        RegSetValueExW(key_, L"Desktop", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       DWORD((folder.size() + 1) * sizeof(wchar_t)));
+        shellFolders_.Set(folder);
+        userShellFolders_.Set(folder);
     }
 
 private:
-    HKEY key_ = nullptr;
-    bool had_ = false;
-    std::wstring old_;
+    // One key's "Desktop" value, put back as it was when the object goes.
+    class Value {
+    public:
+        explicit Value(const std::wstring& keyName) {
+            RegCreateKeyExW(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+            wchar_t buffer[MAX_PATH * 2] = {};
+            DWORD size = sizeof(buffer) - sizeof(wchar_t);
+            had_ = RegQueryValueExW(key_, L"Desktop", nullptr, &type_, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+            old_ = buffer;
+        }
+        ~Value() {
+            if (had_) Write(old_, type_);
+            else RegDeleteValueW(key_, L"Desktop");
+            RegCloseKey(key_);
+        }
+        Value(const Value&) = delete;
+        Value& operator=(const Value&) = delete;
+        void Set(const std::wstring& folder) { Write(folder, REG_SZ); }
+
+    private:
+        void Write(const std::wstring& text, DWORD type) {
+            RegSetValueExW(key_, L"Desktop", 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                           DWORD((text.size() + 1) * sizeof(wchar_t)));
+        }
+        HKEY key_ = nullptr;
+        bool had_ = false;
+        DWORD type_ = REG_SZ;
+        std::wstring old_;
+    };
+    Value shellFolders_, userShellFolders_;
 };
 
 }  // namespace vel::test

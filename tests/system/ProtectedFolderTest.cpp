@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,32 +113,98 @@ TEST_F(ProtectedFolderTest, AMissingFolderIsMadeWithTheProtectionsNeverOpenFirst
     LocalFree(kept);
 }
 
-TEST_F(ProtectedFolderTest, AnExistingFolderAndWhatIsInItAreTakenOver) {
-    // Made open beforehand, as any user could have made it, with a program and a folder inside.
+TEST_F(ProtectedFolderTest, AnExistingFolderAndOurFilesInItGetTheProtections) {
+    // Made open beforehand, with one of our programs, another file and a folder inside.
     const std::wstring folder = root + L"\\velserver";
     CreateDirectoryW(folder.c_str(), nullptr);
     CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
-    std::ofstream((folder + L"\\vel_service.exe").c_str()) << "planted";
+    std::ofstream((folder + L"\\vel_service.exe").c_str()) << "older";
+    std::ofstream((folder + L"\\client.db").c_str()) << "the client's";
 
-    const FolderProtectionResult result = ProtectFolder(folder + L"\\");
+    const FolderProtectionResult result =
+        ProtectFolder(folder + L"\\", [](const std::wstring& name) { return name == L"vel_service.exe"; });
     EXPECT_EQ(result.outcome, FolderProtection::Protected) << result.systemText;
-    ASSERT_EQ(asked.size(), 3u);
+    ASSERT_EQ(asked.size(), 2u) << "only the folder and our own file";
     EXPECT_EQ(asked[0].path, folder);
     EXPECT_EQ(asked[0].facts.owner, kAdministrators);
     EXPECT_TRUE(asked[0].facts.isProtected);
     EXPECT_EQ(Entries(asked[0].facts), kFolderEntries);
-    // Inside: Administrators own it, and its entries are the folder's own, as inherited.
-    for (std::size_t i = 1; i < asked.size(); ++i) {
-        SCOPED_TRACE(Narrow(asked[i].path));
-        const bool isFolder = asked[i].path == folder + L"\\data";
-        EXPECT_TRUE(isFolder || asked[i].path == folder + L"\\vel_service.exe");
-        EXPECT_EQ(asked[i].facts.owner, kAdministrators);
-        EXPECT_FALSE(asked[i].facts.isProtected);
-        const std::string passedOn = isFolder ? " files folders inherited" : " inherited";
-        EXPECT_EQ(Entries(asked[i].facts),
-                  (std::vector<std::string>{"S-1-5-18 allow 1F01FF" + passedOn, "S-1-5-32-544 allow 1F01FF" + passedOn,
-                                            "S-1-5-32-545 allow 1200A9" + passedOn}));
+    // Our file: Administrators own it, and its entries are the folder's own, as inherited.
+    EXPECT_EQ(asked[1].path, folder + L"\\vel_service.exe");
+    EXPECT_EQ(asked[1].facts.owner, kAdministrators);
+    EXPECT_FALSE(asked[1].facts.isProtected);
+    EXPECT_EQ(Entries(asked[1].facts),
+              (std::vector<std::string>{"S-1-5-18 allow 1F01FF inherited", "S-1-5-32-544 allow 1F01FF inherited",
+                                        "S-1-5-32-545 allow 1200A9 inherited"}));
+}
+
+// A folder of another account is never changed: its owner could give itself back any right. One
+// that carries our protections (with an administrator's own grants beside them) is left as it is.
+TEST_F(ProtectedFolderTest, AFolderOfAnotherAccountOrOneAlreadyProtectedIsLeftAsItIs) {
+    const std::wstring folder = root + L"\\velserver";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    SecurityFacts ours = ProtectedFolderFacts();
+    ours.entries.push_back({kUsers, true, 0x1301BF, true, true, false});
+    const struct {
+        const char* note;
+        SecurityFacts present;
+        FolderProtection outcome;
+    } cases[] = {
+        {"another account's", {L"S-1-5-21-1004336348-1177238915-682003330-1001", false, {}}, FolderProtection::Foreign},
+        {"Users own it, with our entries", {kUsers, true, ProtectedFolderFacts().entries}, FolderProtection::Foreign},
+        {"ours, with an administrator's grant", ours, FolderProtection::Kept},
+        {"ours, owned by the system", {kSystem, true, ProtectedFolderFacts().entries}, FolderProtection::Kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        asked.clear();
+        ReadSecurityThrough([&](const std::wstring&) { return std::optional<SecurityFacts>(c.present); });
+        const FolderProtectionResult result = ProtectFolder(folder);
+        ReadSecurityThrough(nullptr);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(asked.empty()) << "a descriptor was applied";
+        if (c.outcome == FolderProtection::Foreign) {
+            EXPECT_EQ(result.level, folder);
+            EXPECT_EQ(result.owner, c.present.owner);
+        }
     }
+    // Not protected against the folder above, or an entry of ours missing: ours are applied.
+    for (const bool isProtected : {false, true}) {
+        asked.clear();
+        SecurityFacts present = ProtectedFolderFacts();
+        present.isProtected = isProtected;
+        if (isProtected) present.entries.pop_back();
+        ReadSecurityThrough([&](const std::wstring&) { return std::optional<SecurityFacts>(present); });
+        EXPECT_EQ(ProtectFolder(folder).outcome, FolderProtection::Protected);
+        ReadSecurityThrough(nullptr);
+        EXPECT_EQ(asked.size(), 1u);
+    }
+}
+
+// Every missing level is made with the protections, from the top down; a level of another
+// account on the way stops it before anything is made.
+TEST_F(ProtectedFolderTest, MissingLevelsAreMadeOnlyBelowLevelsOfTrustedOwners) {
+    const std::wstring top = root + L"\\a", folder = top + L"\\b\\c\\";
+    std::wstring firstMade;
+    ReadSecurityThrough([&](const std::wstring& path) -> std::optional<SecurityFacts> {
+        if (path != root) return std::nullopt;
+        return SecurityFacts{kUsers, false, {}};
+    });
+    FolderProtectionResult result = MakeProtectedLevels(folder, firstMade);
+    ReadSecurityThrough(nullptr);
+    EXPECT_EQ(result.outcome, FolderProtection::Foreign);
+    EXPECT_EQ(result.level, root);
+    EXPECT_FALSE(FolderExists(top));
+    EXPECT_TRUE(asked.empty());
+
+    result = MakeProtectedLevels(folder, firstMade);
+    EXPECT_EQ(result.outcome, FolderProtection::Made) << result.systemText;
+    EXPECT_EQ(firstMade, top);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].path, top + L"\\b\\c");
+    for (const Asked& level : asked) EXPECT_FALSE(level.existed);
+    EXPECT_EQ(MakeProtectedLevels(folder, firstMade).outcome, FolderProtection::Kept);
+    EXPECT_TRUE(firstMade.empty());
 }
 
 TEST_F(ProtectedFolderTest, ALinkIsRefusedAndNothingIsChangedThroughIt) {
@@ -177,6 +244,7 @@ TEST_F(ProtectedFolderTest, OwnersThatCanBeTrusted) {
         bool trusted;
     } cases[] = {
         {kSystem, true}, {kAdministrators, true}, {own, true},
+        {L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},  // TrustedInstaller
         {kUsers, false}, {L"S-1-5-11", false},  // Authenticated Users
         {L"S-1-5-21-1004336348-1177238915-682003330-1001", false},  // another account
         {L"", false},

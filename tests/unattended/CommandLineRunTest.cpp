@@ -16,6 +16,7 @@
 #include "support/Folders.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
+#include "system/Error.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
@@ -302,7 +303,8 @@ TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
 }
 
 // Under the system account the common temporary folder is open to every user: the default log
-// goes to a folder of the program's own that only administrators and the system can change.
+// goes to a folder under the Windows folder, where only administrators and the system can make
+// one, made with the protections; a level there of another account is refused, nothing changed.
 TEST(DefaultLog, OfTheSystemAccountIsInAFolderOthersCannotWrite) {
     EXPECT_EQ(DefaultLogPath(false), test::TempFolder() + L"velsetup.log");
 
@@ -310,15 +312,56 @@ TEST(DefaultLog, OfTheSystemAccountIsInAFolderOthersCannotWrite) {
     WitnessSecurity([&](const std::wstring& path, const SecurityFacts& facts) {
         if (facts.isProtected && facts.owner == L"S-1-5-32-544") protectedPaths.push_back(path);
     });
+    const std::wstring logs = WindowsFolder() + L"Logs", folder = logs + L"\\Vel Setup";
+    const bool logsThere = FolderExists(logs);
+    test::RemoveTree(folder);
+    // Wine has no temporary folder of the system account's own: the Windows folder's it is.
     const std::wstring path = DefaultLogPath(true);
-    WitnessSecurity(nullptr);
-    // Wine has no temporary folder of the system account's own: the program data folder it is.
-    const std::wstring folder = ProgramDataFolder() + L"Vel Setup";
     EXPECT_EQ(path, folder + L"\\velsetup.log");
     ASSERT_FALSE(protectedPaths.empty());
-    EXPECT_EQ(protectedPaths.front(), folder);
+    EXPECT_EQ(protectedPaths.back(), folder) << "made with the protections";
     EXPECT_TRUE(FolderExists(folder));
+
+    protectedPaths.clear();
+    ReadSecurityThrough([&](const std::wstring& level) -> std::optional<SecurityFacts> {
+        if (!SamePath(level, folder)) return std::nullopt;
+        return SecurityFacts{L"S-1-5-32-545", false, {}};
+    });
+    try {
+        DefaultLogPath(true);
+        ADD_FAILURE() << "a folder of Users was taken";
+    } catch (const Error& error) {
+        EXPECT_NE(error.Message().find("принадлежит другой учетной записи"), std::string::npos) << error.Message();
+        EXPECT_NE(error.Message().find(Narrow(folder)), std::string::npos) << error.Message();
+    }
+    ReadSecurityThrough(nullptr);
+    WitnessSecurity(nullptr);
+    EXPECT_TRUE(protectedPaths.empty());
     RemoveDirectoryW(folder.c_str());
+    if (!logsThere) RemoveDirectoryW(logs.c_str());
+}
+
+// A drive's root, the Windows folder and below, the Users folder: the run ends with its exit
+// code for bad answers before it asks anything of the service, and no descriptor is applied.
+TEST_F(CommandLineRun, AFolderOfTheSystemEndsTheRunBeforeAnyRequest) {
+    const std::wstring frontDesk = root + L"\\регистратура";
+    CreateDirectoryW(frontDesk.c_str(), nullptr);
+    web::test::LoopbackPeer peer({});
+    int applied = 0;
+    WitnessSecurity([&](const std::wstring&, const SecurityFacts&) { ++applied; });
+    const std::wstring windows = WindowsFolder();
+    for (const std::wstring& folder : {std::wstring(L"C:\\"), windows + L"system32\\", windows.substr(0, 3) + L"users\\",
+                                       L"C:\\velserver\\..\\" + windows.substr(3)}) {
+        SCOPED_TRACE(Narrow(folder));
+        EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/code=10001", L"/password=demo", L"/installdir=" + folder,
+                       L"/frontdesk=" + frontDesk, L"/proxy=127.0.0.1", L"/proxyport=" + std::to_wstring(peer.Port())}),
+                  static_cast<int>(ExitCode::BadSwitches));
+        EXPECT_NE(Log().find("\tanswers\tfailed\tКлюч /installdir: Каталог "), std::string::npos) << Log();
+    }
+    WitnessSecurity(nullptr);
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(peer.Accepted(), 0);
+    EXPECT_EQ(Log().find("защищён"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -321,9 +321,9 @@ std::vector<std::string> Snapshot(const Machine& machine) {
     return state;
 }
 
-// Until every package is here, whole, nothing is removed or replaced: a refused password, a
-// package that cannot be fetched or an old file held by a program leave the machine as it was,
-// the services found included, even with /removeservices.
+// Until every package is here, whole, nothing is removed, replaced or protected: a refused
+// password, a package that cannot be fetched or an old file held by a program leave the machine
+// as it was, the services found and the folder's permissions included, even with /removeservices.
 TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
     const std::string package(100001, 'p');
     const struct {
@@ -353,22 +353,37 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
         Answers answers = machine.AllAnswers(peer->Port());
         answers.removeServices = true;
         Recorded recorded;
+        int applied = 0;
+        WitnessSecurity([&](const std::wstring&, const SecurityFacts&) { ++applied; });
         EXPECT_EQ(RunInstall(machine, answers, recorded), c.expected) << machine.Log();
+        WitnessSecurity(nullptr);
         held.reset();
         EXPECT_EQ(Snapshot(machine), before);
+        EXPECT_EQ(applied, 0) << "the folder's protections changed before the installation was certain";
         EXPECT_TRUE(recorded.steps.empty());
         EXPECT_EQ(machine.Log().find("service-remove"), std::string::npos) << machine.Log();
     }
 }
 
 // A start-up script runs the same install at every boot: each run finds this program's own
-// service and updates it in place, without /removeservices.
+// service and updates it in place, without /removeservices, and leaves the folder's permissions
+// alone once they are ours.
 TEST(UnattendedInstall, ARunAgainUpdatesItsOwnInstallationInPlace) {
     Machine machine;
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
         const std::string package(100001, static_cast<char>('0' + run));
         auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
+        // The third run finds the folder with the protections the first gave it (which Wine does
+        // not keep): no permission is changed.
+        std::vector<std::wstring> applied;
+        WitnessSecurity([&](const std::wstring& path, const SecurityFacts&) { applied.push_back(path); });
+        if (run == 3) {
+            ReadSecurityThrough([&](const std::wstring& path) -> std::optional<SecurityFacts> {
+                if (!SamePath(path + L"\\", machine.install)) return std::nullopt;
+                return ProtectedFolderFacts();
+            });
+        }
         Recorded recorded;
         const ExitCode code = RunInstall(machine, machine.AllAnswers(peer->Port()), recorded,
                                          [&](std::string_view step) -> std::optional<unsigned long> {
@@ -380,9 +395,18 @@ TEST(UnattendedInstall, ARunAgainUpdatesItsOwnInstallationInPlace) {
                                              }
                                              return 0;
                                          });
+        ReadSecurityThrough(nullptr);
+        WitnessSecurity(nullptr);
         EXPECT_EQ(code, ExitCode::Done) << machine.Log();
         EXPECT_EQ(recorded.steps.size(), 3u);
         EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), package);
+        if (run == 3) {
+            EXPECT_TRUE(applied.empty()) << "a descriptor was applied to " << Narrow(applied.front());
+            EXPECT_NE(machine.Log().find("права не менялись"), std::string::npos) << machine.Log();
+        } else {
+            ASSERT_FALSE(applied.empty());
+            EXPECT_TRUE(SamePath(applied.front() + L"\\", machine.install)) << Narrow(applied.front());
+        }
         if (run > 1) {
             EXPECT_NE(machine.Log().find("в каталоге установки: она будет обновлена"), std::string::npos) << machine.Log();
         }

@@ -1,0 +1,47 @@
+#pragma once
+// The path rule of the folders the program installs into: one way to make a folder's path
+// full before anything looks at it, and the system's own folders, asked of the system, that
+// such a folder must never be.
+
+#include <string>
+#include <vector>
+
+namespace vel {
+
+// A folder's path as every check and the run take it: made full against the current folder
+// and its drive ("." and ".." resolved, "/" read as "\", the dots and spaces the system cuts off
+// the end cut off), with a single final backslash. Unchanged apart from that final backslash
+// when the system cannot make it full.
+std::wstring FullFolderPath(const std::wstring& folder);
+
+// The same path for comparing with others: the names of its existing levels as the file system
+// keeps them (short names such as "PROGRA~1" made long). Case still does not matter.
+std::wstring ComparableFolderPath(const std::wstring& folder);
+
+// Whether a full path lies on a drive of this computer ("X:\..."): not a share, not a device.
+bool OnDrive(const std::wstring& path);
+
+// Whether a name in the path ends in a dot or a space (the system would make another folder of
+// it than the one named), or holds a character no name may hold (< > : " | ? * or a control
+// character; the drive's colon aside).
+bool HasUnusableName(const std::wstring& path);
+
+// Whether `path` is `folder` or lies below it; both full folder paths with their final
+// backslash, compared as the system compares names.
+bool SameOrBelow(const std::wstring& path, const std::wstring& folder);
+
+// One of the system's folders that a program's own folder must never be.
+struct SystemPlace {
+    std::wstring folder;  // comparable, with its final backslash
+    bool withBelow;       // everything below it too (the Windows folder)
+};
+
+// The Windows folder with everything below it; each drive's root; Program Files (every kind),
+// ProgramData, the Users folder, every profile the system lists, and every known folder of the
+// system and of the account the program runs as (Desktop, Documents, Downloads, ...).
+std::vector<SystemPlace> SystemPlaces();
+
+// The system place a comparable folder is or lies below, as found in `places`; nullptr when none.
+const SystemPlace* SystemPlaceOf(const std::wstring& folder, const std::vector<SystemPlace>& places);
+
+}  // namespace vel

@@ -6,7 +6,8 @@
 
 namespace vel {
 
-// "Открыть панель управления".
+// "Открыть панель управления". The client program runs as the person at the desk wherever the
+// desktop's shell is there to start it; a program that does not start changes nothing here.
 void WizardWindow::OnOpenControlPanelClick() {
     StartProgram(installFolderEdit->Text() + kClientProgramFile);
     Close();

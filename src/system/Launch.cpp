@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <exdisp.h>
+#include <shldisp.h>
+#include <shlobj.h>
+
+#include "system/DllSearch.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/WideText.h"
@@ -10,6 +15,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace vel {
 namespace {
@@ -21,7 +27,7 @@ using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 // Starts a process with its window shown and lets it run. The outcome is deliberately not
 // looked at: a command that cannot start changes nothing for the wizard.
-void Start(const wchar_t* application, std::wstring commandLine, const std::wstring& workingFolder = {}) {
+bool Start(const wchar_t* application, std::wstring commandLine, const std::wstring& workingFolder = {}) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -29,20 +35,158 @@ void Start(const wchar_t* application, std::wstring commandLine, const std::wstr
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started)) {
-        return;
+        return false;
     }
     const Handle process(started.hProcess);
     const Handle thread(started.hThread);
+    return true;
 }
 
 // A path as the first word of a command line. A path cannot hold a quote, so none is escaped.
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
+// One reference to a component object, released when the holder goes.
+template <typename Interface>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() {
+        if (pointer_) pointer_->Release();
+    }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ComRef(ComRef&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+    ComRef& operator=(ComRef&&) = delete;
+    Interface* operator->() const { return pointer_; }
+    Interface* Get() const { return pointer_; }
+    explicit operator bool() const { return pointer_ != nullptr; }
+    // For a call that hands out a new reference; only on an empty holder.
+    Interface** Put() { return &pointer_; }
+    void** PutVoid() { return reinterpret_cast<void**>(&pointer_); }
+
+private:
+    Interface* pointer_ = nullptr;
+};
+
+// The component object library for this thread while a start uses it; a thread that has it
+// already keeps it as it was.
+class ComApartment {
+public:
+    ComApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (joined_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool joined_;
+};
+
+// The automation strings that the shell's scripting object takes. The program imports nothing
+// of oleaut32: it is loaded from the system folder when a start first needs it.
+class AutomationText {
+public:
+    explicit AutomationText(const std::wstring& text) {
+        if (const Calls& calls = Library(); calls.allocate) text_ = calls.allocate(text.c_str());
+    }
+    ~AutomationText() {
+        if (text_) Library().free(text_);
+    }
+    AutomationText(const AutomationText&) = delete;
+    AutomationText& operator=(const AutomationText&) = delete;
+    BSTR Get() const { return text_; }
+    VARIANT Variant() const {
+        VARIANT variant{};
+        variant.vt = VT_BSTR;
+        variant.bstrVal = text_;
+        return variant;
+    }
+
+private:
+    struct Calls {
+        BSTR(WINAPI* allocate)(const OLECHAR*) = nullptr;
+        void(WINAPI* free)(BSTR) = nullptr;
+    };
+    static const Calls& Library() {
+        static const Calls calls = [] {
+            Calls found;
+            if (HMODULE library = LoadSystemLibrary(L"oleaut32.dll")) {
+                found.allocate = reinterpret_cast<decltype(found.allocate)>(
+                    reinterpret_cast<void*>(GetProcAddress(library, "SysAllocString")));
+                found.free = reinterpret_cast<decltype(found.free)>(
+                    reinterpret_cast<void*>(GetProcAddress(library, "SysFreeString")));
+            }
+            if (!found.allocate || !found.free) found = Calls{};
+            return found;
+        }();
+        return calls;
+    }
+    BSTR text_ = nullptr;
+};
+
+// The scripting object of the shell that shows this desktop (explorer's desktop window), which
+// starts programs in the shell's own process; nothing when no shell shows the desktop.
+ComRef<IShellDispatch2> DesktopShell(bool& shellFound) {
+    shellFound = false;
+    ComRef<IShellDispatch2> shell;
+    ComRef<IShellWindows> windows;
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.PutVoid()))) {
+        return shell;
+    }
+    VARIANT desktop{};
+    desktop.vt = VT_I4;
+    desktop.lVal = CSIDL_DESKTOP;
+    VARIANT none{};
+    long window = 0;
+    ComRef<IDispatch> found;
+    if (windows->FindWindowSW(&desktop, &none, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, found.Put()) != S_OK || !found) {
+        return shell;
+    }
+    shellFound = true;
+    ComRef<IServiceProvider> services;
+    ComRef<IShellBrowser> browser;
+    ComRef<IShellView> view;
+    ComRef<IDispatch> background;
+    ComRef<IShellFolderViewDual> folderView;
+    ComRef<IDispatch> application;
+    if (SUCCEEDED(found->QueryInterface(IID_IServiceProvider, services.PutVoid())) &&
+        SUCCEEDED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.PutVoid())) &&
+        SUCCEEDED(browser->QueryActiveShellView(view.Put())) &&
+        SUCCEEDED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.PutVoid())) &&
+        SUCCEEDED(background->QueryInterface(IID_IShellFolderViewDual, folderView.PutVoid())) &&
+        SUCCEEDED(folderView->get_Application(application.Put()))) {
+        application->QueryInterface(IID_IShellDispatch2, shell.PutVoid());
+    }
+    return shell;
+}
+
 }  // namespace
 
-void StartProgram(const std::wstring& path) {
+StartRoute StartProgram(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return StartRoute::NotStarted;
     const std::size_t slash = path.find_last_of(L'\\');
-    Start(path.c_str(), Quoted(path), slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1));
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+
+    const ComApartment com;
+    bool shellFound = false;
+    if (const ComRef<IShellDispatch2> shell = DesktopShell(shellFound)) {
+        const AutomationText file(path), directory(folder), operation(L"open");
+        if (!file.Get() || !directory.Get() || !operation.Get()) return StartRoute::NotStarted;
+        VARIANT noArguments{};
+        VARIANT show{};
+        show.vt = VT_I4;
+        show.lVal = SW_SHOWNORMAL;
+        // The program's window comes to the front although the shell, not we, starts it.
+        CoAllowSetForegroundWindow(shell.Get(), nullptr);
+        return SUCCEEDED(shell->ShellExecute(file.Get(), noArguments, directory.Variant(), operation.Variant(), show))
+                   ? StartRoute::DesktopShell
+                   : StartRoute::NotStarted;
+    }
+    // A shell that shows this desktop but cannot be asked: never start it with our rights then.
+    if (shellFound || GetShellWindow() != nullptr) return StartRoute::NotStarted;
+    return Start(path.c_str(), Quoted(path), folder) ? StartRoute::Directly : StartRoute::NotStarted;
 }
 
 std::wstring SystemProgram(const std::wstring& program) { return SystemFolder() + L"\\" + program + L".exe"; }

@@ -8,11 +8,21 @@
 
 namespace vel {
 
-// Starts one of our programs by its full path, given to the system as the program to run and,
-// quoted, as the first word of its command line: nothing else is ever run in its place (an
-// unquoted "C:\Vel Client\vel_client.exe" would run a "C:\Vel.exe"). It starts in its own
-// folder, its window shown.
-void StartProgram(const std::wstring& path);
+// How StartProgram started a program.
+enum class StartRoute {
+    DesktopShell,  // by the shell of this desktop, as the person signed in there
+    Directly,      // no shell runs on this desktop: by this process, with its own rights
+    NotStarted,    // no such file, or the shell is there but would not start it
+};
+
+// Starts one of our programs by its full path, given as the program to run (by the system, it
+// is also quoted as the first word of its command line): nothing else is ever run in its place
+// (an unquoted "C:\Vel Client\vel_client.exe" would run a "C:\Vel.exe"). It starts in its own
+// folder, its window shown. Where the desktop's shell runs, the shell starts it, so that it runs
+// as the person at the desk and not with this process's administrator rights (whose file
+// dialogs would open an elevated shell); only where no shell runs does this process start it
+// itself. A program that is not there is not asked for (the shell would show its own box).
+StartRoute StartProgram(const std::wstring& path);
 
 // Starts one of the system's own programs ("net", "sc") from the system folder and from
 // nowhere else, so that a program of the same name in the current directory is never run.

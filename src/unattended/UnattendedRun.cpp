@@ -203,6 +203,9 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
             return Code(ExitCode::AnotherInstallation);
         }
         if (instance->TookOverAbandoned()) log->Add("start", "ok", "предыдущая копия velsetup.exe завершилась, не закончив работу");
+        if (instance->NameHeldByAnotherProgram()) {
+            log->Add("start", "ok", "имя блокировки занято другой программой: другие копии velsetup.exe не исключаются");
+        }
         code = RunLogged(line, *log, prompts, tell);
     } catch (const std::exception& error) {
         // A failure of no step's kind (the registry refusing a write halfway, a system program

@@ -198,23 +198,20 @@ TEST_F(PageFlowTest, EnteringTheInstallPageFillsTheFolderFields) {
     EXPECT_EQ(registry.GetString(kSettings, L"service_path"), L"d:\\Вел сервер\\");
 }
 
-TEST_F(PageFlowTest, FinishStartsTheClientProgramByItsFullQuotedPathAndCloses) {
+// The client program runs as the person at the desk: the desktop's shell (here Wine's explorer)
+// starts it, not the wizard with its administrator rights.
+TEST_F(PageFlowTest, FinishHasTheDesktopShellStartTheClientProgramByItsFullQuotedPathAndCloses) {
     // A blank in the folder's name, and a "Vel.exe" where an unquoted command line would be cut.
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
     const std::wstring parent = test::TempFolder() + L"finish-" + id + L"\\";
     const std::wstring folder = parent + L"Vel Client\\";
-    const std::wstring record = test::TempFolder() + L"record-" + id + L".txt";
-    const std::wstring module = test::TempFolder() + L"module-" + id + L".txt";
+    const std::wstring client = folder + L"vel_client.exe", planted = parent + L"Vel.exe";
     CreateDirectoryW(parent.c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
-    DeleteFileW(record.c_str());
-    DeleteFileW(module.c_str());
     std::wstring recorder = Widen("Z:" RECORDER_PATH);
     for (auto& ch : recorder) ch = ch == L'/' ? L'\\' : ch;
-    ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + L"vel_client.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(recorder.c_str(), (parent + L"Vel.exe").c_str(), FALSE));
-    SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
-    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", module.c_str());
+    ASSERT_TRUE(CopyFileW(recorder.c_str(), client.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(recorder.c_str(), planted.c_str(), FALSE));
 
     WizardWindow& wizard = Start();
     wizard.welcomePage->Hide();
@@ -223,16 +220,17 @@ TEST_F(PageFlowTest, FinishStartsTheClientProgramByItsFullQuotedPathAndCloses) {
     Click("openControlPanelButton");
     EXPECT_TRUE(wizard.Closed());
 
+    // Started by the shell, the recorder writes beside itself: its command line, its current
+    // directory and the program that started it. It runs beside the wizard: that may take a while.
     std::string started;
-    // The program runs beside the wizard: its record may take a while to appear.
     for (int i = 0; i < 200 && (started.empty() || started == "<missing>"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        started = test::ReadAll(record);
+        started = test::ReadAll(client + L".record");
     }
-    EXPECT_EQ(Widen(started), L"\"" + folder + L"vel_client.exe\"");
-    EXPECT_EQ(Widen(test::ReadAll(module)), folder + L"vel_client.exe") << "another program was started";
-    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", nullptr);
-    for (const std::wstring& file : {record, module, folder + L"vel_client.exe", parent + L"Vel.exe"}) DeleteFileW(file.c_str());
+    const std::wstring folderWithoutSlash = folder.substr(0, folder.size() - 1);
+    EXPECT_EQ(Widen(started), L"\"" + client + L"\"\n" + folderWithoutSlash + L"\nexplorer.exe");
+    EXPECT_EQ(test::ReadAll(planted + L".record"), "<missing>") << "another program was started";
+    for (const std::wstring& file : {client + L".record", client, planted + L".record", planted}) DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
     RemoveDirectoryW(parent.c_str());
 }

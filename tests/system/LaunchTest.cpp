@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,6 +56,7 @@ public:
     }
     ~PlantedProgram() {
         DeleteFileW(program_.c_str());
+        DeleteFileW((program_ + L".record").c_str());
         if (ownFolder_) RemoveDirectoryW(folder_.c_str());
     }
     bool Copied() const { return copied_; }
@@ -81,9 +83,22 @@ protected:
     std::wstring record_;
 };
 
-TEST_F(LaunchTest, OurProgramsStartByTheirFullQuotedPathInFoldersOfAnyName) {
-    const std::wstring module = test::TempFolder() + Unique(L"launch-module") + L".txt";
-    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", module.c_str());
+// What a recorder started without the test's environment (by the desktop's shell) wrote
+// beside itself: its command line, its current directory and the program that started it.
+struct Started {
+    std::wstring commandLine, folder, parent;
+};
+std::optional<Started> StartedRecord(const std::wstring& program, int ms) {
+    const std::wstring text = Widen(WaitForFile(program + L".record", ms));
+    const std::size_t first = text.find(L'\n'), second = text.find(L'\n', first + 1);
+    if (second == std::wstring::npos) return std::nullopt;
+    return Started{text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+}
+
+// Where the desktop's shell runs (Wine's explorer shows the desktop of the test's session), our
+// program is started by the shell, as the person signed in: it is the shell's child, not ours.
+TEST_F(LaunchTest, OurProgramsStartThroughTheDesktopShellByTheirFullQuotedPathInTheirOwnFolder) {
+    SetEnvironmentVariableW(L"VEL_RECORD_FILE", nullptr);  // the shell's child has the shell's environment
     // Code page 1251 has the Cyrillic letters but neither "ë" nor Japanese. "Vel Client": a
     // "Vel.exe" waits at the first blank, where an unquoted command line would be cut.
     for (const std::wstring name : {L"Вел клиент", L"Zoë", L"日本語 フォルダ", L"Vel Client"}) {
@@ -91,14 +106,21 @@ TEST_F(LaunchTest, OurProgramsStartByTheirFullQuotedPathInFoldersOfAnyName) {
         const PlantedProgram program(Unique(name), L"vel_client.exe");
         const PlantedProgram atTheBlank(L"", name.substr(0, name.find(L' ')) + L".exe");
         ASSERT_TRUE(program.Copied() && atTheBlank.Copied());
-        DeleteFileW(record_.c_str());
-        DeleteFileW(module.c_str());
-        StartProgram(program.Path());
-        EXPECT_EQ(Widen(WaitForFile(record_, 10000)), L"\"" + program.Path() + L"\"");
-        EXPECT_EQ(Widen(ReadAll(module)), program.Path()) << "another program was started";
+        EXPECT_EQ(StartProgram(program.Path()), StartRoute::DesktopShell);
+        const std::optional<Started> started = StartedRecord(program.Path(), 10000);
+        ASSERT_TRUE(started.has_value()) << "the program did not start";
+        EXPECT_EQ(started->commandLine, L"\"" + program.Path() + L"\"");
+        EXPECT_EQ(started->folder + L"\\", program.Folder());
+        EXPECT_EQ(_wcsicmp(started->parent.c_str(), L"explorer.exe"), 0) << Narrow(started->parent);
+        EXPECT_EQ(ReadAll(atTheBlank.Path() + L".record"), "") << "another program was started";
     }
-    SetEnvironmentVariableW(L"VEL_RECORD_MODULE_FILE", nullptr);
-    DeleteFileW(module.c_str());
+}
+
+// A program that is not there is not asked of the shell, which would answer with a box of its own.
+TEST_F(LaunchTest, AMissingProgramIsNotStarted) {
+    for (const std::wstring path : {test::TempFolder() + Unique(L"no such folder") + L"\\vel_client.exe", test::TempFolder()}) {
+        EXPECT_EQ(StartProgram(path), StartRoute::NotStarted) << Narrow(path);
+    }
 }
 
 // Keeps the process's current directory in a folder for the life of the object.

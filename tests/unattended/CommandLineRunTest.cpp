@@ -5,6 +5,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -300,6 +302,29 @@ TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
     EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), 0) << Log();
     EXPECT_NE(Log().find("\tstart\tok\tпредыдущая копия velsetup.exe завершилась, не закончив работу"), std::string::npos) << Log();
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
+}
+
+// A program of any user that takes the lock's global name first, holding a mutex there that
+// nobody may open, never makes a run end with 1618. Where the system has private namespaces the
+// lock is not under that name at all; here (Wine) the run goes on and says so in its log.
+TEST_F(CommandLineRun, AProgramHoldingTheLocksGlobalNameDoesNotStopTheRun) {
+    registry.SetString(test::kSettingsKey, L"id", L"10001");
+    PSECURITY_DESCRIPTOR nobody = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P", SDDL_REVISION_1, &nobody, nullptr));
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), nobody, FALSE};
+    const HANDLE squatter = CreateMutexW(&attributes, TRUE, (std::wstring(L"Global\\") + kSingleInstanceName).c_str());
+    LocalFree(nobody);
+    ASSERT_NE(squatter, nullptr) << GetLastError();
+
+    EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), 0) << Log();
+    EXPECT_EQ(Log().find("уже работает другая копия"), std::string::npos) << Log();
+    if (const HANDLE boundary = CreateBoundaryDescriptorW(L"VelTest", 0)) {
+        DeleteBoundaryDescriptor(boundary);
+    } else {
+        EXPECT_NE(Log().find("\tstart\tok\tимя блокировки занято другой программой"), std::string::npos) << Log();
+    }
+    EXPECT_FALSE(registry.KeyExists(test::kSettingsKey)) << "the uninstall did not run";
+    CloseHandle(squatter);
 }
 
 // Under the system account the common temporary folder is open to every user: the default log

@@ -1,0 +1,68 @@
+#include "system/PrivateNamespace.h"
+
+#include "system/Error.h"
+#include "system/WideText.h"
+
+namespace vel {
+namespace {
+
+// Made, then found gone when opened (its last holder closed it in between): this many rounds
+// before giving up, which no real contention comes near.
+constexpr int kRounds = 16;
+
+Error Failure(const char* step, DWORD error) {
+    return Error(std::string("не удаётся ") + step + " (проверка, не запущена ли другая копия программы): " +
+                 SystemErrorText(error, false));
+}
+
+}  // namespace
+
+const PrivateNamespace::Calls& PrivateNamespace::SystemCalls() {
+    static const Calls calls{&CreateBoundaryDescriptorW, &AddSIDToBoundaryDescriptor,  &DeleteBoundaryDescriptor,
+                             &CreatePrivateNamespaceW,   &OpenPrivateNamespaceW,       &ClosePrivateNamespace};
+    return calls;
+}
+
+std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstring& alias, PSECURITY_DESCRIPTOR security,
+                                                                 const Calls& calls) {
+    // A system whose boundary call is a stub (Wine) returns nothing and says nothing; its
+    // namespace calls must then never be made, since Wine ends the process on them.
+    SetLastError(ERROR_SUCCESS);
+    HANDLE made = calls.createBoundary(alias.c_str(), 0);
+    if (made == nullptr) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SUCCESS || error == ERROR_CALL_NOT_IMPLEMENTED) return nullptr;
+        throw Failure("создать границу пространства имён", error);
+    }
+    struct Boundary {
+        const Calls& calls;
+        HANDLE handle;
+        ~Boundary() { calls.deleteBoundary(handle); }
+    } boundary{calls, made};
+
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(administrators);
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) ||
+        !calls.addSid(&boundary.handle, administrators)) {
+        throw Failure("задать границу пространства имён", GetLastError());
+    }
+
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), security, FALSE};
+    for (int round = 0; round < kRounds; ++round) {
+        if (HANDLE space = calls.create(&attributes, boundary.handle, alias.c_str())) {
+            return std::make_unique<PrivateNamespace>(calls, space, true);
+        }
+        DWORD error = GetLastError();
+        // Made by another copy first (the name of its alias is then taken too): open it.
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_DUP_NAME) throw Failure("создать пространство имён", error);
+        if (HANDLE space = calls.open(boundary.handle, alias.c_str())) {
+            return std::make_unique<PrivateNamespace>(calls, space, false);
+        }
+        error = GetLastError();
+        // Gone between the two calls: its last holder closed it. Make it again.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) throw Failure("открыть пространство имён", error);
+    }
+    throw Failure("создать или открыть пространство имён", ERROR_BUSY);
+}
+
+}  // namespace vel

@@ -73,32 +73,37 @@ TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
     DeleteFileW(log.c_str());
 }
 
+// An ordinary user of the workstation, as the owner of a file they made.
+const std::wstring kUserSid = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+
 // Which answers files the package's run, as the system account, takes: by their owner, or by
 // lying on the share the package came from; never by a path that only looks like that share.
 TEST(AnswersFile, ThePackageTakesThemFromTrustedOwnersOrItsOwnShare) {
-    const std::wstring user = L"S-1-5-21-1004336348-1177238915-682003330-1001";
     const std::wstring onShare = L"\\\\server\\deploy\\vel\\VelSetup.msi", local = L"C:\\deploy\\VelSetup.msi";
     const struct {
         std::wstring file, owner, package;
         bool taken;
     } cases[] = {
-        {L"C:\\deploy\\velsetup.ini", L"S-1-5-18", local, true},                           // SYSTEM
-        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-544", local, true},                       // Administrators
-        {L"C:\\deploy\\velsetup.ini", user, local, false},                                 // a user who put it there
-        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-545", local, false},                      // Users
-        {L"C:\\deploy\\velsetup.ini", L"S-1-1-0", local, false},                           // Everyone
-        {L"C:\\deploy\\velsetup.ini", L"", local, false},                                  // owner unreadable
-        {L"\\\\server\\deploy\\vel\\velsetup.ini", user, onShare, true},                   // beside it on its share
-        {L"\\\\SERVER\\Deploy\\answers\\clinic.ini", user, onShare, true},                 // the same share, case aside
-        {L"\\\\?\\UNC\\server\\deploy\\clinic.ini", user, onShare, true},                 // the same share, long form
-        {L"\\\\server\\deploy\\clinic.ini", user, L"\\\\?\\UNC\\server\\deploy\\VelSetup.msi", true},
-        {L"\\\\server\\deployment\\clinic.ini", user, onShare, false},                   // another share, same start
-        {L"\\\\server\\other\\clinic.ini", user, onShare, false},                        // another share
-        {L"\\\\elsewhere\\deploy\\clinic.ini", user, onShare, false},                    // another server
-        {L"\\\\server\\deploy\\clinic.ini", user, local, false},                         // a share, the package local
-        {L"C:\\deploy\\velsetup.ini", user, onShare, false},                               // local, the package on a share
-        {L"\\\\?\\C:\\deploy\\velsetup.ini", user, L"\\\\?\\C:\\deploy\\VelSetup.msi", false},  // no share at all
-        {L"\\\\.\\C:\\deploy\\velsetup.ini", user, L"\\\\.\\C:\\deploy\\VelSetup.msi", false},
+        // In a local folder: by the owner alone.
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-18", local, true},       // SYSTEM
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-544", local, true},   // Administrators
+        {L"C:\\deploy\\velsetup.ini", kUserSid, local, false},         // a user who put it there
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-545", local, false},  // Users
+        {L"C:\\deploy\\velsetup.ini", L"S-1-1-0", local, false},       // Everyone
+        {L"C:\\deploy\\velsetup.ini", L"", local, false},              // owner unreadable
+        // On the package's own share, whoever owns it, in either spelling, case aside.
+        {L"\\\\server\\deploy\\vel\\velsetup.ini", kUserSid, onShare, true},
+        {L"\\\\SERVER\\Deploy\\answers\\clinic.ini", kUserSid, onShare, true},
+        {L"\\\\?\\UNC\\server\\deploy\\clinic.ini", kUserSid, onShare, true},
+        {L"\\\\server\\deploy\\clinic.ini", kUserSid, L"\\\\?\\UNC\\server\\deploy\\VelSetup.msi", true},
+        // Anywhere else, a user's file is refused.
+        {L"\\\\server\\deployment\\clinic.ini", kUserSid, onShare, false},  // another share of the same start
+        {L"\\\\server\\other\\clinic.ini", kUserSid, onShare, false},
+        {L"\\\\elsewhere\\deploy\\clinic.ini", kUserSid, onShare, false},
+        {L"\\\\server\\deploy\\clinic.ini", kUserSid, local, false},
+        {L"C:\\deploy\\velsetup.ini", kUserSid, onShare, false},
+        {L"\\\\?\\C:\\deploy\\velsetup.ini", kUserSid, L"\\\\?\\C:\\deploy\\VelSetup.msi", false},
+        {L"\\\\.\\C:\\deploy\\velsetup.ini", kUserSid, L"\\\\.\\C:\\deploy\\VelSetup.msi", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PackageMayReadAnswers(c.file, c.owner, c.package), c.taken)
@@ -333,7 +338,6 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
     const std::string answers = "[velsetup]\r\ncode=111\r\npassword=секрет\r\ninstalldir=" + Narrow(root) + "\\a\r\nfrontdesk=" +
                                 Narrow(root) + "\r\ndriver=no\r\nproxy=127.0.0.1\r\nproxyport=" +
                                 std::to_string(web::test::ClosedPort()) + "\r\n";
-    const std::wstring user = L"S-1-5-21-1004336348-1177238915-682003330-1001";
     const struct {
         const char* name;
         std::wstring file;  // in `folder`
@@ -341,8 +345,8 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
         std::wstring owner;
         ExitCode code;
     } cases[] = {
-        {"velsetup.ini beside the package, a user's", L"velsetup.ini", {}, user, ExitCode::BadSwitches},
-        {"CONFIG's file, a user's", L"clinic.ini", {L"/config=clinic.ini"}, user, ExitCode::BadSwitches},
+        {"velsetup.ini beside the package, a user's", L"velsetup.ini", {}, kUserSid, ExitCode::BadSwitches},
+        {"CONFIG's file, a user's", L"clinic.ini", {L"/config=clinic.ini"}, kUserSid, ExitCode::BadSwitches},
         {"CONFIG's file by its full path, owner unknown", L"clinic.ini", {L"/config=" + folder + L"clinic.ini"}, L"",
          ExitCode::BadSwitches},
         {"velsetup.ini beside the package, Administrators'", L"velsetup.ini", {}, L"S-1-5-32-544", ExitCode::NoConnection},

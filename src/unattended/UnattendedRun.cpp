@@ -1,5 +1,7 @@
 #include "unattended/UnattendedRun.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
 #include "unattended/ExitCode.h"
@@ -61,15 +64,51 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
     return nullptr;
 }
 
-// The answers file. A relative name is looked for in the current folder (System32 for a
-// start-up script) and then in `besideFolder`: the setup program's own (on the deployment
-// share), or the Windows Installer package's.
-Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolder) {
-    std::vector<std::wstring> tried{FullPath(Widen(path))};
-    if (IsRelativePath(Widen(path))) {
-        const std::wstring beside = FullPath(besideFolder + Widen(path));
-        if (!SamePath(beside, tried.front())) tried.push_back(beside);
+// The owner that the package's run takes for an answers file: the system's, unless a test says.
+std::function<std::wstring(const std::wstring& file)>& OwnerOverride() {
+    static std::function<std::wstring(const std::wstring& file)> owner;
+    return owner;
+}
+
+// "\\server\share" of a network path ("\\?\UNC\server\share\..." taken as "\\server\share\..."); empty
+// for any other path.
+std::wstring ShareOf(std::wstring path) {
+    const std::wstring longUnc = L"\\\\?\\UNC\\";
+    if (path.starts_with(longUnc)) path = L"\\\\" + path.substr(longUnc.size());
+    if (path.size() < 3 || path[0] != L'\\' || path[1] != L'\\' || path[2] == L'\\' || path[2] == L'?' || path[2] == L'.') {
+        return {};
     }
+    const std::size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos || server + 1 >= path.size() || path[server + 1] == L'\\') return {};
+    return path.substr(0, path.find(L'\\', server + 1));
+}
+
+// The text of an answers file. For the package's run (`package` not empty) only of a file that
+// PackageMayReadAnswers allows: its owner is read from the file as opened, which stays open,
+// shared for reading alone, until its text is read, so that nothing else takes its place meanwhile.
+std::string ReadAnswersText(const std::wstring& file, const std::wstring& package) {
+    if (package.empty()) return ReadTextFile(file);
+    const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) throw Error(SystemErrorText(GetLastError(), false));
+    const std::unique_ptr<void, decltype(&CloseHandle)> held(opened, &CloseHandle);
+    const std::wstring owner = OwnerOverride() ? OwnerOverride()(file) : OwnerOf(opened);
+    if (!PackageMayReadAnswers(file, owner, package)) {
+        throw Error("файл принадлежит другой учетной записи (" + (owner.empty() ? std::string("владелец неизвестен") : Narrow(owner)) +
+                    "), а не SYSTEM, Администраторам или TrustedInstaller, и лежит не в сетевой папке пакета: "
+                    "его ответы не принимаются");
+    }
+    return ReadTextFile(file);
+}
+
+// The answers file. A relative name is looked for in `besideFolder` first: the setup program's
+// own (on the deployment share), or the Windows Installer package's (`package`, empty for a run
+// of the setup program itself); then in the current folder (System32 for a start-up script).
+Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolder, const std::wstring& package) {
+    std::vector<std::wstring> tried;
+    if (IsRelativePath(Widen(path))) tried.push_back(FullPath(besideFolder + Widen(path)));
+    const std::wstring asGiven = FullPath(Widen(path));
+    if (tried.empty() || !SamePath(asGiven, tried.front())) tried.push_back(asGiven);
     std::string missing;
     for (const std::wstring& candidate : tried) {
         if (!FileExists(candidate)) {
@@ -77,7 +116,7 @@ Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolde
             continue;
         }
         try {
-            return ParseConfigText(ReadTextFile(candidate));
+            return ParseConfigText(ReadAnswersText(candidate, package));
         } catch (const Error& error) {
             throw Error("Ключ /config: файл " + Narrow(candidate) + ": " + error.Message());
         }
@@ -91,14 +130,16 @@ Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolde
 Answers CollectAnswers(const CommandLine& line, RunLog& log) {
     if (!line.packageFile) {
         const std::wstring program = ProgramPath();
-        return line.configFile ? Merge(ReadAnswersFile(*line.configFile, ParentFolder(program)), line.answers) : line.answers;
+        return line.configFile ? Merge(ReadAnswersFile(*line.configFile, ParentFolder(program), {}), line.answers)
+                               : line.answers;
     }
-    const std::wstring packageFolder = ParentFolder(Widen(*line.packageFile));
+    const std::wstring package = FullPath(Widen(*line.packageFile));
+    const std::wstring packageFolder = ParentFolder(package);
     Answers fromFiles;
     const std::wstring beside = packageFolder + kPackageAnswersFile;
     if (FileExists(beside)) {
         try {
-            fromFiles = ParseConfigText(ReadTextFile(beside));
+            fromFiles = ParseConfigText(ReadAnswersText(beside, package));
         } catch (const Error& error) {
             throw Error("Файл " + Narrow(beside) + ": " + error.Message());
         }
@@ -107,7 +148,7 @@ Answers CollectAnswers(const CommandLine& line, RunLog& log) {
         log.Add("config", "ok", "файла " + Narrow(beside) + " нет");
     }
     if (line.configFile) {
-        fromFiles = Merge(fromFiles, ReadAnswersFile(*line.configFile, packageFolder));
+        fromFiles = Merge(fromFiles, ReadAnswersFile(*line.configFile, packageFolder, package));
         log.Add("config", "ok", "ответы из файла свойства CONFIG");
     }
     Answers fromPackage;
@@ -218,6 +259,17 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
 }
 
 }  // namespace
+
+bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& package) {
+    if (TrustedOwner(owner)) return true;
+    const std::wstring share = ShareOf(file), packageShare = ShareOf(package);
+    return !share.empty() && CompareStringOrdinal(share.c_str(), static_cast<int>(share.size()), packageShare.c_str(),
+                                                  static_cast<int>(packageShare.size()), TRUE) == CSTR_EQUAL;
+}
+
+void OverrideAnswersFileOwner(std::function<std::wstring(const std::wstring& file)> owner) {
+    OwnerOverride() = std::move(owner);
+}
 
 int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts& prompts) {
     std::vector<std::string> narrow;

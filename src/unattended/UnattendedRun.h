@@ -17,4 +17,17 @@ struct Prompts {
 // `arguments`: the program's arguments without its own name, at least one. Never raises.
 int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts& prompts);
 
+// Whether the Windows Installer package's run, which runs as the system account, may take the
+// answers of `file` (its CONFIG, or "velsetup.ini" beside the package), owned by `owner` (a SID
+// as text, empty when it cannot be read): only when its owner is one that nobody else could
+// make a file of (TrustedOwner: the system, Administrators, TrustedInstaller), or when it lies
+// on the network share that the package itself was started from (`package`), where whoever can
+// change the file can change the package as well.
+bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& package);
+
+// For tests: the owner that the package's run takes for each answers file, in place of the one
+// the system reports (Wine reports the running account for every file). An empty function gives
+// the system's back.
+void OverrideAnswersFileOwner(std::function<std::wstring(const std::wstring& file)> owner);
+
 }  // namespace vel::unattended

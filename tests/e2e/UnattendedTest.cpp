@@ -1107,6 +1107,8 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
 
     const PackageRun upgrade = RunMsiexec(L"/i " + newer + L"VelSetup.msi /qn", kWork + L"upgrade.msi.log");
     ASSERT_EQ(Code(upgrade.run), "0");
+    EXPECT_TRUE(LogNames(upgrade.log, L"\tanswers\tok\tкод клиента " + setup.code))
+        << "the newer package did not run the installation";
     ExpectInstalled(setup, answers, Entry::Package);
     EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(newer + L"VelSetup.msi")})
         << "the older package is still installed beside the newer";
@@ -1114,6 +1116,53 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
 
     const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
     const PackageRun removal = RunMsiexec(L"/x " + ProductCodeOf(newer + L"VelSetup.msi") + L" /qn", kWork + L"remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
+    ExpectNothingOfOurs(answers, before, Log{});
+}
+
+// A repair or a change of the installed package, which anyone on the workstation may start,
+// with other proxy values: the package's own file comes back, and nothing else happens. The
+// installation does not run again as the system account, so nothing is sent anywhere (a
+// listener of the given port sees no connection) and the stored answers stay as they were.
+TEST(Package, ARepairRestoresTheProgramAloneWhateverItsProperties) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    const std::wstring package = BuildFile("VelSetup.msi");
+    const std::wstring product = ProductCodeOf(package);
+    ASSERT_EQ(Code(InstallByProperties(answers, L"install.msi.log").run), "0");
+    ExpectInstalled(setup, answers, Entry::Package);
+    DWORD noRepair = 0, size = sizeof(noRepair);
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, (L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product).c_str(),
+                           L"NoRepair", RRF_RT_REG_DWORD, nullptr, &noRepair, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(noRepair, 1u) << "the installed programs offer to repair the package";
+
+    const vel::web::test::LoopbackPeer listener({});
+    const std::wstring theirs = L" PROXY=127.0.0.1 PROXYPORT=" + std::to_wstring(listener.Port()) + L" PROXYLOGIN=them";
+    const struct {
+        const char* name;
+        std::wstring arguments;
+        bool restores;  // velsetup.exe is deleted before, and must be back after
+    } repairs[] = {
+        {"repair", L"/i " + product + L" REINSTALL=ALL REINSTALLMODE=omus" + theirs, true},
+        {"the installed package again", L"/i " + package + theirs, false},
+    };
+    for (const auto& repair : repairs) {
+        SCOPED_TRACE(repair.name);
+        if (repair.restores) ASSERT_TRUE(DeleteFileW((kProgramFolder + L"velsetup.exe").c_str()));
+        const PackageRun run = RunMsiexec(repair.arguments + L" /qn", kWork + L"repair.msi.log");
+        EXPECT_EQ(Code(run.run), "0");
+        ExpectUnseen(run.run);
+        EXPECT_TRUE(FileExists(kProgramFolder + L"velsetup.exe")) << "the package's own file is missing";
+        EXPECT_FALSE(LogNames(run.log, L"Vel Setup: ")) << "the package's action ran";
+        EXPECT_EQ(listener.Accepted(), 0) << "something connected to the port given";
+        EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{product});
+        ExpectInstalled(setup, answers, Entry::Package);
+    }
+
+    const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
+    const PackageRun removal = RunMsiexec(L"/x " + product + L" /qn", kWork + L"remove.msi.log");
     EXPECT_EQ(Code(removal.run), "0");
     ExpectNothingOfOurs(answers, before, Log{});
 }

@@ -34,30 +34,96 @@ namespace {
 using test::ReadAll;
 
 // The test program's folder, ending in a backslash: where a relative answers file is looked for
-// after the current folder.
+// before the current folder.
 std::wstring ProgramFolder() {
     const std::wstring program = test::ProgramPath();
     return program.substr(0, program.find_last_of(L'\\') + 1);
 }
 
-// An answers file found beside the setup program when the current folder is elsewhere, as a
-// start-up script runs it from System32.
-TEST(AnswersFile, ARelativeNameIsFoundBesideTheProgram) {
+// A relative answers file is taken from beside the setup program first, whatever the current
+// folder holds (a start-up script runs it from System32, where anyone may have left a file of
+// that name before), and from the current folder only when there is none beside the program.
+TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
     test::RegistrySandbox registry;
-    const std::wstring name = L"beside-" + std::to_wstring(GetCurrentProcessId()) + L".ini";
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    const std::wstring name = L"beside-" + id + L".ini";
+    const std::wstring current = test::TempFolder() + L"current-" + id;
+    test::RemoveTree(current);
+    CreateDirectoryW(current.c_str(), nullptr);
+    wchar_t started[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, started);
+    SetCurrentDirectoryW(current.c_str());
+    // Each file refuses its own line, so that the log tells which one was read.
     std::ofstream((ProgramFolder() + name).c_str(), std::ios::binary) << "[velsetup]\r\ncode=1\r\nproxyport=99999\r\n";
-    const std::wstring log = test::TempFolder() + L"beside-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    std::ofstream((current + L"\\" + name).c_str(), std::ios::binary) << "[velsetup]\r\n\r\n\r\nproxyport=99999\r\n";
+    const std::wstring log = test::TempFolder() + L"beside-" + id + L".log";
     DeleteFileW(log.c_str());
     const Prompts prompts{[](const std::wstring&) {}, [](const std::wstring&) { return false; }};
-    EXPECT_EQ(RunFromCommandLine({L"/silent", L"/log=" + log, L"/config=" + name}, prompts),
-              static_cast<int>(ExitCode::BadSwitches));
-    // Read (its port refused), not missing.
-    EXPECT_NE(ReadAll(log).find("Ключ /config: файл " + Narrow(ProgramFolder() + name) + ": Строка 3, ключ proxyport"),
-              std::string::npos)
-        << ReadAll(log);
+    const auto readFrom = [&](const std::wstring& file, int line) {
+        const std::size_t before = ReadAll(log).size();
+        EXPECT_EQ(RunFromCommandLine({L"/silent", L"/log=" + log, L"/config=" + name}, prompts),
+                  static_cast<int>(ExitCode::BadSwitches));
+        const std::string lines = ReadAll(log).substr(before);
+        EXPECT_NE(lines.find("Ключ /config: файл " + Narrow(file) + ": Строка " + std::to_string(line) + ", ключ proxyport"),
+                  std::string::npos)
+            << lines;
+    };
+    readFrom(ProgramFolder() + name, 3);
     DeleteFileW((ProgramFolder() + name).c_str());
+    readFrom(current + L"\\" + name, 4);
+    SetCurrentDirectoryW(started);
+    test::RemoveTree(current);
     DeleteFileW(log.c_str());
 }
+
+// An ordinary user of the workstation, as the owner of a file they made.
+const std::wstring kUserSid = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+
+// Which answers files the package's run, as the system account, takes: by their owner, or by
+// lying on the share the package came from; never by a path that only looks like that share.
+TEST(AnswersFile, ThePackageTakesThemFromTrustedOwnersOrItsOwnShare) {
+    const std::wstring onShare = L"\\\\server\\deploy\\vel\\VelSetup.msi", local = L"C:\\deploy\\VelSetup.msi";
+    const struct {
+        std::wstring file, owner, package;
+        bool taken;
+    } cases[] = {
+        // In a local folder: by the owner alone.
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-18", local, true},       // SYSTEM
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-544", local, true},   // Administrators
+        {L"C:\\deploy\\velsetup.ini", kUserSid, local, false},         // a user who put it there
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-545", local, false},  // Users
+        {L"C:\\deploy\\velsetup.ini", L"S-1-1-0", local, false},       // Everyone
+        {L"C:\\deploy\\velsetup.ini", L"", local, false},              // owner unreadable
+        // On the package's own share, whoever owns it, in either spelling, case aside.
+        {L"\\\\server\\deploy\\vel\\velsetup.ini", kUserSid, onShare, true},
+        {L"\\\\SERVER\\Deploy\\answers\\clinic.ini", kUserSid, onShare, true},
+        {L"\\\\?\\UNC\\server\\deploy\\clinic.ini", kUserSid, onShare, true},
+        {L"\\\\server\\deploy\\clinic.ini", kUserSid, L"\\\\?\\UNC\\server\\deploy\\VelSetup.msi", true},
+        // Anywhere else, a user's file is refused.
+        {L"\\\\server\\deployment\\clinic.ini", kUserSid, onShare, false},  // another share of the same start
+        {L"\\\\server\\other\\clinic.ini", kUserSid, onShare, false},
+        {L"\\\\elsewhere\\deploy\\clinic.ini", kUserSid, onShare, false},
+        {L"\\\\server\\deploy\\clinic.ini", kUserSid, local, false},
+        {L"C:\\deploy\\velsetup.ini", kUserSid, onShare, false},
+        {L"\\\\?\\C:\\deploy\\velsetup.ini", kUserSid, L"\\\\?\\C:\\deploy\\VelSetup.msi", false},
+        {L"\\\\.\\C:\\deploy\\velsetup.ini", kUserSid, L"\\\\.\\C:\\deploy\\VelSetup.msi", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PackageMayReadAnswers(c.file, c.owner, c.package), c.taken)
+            << Narrow(c.file) << " owned by " << Narrow(c.owner) << ", package " << Narrow(c.package);
+    }
+}
+
+// The standard handle `which` replaced for as long as the object lives.
+class StandardHandle {
+public:
+    StandardHandle(DWORD which, HANDLE replacement) : which_(which), previous_(GetStdHandle(which)) { SetStdHandle(which, replacement); }
+    ~StandardHandle() { SetStdHandle(which_, previous_); }
+
+private:
+    DWORD which_;
+    HANDLE previous_;
+};
 
 class CommandLineRun : public testing::Test {
 protected:
@@ -79,6 +145,25 @@ protected:
         return RunFromCommandLine(arguments, prompts);
     }
     std::string Log() const { return ReadAll(logPath); }
+
+    // The run as the Windows Installer package's action starts it: `properties` (INI text) on its
+    // standard input, its standard output into the file `echoed`.
+    int RunAsPackage(std::vector<std::wstring> arguments, const std::string& properties, const std::wstring& echoed) {
+        HANDLE inputRead = nullptr, inputWrite = nullptr;
+        if (!CreatePipe(&inputRead, &inputWrite, nullptr, 0)) ADD_FAILURE() << "no pipe";
+        DWORD written = 0;
+        WriteFile(inputWrite, properties.data(), DWORD(properties.size()), &written, nullptr);
+        CloseHandle(inputWrite);
+        const HANDLE output = CreateFileW(echoed.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+        int code = 0;
+        {
+            StandardHandle input(STD_INPUT_HANDLE, inputRead), out(STD_OUTPUT_HANDLE, output);
+            code = Run(std::move(arguments));
+        }
+        CloseHandle(inputRead);
+        CloseHandle(output);
+        return code;
+    }
 
     test::RegistrySandbox registry;
     std::wstring root, logPath;
@@ -129,10 +214,10 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
          "\tswitches\tfailed\tКлюч /proxyport: порт должен быть числом от 1 до 65535\r\n"},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\нет.ini"},
          "\tconfig\tfailed\tКлюч /config: файл не найден (искали: " + Narrow(root) + "\\нет.ini)"},
-        // A relative name: looked for in the current folder, then beside the program; both named.
+        // A relative name: looked for beside the program, then in the current folder; both named.
         {{L"/silent", L"/log=" + logPath, L"/config=нет-" + std::to_wstring(GetCurrentProcessId()) + L".ini"},
-         "\tconfig\tfailed\tКлюч /config: файл не найден (искали: " + Narrow(CurrentFolder()) + "\\нет-" +
-             std::to_string(GetCurrentProcessId()) + ".ini, " + Narrow(ProgramFolder()) + "нет-" +
+         "\tconfig\tfailed\tКлюч /config: файл не найден (искали: " + Narrow(ProgramFolder()) + "нет-" +
+             std::to_string(GetCurrentProcessId()) + ".ini, " + Narrow(CurrentFolder()) + "\\нет-" +
              std::to_string(GetCurrentProcessId()) + ".ini)"},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\bad.ini"},
          "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\bad.ini: Строка 3: неизвестный ключ ("},
@@ -208,17 +293,6 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
 }
 
 
-// The standard handle `which` replaced for as long as the object lives.
-class StandardHandle {
-public:
-    StandardHandle(DWORD which, HANDLE replacement) : which_(which), previous_(GetStdHandle(which)) { SetStdHandle(which, replacement); }
-    ~StandardHandle() { SetStdHandle(which_, previous_); }
-
-private:
-    DWORD which_;
-    HANDLE previous_;
-};
-
 // The Windows Installer package's run: the answers of its properties on the standard input over
 // those of the file its CONFIG names, over those of "velsetup.ini" beside the package; each log
 // line on the standard output too (the package's action puts them into the installer's log).
@@ -236,20 +310,9 @@ TEST_F(CommandLineRun, ThePackagesAnswersComeInTheirOrder) {
     const std::string properties = "[velsetup]\r\ncode=\"333\"\r\npassword=\"секрет \"\"пакета\"\r\nproxy=\"127.0.0.1\"\r\nproxyport=\"" +
                                    Narrow(port) + "\"\r\n";
 
-    HANDLE inputRead = nullptr, inputWrite = nullptr;
-    ASSERT_TRUE(CreatePipe(&inputRead, &inputWrite, nullptr, 0));
-    DWORD written = 0;
-    WriteFile(inputWrite, properties.data(), DWORD(properties.size()), &written, nullptr);
-    CloseHandle(inputWrite);
     const std::wstring echoed = root + L"\\stdout.txt";
-    const HANDLE output = CreateFileW(echoed.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-    int code = 0;
-    {
-        StandardHandle input(STD_INPUT_HANDLE, inputRead), out(STD_OUTPUT_HANDLE, output);
-        code = Run({L"/silent", L"/package=" + share + L"VelSetup.msi", L"/config=clinic.ini", L"/log=" + logPath});
-    }
-    CloseHandle(inputRead);
-    CloseHandle(output);
+    const int code =
+        RunAsPackage({L"/silent", L"/package=" + share + L"VelSetup.msi", L"/config=clinic.ini", L"/log=" + logPath}, properties, echoed);
 
     EXPECT_EQ(code, static_cast<int>(ExitCode::NoConnection)) << Log();
     const std::string expected = "\tanswers\tok\tкод клиента 333, каталог установки " + Narrow(root) + "\\b\\, каталог регистратуры " +
@@ -263,6 +326,67 @@ TEST_F(CommandLineRun, ThePackagesAnswersComeInTheirOrder) {
     for (const char* secret : {"секрет", "пакета"}) {
         EXPECT_EQ(Log().find(secret), std::string::npos) << "a password reached the log: " << secret;
     }
+    EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
+}
+
+// The package's run as the system account takes no answers from a file that an ordinary user
+// of the workstation could have made: "velsetup.ini" beside a package in a local folder, or
+// the file CONFIG names, owned by such a user, ends the run with 2 before anything is done, the
+// file named in the log. (Wine reports the running account as every file's owner: the owner
+// comes through the run's seam.) Owned by Administrators, the same files are read, and the run
+// goes on to the login, which a closed port ends.
+TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
+    const std::wstring folder = root + L"\\downloads\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::string answers = "[velsetup]\r\ncode=111\r\npassword=секрет\r\ninstalldir=" + Narrow(root) + "\\a\r\nfrontdesk=" +
+                                Narrow(root) + "\r\ndriver=no\r\nproxy=127.0.0.1\r\nproxyport=" +
+                                std::to_string(web::test::ClosedPort()) + "\r\n";
+    const struct {
+        const char* name;
+        std::wstring file;  // in `folder`
+        std::vector<std::wstring> config;
+        std::wstring owner;
+        ExitCode code;
+    } cases[] = {
+        {"velsetup.ini beside the package, a user's", L"velsetup.ini", {}, kUserSid, ExitCode::BadSwitches},
+        {"CONFIG's file, a user's", L"clinic.ini", {L"/config=clinic.ini"}, kUserSid, ExitCode::BadSwitches},
+        {"CONFIG's file by its full path, owner unknown", L"clinic.ini", {L"/config=" + folder + L"clinic.ini"}, L"",
+         ExitCode::BadSwitches},
+        {"velsetup.ini beside the package, Administrators'", L"velsetup.ini", {}, L"S-1-5-32-544", ExitCode::NoConnection},
+        {"CONFIG's file, the system's", L"clinic.ini", {L"/config=clinic.ini"}, L"S-1-5-18", ExitCode::NoConnection},
+    };
+    std::vector<std::wstring> asked;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW((folder + L"velsetup.ini").c_str());
+        DeleteFileW((folder + L"clinic.ini").c_str());
+        std::ofstream((folder + c.file).c_str(), std::ios::binary) << answers;
+        asked.clear();
+        OverrideAnswersFileOwner([&](const std::wstring& file) {
+            asked.push_back(file);
+            return c.owner;
+        });
+        std::vector<std::wstring> arguments{L"/silent", L"/package=" + folder + L"VelSetup.msi", L"/log=" + logPath};
+        arguments.insert(arguments.end(), c.config.begin(), c.config.end());
+        const std::size_t before = Log().size();
+        const int code = RunAsPackage(arguments, "[velsetup]\r\n", root + L"\\stdout.txt");
+        OverrideAnswersFileOwner(nullptr);
+        const std::string lines = Log().substr(before);
+
+        EXPECT_EQ(code, static_cast<int>(c.code)) << lines;
+        EXPECT_EQ(asked, std::vector<std::wstring>{folder + c.file}) << "the owner was asked of other files than the one read";
+        const std::string refusal = Narrow(folder + c.file) + ": файл принадлежит другой учетной записи (" +
+                                    (c.owner.empty() ? std::string("владелец неизвестен") : Narrow(c.owner)) +
+                                    "), а не SYSTEM, Администраторам или TrustedInstaller, и лежит не в сетевой папке пакета";
+        if (c.code == ExitCode::BadSwitches) {
+            EXPECT_NE(lines.find("\tconfig\tfailed\t"), std::string::npos) << lines;
+            EXPECT_NE(lines.find(refusal), std::string::npos) << lines;
+            EXPECT_EQ(lines.find("\tanswers\t"), std::string::npos) << "the run went on with the file's answers:\n" << lines;
+        } else {
+            EXPECT_NE(lines.find("\tanswers\tok\tкод клиента 111"), std::string::npos) << lines;
+        }
+    }
+    EXPECT_EQ(Log().find("секрет"), std::string::npos) << "a password of the answers file reached the log";
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
 }
 

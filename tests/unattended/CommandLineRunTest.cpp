@@ -90,6 +90,7 @@ TEST(AnswersFile, ThePackageTakesThemFromTrustedOwnersOrItsOwnShare) {
         // In a local folder: by the owner alone.
         {L"C:\\deploy\\velsetup.ini", L"S-1-5-18", local, true},       // SYSTEM
         {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-544", local, true},   // Administrators
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", local, true},  // TrustedInstaller
         {L"C:\\deploy\\velsetup.ini", kUserSid, local, false},         // a user who put it there
         {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-545", local, false},  // Users
         {L"C:\\deploy\\velsetup.ini", L"S-1-1-0", local, false},       // Everyone

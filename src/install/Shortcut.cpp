@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "install/ComPtr.h"
+#include "system/ComPtr.h"
 #include "system/Error.h"
 #include "system/Registry.h"
 #include "system/WideText.h"

@@ -6,6 +6,7 @@
 #include <shldisp.h>
 #include <shlobj.h>
 
+#include "system/ComPtr.h"
 #include "system/DllSearch.h"
 #include "system/Error.h"
 #include "system/Files.h"
@@ -44,44 +45,6 @@ bool Start(const wchar_t* application, std::wstring commandLine, const std::wstr
 
 // A path as the first word of a command line. A path cannot hold a quote, so none is escaped.
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
-
-// One reference to a component object, released when the holder goes.
-template <typename Interface>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() {
-        if (pointer_) pointer_->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ComRef(ComRef&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-    ComRef& operator=(ComRef&&) = delete;
-    Interface* operator->() const { return pointer_; }
-    Interface* Get() const { return pointer_; }
-    explicit operator bool() const { return pointer_ != nullptr; }
-    // For a call that hands out a new reference; only on an empty holder.
-    Interface** Put() { return &pointer_; }
-    void** PutVoid() { return reinterpret_cast<void**>(&pointer_); }
-
-private:
-    Interface* pointer_ = nullptr;
-};
-
-// The component object library for this thread while a start uses it; a thread that has it
-// already keeps it as it was.
-class ComApartment {
-public:
-    ComApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (joined_) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool joined_;
-};
 
 // The automation strings that the shell's scripting object takes. The program imports nothing
 // of oleaut32: it is loaded from the system folder when a start first needs it.
@@ -127,10 +90,10 @@ private:
 
 // The scripting object of the shell that shows this desktop (explorer's desktop window), which
 // starts programs in the shell's own process; nothing when no shell shows the desktop.
-ComRef<IShellDispatch2> DesktopShell(bool& shellFound) {
+ComPtr<IShellDispatch2> DesktopShell(bool& shellFound) {
     shellFound = false;
-    ComRef<IShellDispatch2> shell;
-    ComRef<IShellWindows> windows;
+    ComPtr<IShellDispatch2> shell;
+    ComPtr<IShellWindows> windows;
     if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.PutVoid()))) {
         return shell;
     }
@@ -139,17 +102,17 @@ ComRef<IShellDispatch2> DesktopShell(bool& shellFound) {
     desktop.lVal = CSIDL_DESKTOP;
     VARIANT none{};
     long window = 0;
-    ComRef<IDispatch> found;
+    ComPtr<IDispatch> found;
     if (windows->FindWindowSW(&desktop, &none, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, found.Put()) != S_OK || !found) {
         return shell;
     }
     shellFound = true;
-    ComRef<IServiceProvider> services;
-    ComRef<IShellBrowser> browser;
-    ComRef<IShellView> view;
-    ComRef<IDispatch> background;
-    ComRef<IShellFolderViewDual> folderView;
-    ComRef<IDispatch> application;
+    ComPtr<IServiceProvider> services;
+    ComPtr<IShellBrowser> browser;
+    ComPtr<IShellView> view;
+    ComPtr<IDispatch> background;
+    ComPtr<IShellFolderViewDual> folderView;
+    ComPtr<IDispatch> application;
     if (SUCCEEDED(found->QueryInterface(IID_IServiceProvider, services.PutVoid())) &&
         SUCCEEDED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.PutVoid())) &&
         SUCCEEDED(browser->QueryActiveShellView(view.Put())) &&
@@ -171,7 +134,7 @@ StartRoute StartProgram(const std::wstring& path) {
 
     const ComApartment com;
     bool shellFound = false;
-    if (const ComRef<IShellDispatch2> shell = DesktopShell(shellFound)) {
+    if (const ComPtr<IShellDispatch2> shell = DesktopShell(shellFound)) {
         const AutomationText file(path), directory(folder), operation(L"open");
         if (!file.Get() || !directory.Get() || !operation.Get()) return StartRoute::NotStarted;
         VARIANT noArguments{};

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "system/ComPtr.h"
 #include "system/Files.h"
 #include "system/QuietErrorMode.h"
 
@@ -24,27 +25,6 @@ std::wstring WithFinalSeparator(std::wstring path) {
     if (!path.empty() && path.back() != L'\\') path += L'\\';
     return path;
 }
-
-// The component object library for the calling thread while the object lives, where it was
-// not there yet (a thread that has it in another model uses that one).
-class ComLibrary {
-public:
-    ComLibrary() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComLibrary() {
-        if (initialized_) CoUninitialize();
-    }
-    ComLibrary(const ComLibrary&) = delete;
-    ComLibrary& operator=(const ComLibrary&) = delete;
-
-private:
-    bool initialized_;
-};
-
-struct Releaser {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename Interface>
-using Held = std::unique_ptr<Interface, Releaser>;
 
 struct TaskMemory {
     void operator()(void* memory) const { CoTaskMemFree(memory); }
@@ -64,13 +44,12 @@ void AddKnownFolder(std::vector<SystemPlace>& places, REFKNOWNFOLDERID id) {
 
 // Every known folder the system lists, for the system and for the account the program runs as.
 void AddEveryKnownFolder(std::vector<SystemPlace>& places) {
-    const ComLibrary library;
-    IKnownFolderManager* made = nullptr;
+    const ComApartment com;
+    ComPtr<IKnownFolderManager> manager;
     if (FAILED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
-                                reinterpret_cast<void**>(&made)))) {
+                                manager.PutVoid()))) {
         return;
     }
-    const Held<IKnownFolderManager> manager(made);
     KNOWNFOLDERID* ids = nullptr;
     UINT count = 0;
     if (FAILED(manager->GetFolderIds(&ids, &count))) return;
@@ -147,8 +126,13 @@ bool SameOrBelow(const std::wstring& path, const std::wstring& folder) {
 std::vector<SystemPlace> SystemPlaces() {
     std::vector<SystemPlace> places;
     AddPlace(places, WindowsFolder(), true);
-    for (REFKNOWNFOLDERID id : {FOLDERID_Windows, FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramFilesX64,
-                                FOLDERID_ProgramData, FOLDERID_UserProfiles, FOLDERID_Profile, FOLDERID_Public}) {
+    // The folders that matter most, asked one by one: the list of every known folder below needs
+    // the component object library and its registration, which a damaged system may lack.
+    for (REFKNOWNFOLDERID id :
+         {FOLDERID_Windows, FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramFilesX64, FOLDERID_ProgramData,
+          FOLDERID_UserProfiles, FOLDERID_Profile, FOLDERID_Public, FOLDERID_Desktop, FOLDERID_PublicDesktop,
+          FOLDERID_Documents, FOLDERID_PublicDocuments, FOLDERID_Downloads, FOLDERID_Music, FOLDERID_Pictures,
+          FOLDERID_Videos, FOLDERID_LocalAppData, FOLDERID_RoamingAppData, FOLDERID_StartMenu, FOLDERID_CommonStartMenu}) {
         AddKnownFolder(places, id);
     }
     for (const wchar_t* variable : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"ProgramData"}) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "system/Account.h"
+#include "system/Error.h"
 #include "system/Files.h"
 #include "system/QuietErrorMode.h"
 #include "system/WideText.h"
@@ -292,6 +293,20 @@ FolderProtectionResult MakeProtectedLevels(const std::wstring& folder, std::wstr
         if (firstMade.empty()) firstMade = level;
     }
     return last;
+}
+
+std::optional<std::string> ReadTextFileOfOwner(const std::wstring& path,
+                                               const std::function<bool(const std::wstring& owner)>& mayRead,
+                                               std::wstring& owner) {
+    QuietErrorMode quiet;
+    const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) throw Error(SystemErrorText(GetLastError(), false) + ": " + Narrow(path));
+    const Handle held(opened);
+    const std::optional<SecurityFacts> facts = SecurityOfOpen(held.get(), path);
+    owner = facts ? facts->owner : std::wstring{};
+    if (!mayRead(owner)) return std::nullopt;
+    return ReadTextFile(path);
 }
 
 std::wstring OwnerOf(void* fileHandle) {

@@ -83,6 +83,15 @@ std::optional<SecurityFacts> SecurityOf(const std::wstring& path);
 // Whether `path` is a junction, a symbolic link or a mount point itself.
 bool IsLink(const std::wstring& path);
 
+// A small text file read as ReadTextFile reads it, only when `mayRead` takes its owner. The owner
+// is read from the file as opened (through the test's security reading, where one is set) into
+// `owner`, and the file stays open, shared for reading alone, until its text is read: nothing
+// can take its place meanwhile. Nothing when the owner is refused; raises an Error with the
+// system's text when the file cannot be opened or read.
+std::optional<std::string> ReadTextFileOfOwner(const std::wstring& path,
+                                               const std::function<bool(const std::wstring& owner)>& mayRead,
+                                               std::wstring& owner);
+
 // The owner of an open file as a SID text, or empty when it cannot be read.
 std::wstring OwnerOf(void* fileHandle);
 

@@ -1,7 +1,5 @@
 #include "unattended/UnattendedRun.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -64,12 +62,6 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
     return nullptr;
 }
 
-// The owner that the package's run takes for an answers file: the system's, unless a test says.
-std::function<std::wstring(const std::wstring& file)>& OwnerOverride() {
-    static std::function<std::wstring(const std::wstring& file)> owner;
-    return owner;
-}
-
 // "\\server\share" of a network path ("\\?\UNC\server\share\..." taken as "\\server\share\..."); empty
 // for any other path.
 std::wstring ShareOf(std::wstring path) {
@@ -88,17 +80,15 @@ std::wstring ShareOf(std::wstring path) {
 // shared for reading alone, until its text is read, so that nothing else takes its place meanwhile.
 std::string ReadAnswersText(const std::wstring& file, const std::wstring& package) {
     if (package.empty()) return ReadTextFile(file);
-    const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) throw Error(SystemErrorText(GetLastError(), false));
-    const std::unique_ptr<void, decltype(&CloseHandle)> held(opened, &CloseHandle);
-    const std::wstring owner = OwnerOverride() ? OwnerOverride()(file) : OwnerOf(opened);
-    if (!PackageMayReadAnswers(file, owner, package)) {
+    std::wstring owner;
+    const std::optional<std::string> text =
+        ReadTextFileOfOwner(file, [&](const std::wstring& sid) { return PackageMayReadAnswers(file, sid, package); }, owner);
+    if (!text) {
         throw Error("файл принадлежит другой учетной записи (" + (owner.empty() ? std::string("владелец неизвестен") : Narrow(owner)) +
                     "), а не SYSTEM, Администраторам или TrustedInstaller, и лежит не в сетевой папке пакета: "
                     "его ответы не принимаются");
     }
-    return ReadTextFile(file);
+    return *text;
 }
 
 // The answers file. A relative name is looked for in `besideFolder` first: the setup program's
@@ -263,12 +253,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
 bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& package) {
     if (TrustedOwner(owner)) return true;
     const std::wstring share = ShareOf(file), packageShare = ShareOf(package);
-    return !share.empty() && CompareStringOrdinal(share.c_str(), static_cast<int>(share.size()), packageShare.c_str(),
-                                                  static_cast<int>(packageShare.size()), TRUE) == CSTR_EQUAL;
-}
-
-void OverrideAnswersFileOwner(std::function<std::wstring(const std::wstring& file)> owner) {
-    OwnerOverride() = std::move(owner);
+    return !share.empty() && SamePath(share, packageShare);
 }
 
 int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts& prompts) {

@@ -25,9 +25,4 @@ int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts
 // change the file can change the package as well.
 bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& package);
 
-// For tests: the owner that the package's run takes for each answers file, in place of the one
-// the system reports (Wine reports the running account for every file). An empty function gives
-// the system's back.
-void OverrideAnswersFileOwner(std::function<std::wstring(const std::wstring& file)> owner);
-
 }  // namespace vel::unattended

@@ -1,11 +1,13 @@
 #pragma once
 // What the installation tests share: a fresh folder of their own under the temporary folder,
-// HKEY_CURRENT_USER redirected into a test key, whole-file reads and the folder's listing.
+// the user's registry sandbox (support/RegistrySandbox.h), whole-file reads and the folder's listing.
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "support/RegistrySandbox.h"
 
 namespace vel::test {
 
@@ -26,25 +28,6 @@ public:
 
 private:
     std::wstring path_;
-};
-
-// Redirects HKEY_CURRENT_USER of this process into a fresh key (under the real one), so that
-// tests can set the user's shell folders without touching the real values.
-class UserRegistrySandbox {
-public:
-    UserRegistrySandbox();
-    ~UserRegistrySandbox();
-    UserRegistrySandbox(const UserRegistrySandbox&) = delete;
-    UserRegistrySandbox& operator=(const UserRegistrySandbox&) = delete;
-
-    // Sets a value below the redirected HKEY_CURRENT_USER (creating the key).
-    void SetRaw(const std::wstring& key, const std::wstring& name, DWORD type, const void* data, DWORD size);
-    void SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value,
-                   DWORD type = REG_SZ);
-
-private:
-    std::wstring path_;
-    HKEY root_ = nullptr;
 };
 
 inline const std::wstring kShellFoldersKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "install/ComPtr.h"
+#include "system/ComPtr.h"
 #include "install/Scratch.h"
 #include "system/Error.h"
 #include "system/WideText.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The folders of an installation test: a fresh folder of the test's own in the temporary
-// folder, with a front-desk folder and a desktop inside it, the user's desktop value pointed
-// there; all of it removed and put back at the end.
+// folder, with a front-desk folder and a desktop inside it, the user's desktop values pointed
+// there in this process's own HKEY_CURRENT_USER (tests side by side each keep their desktop,
+// whatever the shell writes back when a run asks it for the known folders); all of it removed
+// and put back at the end.
 
 #include <windows.h>
 
@@ -10,6 +12,7 @@
 #include "support/DesktopValue.h"
 #include "support/Folders.h"
 #include "support/Places.h"
+#include "support/RegistrySandbox.h"
 
 namespace vel::test {
 
@@ -27,6 +30,7 @@ struct InstallPlaces {
     InstallPlaces& operator=(const InstallPlaces&) = delete;
 
     const std::wstring root, frontDesk, desktop;
+    UserRegistrySandbox user;
     DesktopValue desktopValue;
 };
 

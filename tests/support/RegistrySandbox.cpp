@@ -94,4 +94,43 @@ bool RegistrySandbox::KeyExists(const std::wstring& key) const {
     return true;
 }
 
+namespace {
+
+std::atomic<int> userCounter{0};
+
+}  // namespace
+
+UserRegistrySandbox::UserRegistrySandbox() {
+    path_ = L"Software\\VelSetupTests\\user-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(userCounter++);
+    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_,
+                        nullptr) != ERROR_SUCCESS) {
+        throw std::runtime_error("user sandbox: cannot create root");
+    }
+    RegOverridePredefKey(HKEY_CURRENT_USER, root_);
+}
+
+UserRegistrySandbox::~UserRegistrySandbox() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(root_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+}
+
+void UserRegistrySandbox::SetRaw(const std::wstring& key, const std::wstring& name, DWORD type, const void* data,
+                                 DWORD size) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExW(root_, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) !=
+        ERROR_SUCCESS) {
+        throw std::runtime_error("user sandbox: cannot create key");
+    }
+    RegSetValueExW(handle, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(handle);
+}
+
+void UserRegistrySandbox::SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value,
+                                    DWORD type) {
+    SetRaw(key, name, type, value.c_str(), DWORD((value.size() + 1) * sizeof(wchar_t)));
+}
+
 }  // namespace vel::test

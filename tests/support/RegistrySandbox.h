@@ -38,4 +38,23 @@ private:
     HKEY root_ = nullptr;
 };
 
+// Redirects HKEY_CURRENT_USER of this process into a fresh key (under the real one), so that
+// tests can set the user's shell folders without touching the real values.
+class UserRegistrySandbox {
+public:
+    UserRegistrySandbox();
+    ~UserRegistrySandbox();
+    UserRegistrySandbox(const UserRegistrySandbox&) = delete;
+    UserRegistrySandbox& operator=(const UserRegistrySandbox&) = delete;
+
+    // Sets a value below the redirected HKEY_CURRENT_USER (creating the key).
+    void SetRaw(const std::wstring& key, const std::wstring& name, DWORD type, const void* data, DWORD size);
+    void SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value,
+                   DWORD type = REG_SZ);
+
+private:
+    std::wstring path_;
+    HKEY root_ = nullptr;
+};
+
 }  // namespace vel::test

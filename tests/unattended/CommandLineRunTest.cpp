@@ -363,15 +363,16 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
         DeleteFileW((folder + L"clinic.ini").c_str());
         std::ofstream((folder + c.file).c_str(), std::ios::binary) << answers;
         asked.clear();
-        OverrideAnswersFileOwner([&](const std::wstring& file) {
-            asked.push_back(file);
-            return c.owner;
+        ReadSecurityThrough([&](const std::wstring& path) -> std::optional<SecurityFacts> {
+            if (!path.ends_with(L".ini")) return std::nullopt;  // the folders of the run go on as they are
+            asked.push_back(path);
+            return SecurityFacts{c.owner, false, {}};
         });
         std::vector<std::wstring> arguments{L"/silent", L"/package=" + folder + L"VelSetup.msi", L"/log=" + logPath};
         arguments.insert(arguments.end(), c.config.begin(), c.config.end());
         const std::size_t before = Log().size();
         const int code = RunAsPackage(arguments, "[velsetup]\r\n", root + L"\\stdout.txt");
-        OverrideAnswersFileOwner(nullptr);
+        ReadSecurityThrough(nullptr);
         const std::string lines = Log().substr(before);
 
         EXPECT_EQ(code, static_cast<int>(c.code)) << lines;

@@ -65,8 +65,8 @@ const PackageCase kPackageCases[] = {
     {"reset", false, FileState::Kept},
     {"cut", false, FileState::Kept},
     {"redirect", false, FileState::Kept},
-    {"tiny-page", true, FileState::Kept},
-    {"empty", true, FileState::Kept},
+    {"tiny-page", false, FileState::Kept},  // too short to be the program: never the run's
+    {"empty", false, FileState::Kept},
 };
 
 std::wstring Wide(const char* text) { return std::wstring(text, text + std::strlen(text)); }

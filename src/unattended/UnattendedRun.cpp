@@ -156,9 +156,11 @@ std::string StartMessage(const std::vector<std::string>& arguments) {
     return "velsetup.exe " VEL_VERSION_TEXT " " + DescribeArguments(arguments);
 }
 
-// The install or the uninstall that the switches ask for, its steps into the log.
+// The install or the uninstall that the switches ask for, its steps into the log. `instance`:
+// this run's hold on the one-copy lock, let go when the uninstall hands over to the package's
+// removal, which starts velsetup.exe again.
 ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
-                   const std::function<void(const std::string&)>& tell) {
+                   const std::function<void(const std::string&)>& tell, std::optional<SingleInstance>& instance) {
     if (line.mode == Mode::Install) {
         InstallRun run;
         run.byPackage = line.packageFile.has_value();
@@ -178,9 +180,14 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
         log.Add("confirm", "failed", "удаление отменено пользователем");
         return ExitCode::Cancelled;
     }
-    const ExitCode code = UninstallRun().Run(log);
+    UninstallRun run;
+    run.byPackage = line.packageFile.has_value();
+    run.beforeHandOver = [&] { instance.reset(); };
+    const ExitCode code = run.Run(log);
     if (code == ExitCode::Done) {
         tell("Vel Setup удалён с этого компьютера.");
+    } else if (code == ExitCode::RestartNeeded || code == ExitCode::RestartStarted) {
+        tell("Vel Setup удалён с этого компьютера; удаление закончится после перезагрузки.");
     } else {
         tell("Удалено не всё: " + log.LastFailure() + "\r\n\r\nПодробности в журнале " + Narrow(log.Path()));
     }
@@ -226,7 +233,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     ExitCode code = ExitCode::Unexpected;
     try {
         // One installation or uninstall at a time on the machine, whoever started it.
-        const std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
+        std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
         if (!instance) {
             log->Add("start", "failed", kAnotherCopyRuns);
             tell(kAnotherCopyRuns);
@@ -237,7 +244,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
         if (instance->NameHeldByAnotherProgram()) {
             log->Add("start", "ok", "имя блокировки занято другой программой: другие копии velsetup.exe не исключаются");
         }
-        code = RunLogged(line, *log, prompts, tell);
+        code = RunLogged(line, *log, prompts, tell, instance);
     } catch (const std::exception& error) {
         // A failure of no step's kind (the registry refusing a write halfway, a system program
         // that cannot be started): logged where the run logs, with its own exit code.

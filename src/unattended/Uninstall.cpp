@@ -12,6 +12,8 @@
 #include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/InstallerProducts.h"
+#include "system/Launch.h"
 #include "system/WideText.h"
 #include "install/Packages.h"
 
@@ -79,7 +81,49 @@ bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
 
 }  // namespace
 
+UninstallRun::UninstallRun()
+    : findPackage([] { return InstalledProductOf(VEL_PACKAGE_UPGRADE_CODE); }),
+      runRemoval([](const std::wstring& program, const std::wstring& arguments, std::chrono::milliseconds timeout) {
+          return RunHiddenAndWait(program, arguments, {}, timeout);
+      }) {}
+
 ExitCode UninstallRun::Run(RunLog& log) {
+    if (!byPackage) {
+        if (const std::optional<std::wstring> product = findPackage()) return HandOver(*product, log);
+    }
+    return RemoveHere(log);
+}
+
+// The package's removal, by the system's msiexec; its exit code is this run's.
+ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
+    const std::wstring arguments = L"/x " + product + L" /qn";
+    const std::wstring msiexec = SystemProgram(L"msiexec");
+    const std::string removal = "удалите пакет командой msiexec " + Narrow(arguments);
+    log.Add("uninstall", "ok", "установлено пакетом Windows Installer " + Narrow(product) + ": удаление передано \"" +
+                                   Narrow(msiexec) + "\" " + Narrow(arguments) + "\"");
+    std::optional<unsigned long> code;
+    try {
+        if (beforeHandOver) beforeHandOver();
+        code = runRemoval(msiexec, arguments, removalTimeout);
+    } catch (const Error& error) {
+        log.Add("uninstall", "failed", "не удаётся запустить msiexec (" + error.Message() + "): " + removal);
+        return ExitCode::PackageNotRemoved;
+    }
+    if (!code) {
+        const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(removalTimeout).count();
+        log.Add("uninstall", "failed", "msiexec не завершился за " + std::to_string(minutes) + " мин и продолжает работу; " +
+                                           "когда он закончит, проверьте, удалён ли пакет, иначе " + removal);
+        return ExitCode::PackageNotRemoved;
+    }
+    const auto passed = static_cast<ExitCode>(static_cast<int>(*code));
+    const bool restart = passed == ExitCode::RestartNeeded || passed == ExitCode::RestartStarted;
+    log.Add("uninstall", *code == 0 ? "ok" : restart ? "restart" : "failed",
+            "msiexec завершился с кодом " + std::to_string(*code) +
+                (*code == 0 || restart ? std::string() : ": пакет не удалён (причина в журнале событий Application, источник MsiInstaller); " + removal));
+    return passed;
+}
+
+ExitCode UninstallRun::RemoveHere(RunLog& log) {
     // What was there before the write test makes the key: a second uninstall says it found
     // nothing, rather than that it deleted it.
     Settings found;

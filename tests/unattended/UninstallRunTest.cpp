@@ -1,17 +1,24 @@
 // The uninstall in the test process, after a real unattended install on a sandboxed registry:
 // nothing of ours left behind, a user's own file untouched, and a file that cannot be deleted
-// keeping the settings and the entry for another try.
+// keeping the settings and the entry for another try. An installation of the Windows Installer
+// package handed over to msiexec (a stand-in here), unless the package's own removal runs it.
 
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/InstallPlaces.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
+#include "system/Error.h"
 #include "system/WideText.h"
 #include "unattended/Install.h"
 #include "unattended/Uninstall.h"
@@ -54,11 +61,21 @@ protected:
         ASSERT_TRUE(Exists(Shortcut())) << ReadAll(logPath);
     }
 
-    ExitCode RunUninstall() {
+    ExitCode RunUninstall(UninstallRun run = {}) {
         // Saving a shell link makes Wine's shell write the real folders back into the value.
         places.desktopValue.Set(places.desktop);
         RunLog log(logPath);
-        return UninstallRun().Run(log);
+        return run.Run(log);
+    }
+
+    // Nothing of the installation was touched.
+    void ExpectStillInstalled() {
+        for (const wchar_t* ours : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe", L"velsetup.exe"}) {
+            EXPECT_TRUE(Exists(install + ours)) << Narrow(ours);
+        }
+        EXPECT_TRUE(Exists(Shortcut()));
+        EXPECT_TRUE(registry.KeyExists(test::kSettingsKey));
+        EXPECT_TRUE(registry.KeyExists(test::kInstalledProgramsKey));
     }
     std::wstring Shortcut() const { return places.desktop + L"\\vel_client.exe.lnk"; }
 
@@ -118,6 +135,85 @@ TEST_F(Uninstall, AFileInUseKeepsTheSettingsAndTheEntryForAnotherTry) {
 
     EXPECT_EQ(RunUninstall(), ExitCode::Done) << "once the file is free, a second uninstall completes";
     EXPECT_FALSE(Exists(install));
+}
+
+// An installation of the package, found by its upgrade code: the removal goes to the system's
+// msiexec by the package's product code, after the one-copy lock is let go (the package's removal
+// starts velsetup.exe again), and msiexec's exit code is the run's; this run removes nothing itself.
+TEST_F(Uninstall, OfThePackagesInstallationHandsOverToMsiexec) {
+    const std::wstring product = L"{B0F76615-5FF3-5BE7-A913-E4AF6C132EF4}";
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const struct {
+        unsigned long msiexecCode;
+        std::string outcome;
+    } cases[] = {{0, "ok"}, {1603, "failed"}, {1618, "failed"}, {3010, "restart"}, {1605, "failed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.msiexecCode);
+        std::vector<std::wstring> calls;
+        UninstallRun run;
+        run.findPackage = [&] { return std::optional<std::wstring>(product); };
+        run.beforeHandOver = [&] { calls.push_back(L"lock let go"); };
+        run.runRemoval = [&](const std::wstring& program, const std::wstring& arguments, std::chrono::milliseconds) {
+            calls.push_back(program + L" " + arguments);
+            return std::optional<unsigned long>(c.msiexecCode);
+        };
+        const std::size_t before = ReadAll(logPath).size();
+        EXPECT_EQ(static_cast<int>(RunUninstall(std::move(run))), static_cast<int>(c.msiexecCode));
+        EXPECT_EQ(calls, (std::vector<std::wstring>{L"lock let go", std::wstring(system) + L"\\msiexec.exe /x " + product + L" /qn"}));
+        const std::string lines = ReadAll(logPath).substr(before);
+        EXPECT_NE(lines.find("\tuninstall\t" + c.outcome + "\tmsiexec завершился с кодом " + std::to_string(c.msiexecCode)),
+                  std::string::npos)
+            << lines;
+        if (c.outcome == "failed") {
+            EXPECT_NE(lines.find("удалите пакет командой msiexec /x " + Narrow(product) + " /qn"), std::string::npos) << lines;
+        }
+        ExpectStillInstalled();
+    }
+}
+
+// Where msiexec cannot be started, or does not end in time, the run ends with its own code and
+// says which command removes the package, having removed nothing itself.
+TEST_F(Uninstall, OfThePackagesInstallationRefusedWhenMsiexecCannotRemoveIt) {
+    const std::wstring product = L"{B0F76615-5FF3-5BE7-A913-E4AF6C132EF4}";
+    const struct {
+        std::function<std::optional<unsigned long>(const std::wstring&, const std::wstring&, std::chrono::milliseconds)> msiexec;
+        std::string line;
+    } cases[] = {
+        {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) -> std::optional<unsigned long> { throw Error("Не удается найти указанный файл."); },
+         "\tuninstall\tfailed\tне удаётся запустить msiexec (Не удается найти указанный файл.): удалите пакет командой msiexec /x " +
+             Narrow(product) + " /qn"},
+        {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) { return std::optional<unsigned long>(); },
+         "\tuninstall\tfailed\tmsiexec не завершился за 60 мин"},
+    };
+    for (const auto& c : cases) {
+        UninstallRun run;
+        run.findPackage = [&] { return std::optional<std::wstring>(product); };
+        run.runRemoval = c.msiexec;
+        const std::size_t before = ReadAll(logPath).size();
+        EXPECT_EQ(RunUninstall(std::move(run)), ExitCode::PackageNotRemoved);
+        const std::string lines = ReadAll(logPath).substr(before);
+        EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
+        EXPECT_NE(lines.find("msiexec /x " + Narrow(product) + " /qn"), std::string::npos) << lines;
+        ExpectStillInstalled();
+    }
+}
+
+// The package's own removal runs this uninstall ("/package"): it removes the installation itself
+// and never hands over again, though the package is still registered while it runs.
+TEST_F(Uninstall, ByThePackageItselfRemovesHere) {
+    UninstallRun run;
+    run.byPackage = true;
+    run.findPackage = [] { return std::optional<std::wstring>(L"{B0F76615-5FF3-5BE7-A913-E4AF6C132EF4}"); };
+    bool handedOver = false;
+    run.runRemoval = [&](const std::wstring&, const std::wstring&, std::chrono::milliseconds) {
+        handedOver = true;
+        return std::optional<unsigned long>(0);
+    };
+    EXPECT_EQ(RunUninstall(std::move(run)), ExitCode::Done) << ReadAll(logPath);
+    EXPECT_FALSE(handedOver);
+    EXPECT_FALSE(Exists(install));
+    EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
 }
 
 }  // namespace

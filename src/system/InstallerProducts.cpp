@@ -12,4 +12,13 @@ std::optional<std::wstring> InstalledProductOf(const std::wstring& upgradeCode) 
     return std::wstring(product);
 }
 
+std::wstring InstalledComponentPath(const std::wstring& product, const std::wstring& component) {
+    DWORD size = 0;
+    if (MsiGetComponentPathW(product.c_str(), component.c_str(), nullptr, &size) != INSTALLSTATE_LOCAL) return {};
+    std::wstring path(++size, L'\0');
+    if (MsiGetComponentPathW(product.c_str(), component.c_str(), path.data(), &size) != INSTALLSTATE_LOCAL) return {};
+    path.resize(size);
+    return path;
+}
+
 }  // namespace vel

@@ -12,4 +12,8 @@ namespace vel {
 // registration, whatever became of the files.
 std::optional<std::wstring> InstalledProductOf(const std::wstring& upgradeCode);
 
+// The full path of the key file of a component of an installed product, as Windows Installer
+// installed it; empty when that component of that product is not installed on this machine.
+std::wstring InstalledComponentPath(const std::wstring& product, const std::wstring& component);
+
 }  // namespace vel

@@ -83,6 +83,7 @@ bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
 
 UninstallRun::UninstallRun()
     : findPackage([] { return InstalledProductOf(VEL_PACKAGE_UPGRADE_CODE); }),
+      packageProgram([](const std::wstring& product) { return InstalledComponentPath(product, VEL_PACKAGE_PROGRAM_COMPONENT); }),
       runRemoval([](const std::wstring& program, const std::wstring& arguments, std::chrono::milliseconds timeout) {
           return RunHiddenAndWait(program, arguments, {}, timeout);
       }) {}
@@ -101,6 +102,10 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
     const std::string removal = "удалите пакет командой msiexec " + Narrow(arguments);
     log.Add("uninstall", "ok", "установлено пакетом Windows Installer " + Narrow(product) + ": удаление передано \"" +
                                    Narrow(msiexec) + "\" " + Narrow(arguments) + "\"");
+    // The package's own program, started by hand from its folder: its file is in use until this
+    // run ends, so that Windows Installer cannot delete it and its folder.
+    const std::wstring self = ProgramPath();
+    const bool runningPackageProgram = SamePath(packageProgram(product), self);
     std::optional<unsigned long> code;
     try {
         if (beforeHandOver) beforeHandOver();
@@ -120,6 +125,17 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
     log.Add("uninstall", *code == 0 ? "ok" : restart ? "restart" : "failed",
             "msiexec завершился с кодом " + std::to_string(*code) +
                 (*code == 0 || restart ? std::string() : ": пакет не удалён (причина в журнале событий Application, источник MsiInstaller); " + removal));
+    if ((*code == 0 || restart) && runningPackageProgram && FileExists(self)) {
+        const std::wstring away = MoveOutUntilRestart(self);
+        if (away.empty()) {
+            log.Add("files", "failed", "не удаётся убрать работающую программу " + Narrow(self) + ": удалите её после завершения");
+        } else {
+            log.Add("files", "ok", Narrow(self) + " работает: " + (away == self ? "будет удалён" : "перенесён в " + Narrow(away) + " и будет удалён") +
+                                       " при перезагрузке");
+            const std::wstring folder = ParentFolder(self);
+            if (RemoveEmptyFolder(folder)) log.Add("folder", "ok", "удалён каталог " + Narrow(folder));
+        }
+    }
     return passed;
 }
 

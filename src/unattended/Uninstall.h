@@ -28,6 +28,9 @@ struct UninstallRun {
     bool byPackage = false;
     // The installed package's product code, if any (Windows Installer's related products).
     std::function<std::optional<std::wstring>()> findPackage;
+    // The package's velsetup.exe as installed by the package of that product code; empty if none.
+    // When it is the running program, msiexec cannot delete it: the run moves it out itself.
+    std::function<std::wstring(const std::wstring& product)> packageProgram;
     // Runs the system's msiexec (its full path, the arguments) and waits at most `timeout`: its
     // exit code, nothing when it is still running then. Raises an Error when it cannot be started.
     std::function<std::optional<unsigned long>(const std::wstring& program, const std::wstring& arguments,

@@ -1128,6 +1128,53 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
     ExpectNothingOfOurs(answers, before, Log{});
 }
 
+// The package's entry in the installed programs (the 64-bit view, as the package is 64-bit):
+// what Programs and Features and the consoles' inventories read.
+bool PackageEntryPresent(const std::wstring& product) {
+    HKEY key = nullptr;
+    const std::wstring path = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// The package's installation removed by velsetup.exe itself, started from the package's folder
+// as an administrator would: the run hands the removal to msiexec by the package's product code
+// (whose removal starts velsetup.exe again, under the package, which must not hand over again
+// nor find the first run's lock), so that Windows Installer forgets the package as well and
+// every console's detection rule says "not installed"; msiexec's exit code is the run's.
+TEST(Package, UninstallByTheProgramHandsOverToWindowsInstaller) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    const std::wstring product = ProductCodeOf(BuildFile("VelSetup.msi"));
+
+    const PackageRun install = InstallByProperties(answers, L"install.msi.log");
+    ASSERT_EQ(Code(install.run), "0");
+    ASSERT_EQ(InstalledPackages(), std::vector<std::wstring>{product});
+    ASSERT_TRUE(PackageEntryPresent(product)) << "no installed-programs entry of the package to see go";
+
+    const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
+    const std::wstring logFile = kWork + L"handed-over.log";
+    const Outcome removal = RunSetup(kProgramFolder + L"velsetup.exe", L"/uninstall /silent /log=" + logFile, logFile);
+    EXPECT_EQ(Code(removal.run), "0");
+    ExpectUnseen(removal.run);
+    ExpectSoundLog(removal.log, SecretsOf(answers));
+    EXPECT_TRUE(Names(removal.log, L"\tuninstall\tok\tустановлено пакетом Windows Installer " + product +
+                                       L": удаление передано \"C:\\windows\\system32\\msiexec.exe\" /x " + product + L" /qn\""))
+        << "the run did not hand over to the system's msiexec by the product code";
+    EXPECT_TRUE(Names(removal.log, L"\tuninstall\tok\tmsiexec завершился с кодом 0"));
+    EXPECT_FALSE(Names(removal.log, L"\tservice\t")) << "the first run removed the installation itself";
+    EXPECT_NE(MsiQueryProductStateW(product.c_str()), INSTALLSTATE_DEFAULT) << "Windows Installer still has the package installed";
+    EXPECT_FALSE(PackageEntryPresent(product)) << "the package's installed-programs entry stayed";
+    ExpectNothingOfOurs(answers, before, Log{});
+
+    // Nothing left to hand over: the program's own uninstall finds nothing and says so.
+    const Outcome again = RunSetup(setup.velsetup, L"/uninstall /silent /log=" + logFile, logFile);
+    EXPECT_EQ(Code(again.run), "0");
+    EXPECT_TRUE(Names(again.log, L"\tinstalled-programs\tok\tзаписи \"Vel Setup\" в списке программ уже не было"));
+}
+
 // A repair or a change of the installed package, which anyone on the workstation may start,
 // with other proxy values: the package's own file comes back, and nothing else happens. The
 // installation does not run again as the system account, so nothing is sent anywhere (a

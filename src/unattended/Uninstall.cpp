@@ -101,9 +101,9 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
     const std::wstring msiexec = SystemProgram(L"msiexec");
     const std::string removal = "удалите пакет командой msiexec " + Narrow(arguments);
     log.Add("uninstall", "ok", "установлено пакетом Windows Installer " + Narrow(product) + ": удаление передано \"" +
-                                   Narrow(msiexec) + "\" " + Narrow(arguments) + "\"");
+                                   Narrow(msiexec) + "\" " + Narrow(arguments));
     // The package's own program, started by hand from its folder: its file is in use until this
-    // run ends, so that Windows Installer cannot delete it and its folder.
+    // run ends, so Windows Installer can delete neither it nor its folder.
     const std::wstring self = ProgramPath();
     const bool runningPackageProgram = SamePath(packageProgram(product), self);
     std::optional<unsigned long> code;

@@ -1161,7 +1161,7 @@ TEST(Package, UninstallByTheProgramHandsOverToWindowsInstaller) {
     ExpectUnseen(removal.run);
     ExpectSoundLog(removal.log, SecretsOf(answers));
     EXPECT_TRUE(Names(removal.log, L"\tuninstall\tok\tустановлено пакетом Windows Installer " + product +
-                                       L": удаление передано \"C:\\windows\\system32\\msiexec.exe\" /x " + product + L" /qn\""))
+                                       L": удаление передано \"C:\\windows\\system32\\msiexec.exe\" /x " + product + L" /qn"))
         << "the run did not hand over to the system's msiexec by the product code";
     EXPECT_TRUE(Names(removal.log, L"\tuninstall\tok\tmsiexec завершился с кодом 0"));
     EXPECT_FALSE(Names(removal.log, L"\tservice\t")) << "the first run removed the installation itself";

@@ -16,7 +16,7 @@ int main() {
     DeleteDC(target);
     ReleaseDC(nullptr, screen);
     int missing = 0;
-    for (const wchar_t* name : {L"uxtheme.dll", L"shell32.dll", L"ole32.dll", L"ws2_32.dll"}) {
+    for (const wchar_t* name : {L"uxtheme.dll", L"shell32.dll", L"ole32.dll", L"ws2_32.dll", L"msi.dll"}) {
         if (!LoadLibraryW(name)) ++missing;
     }
     return missing;

@@ -1183,11 +1183,16 @@ struct HandleCloser {
 };
 using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
-// The lines of a log whose step and outcome are these ("\tdriver\twaiting\t").
+// The lines of a log whose step and outcome are these ("\tdriver\twaiting\t"), from the last
+// hand-over of the driver on (the log is appended to by every run).
 std::vector<std::wstring> LinesOf(const Log& log, const std::wstring& step, const std::wstring& outcome) {
+    auto from = std::find_if(log.lines.rbegin(), log.lines.rend(),
+                             [](const std::wstring& line) { return line.find(L"\tdriver\tlater\t") != std::wstring::npos; })
+                    .base();
+    if (from != log.lines.begin()) --from;
     std::vector<std::wstring> found;
-    for (const std::wstring& line : log.lines) {
-        if (line.find(L"\t" + step + L"\t" + outcome + L"\t") != std::wstring::npos) found.push_back(line);
+    for (auto line = from; line != log.lines.end(); ++line) {
+        if (line->find(L"\t" + step + L"\t" + outcome + L"\t") != std::wstring::npos) found.push_back(*line);
     }
     return found;
 }

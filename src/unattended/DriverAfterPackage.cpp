@@ -48,8 +48,11 @@ unsigned long StartDriverAfterPackage(const std::wstring& installFolder, const s
     // A folder's last backslash would escape the closing quote: the switch adds it back.
     std::wstring folder = installFolder;
     if (folder.size() > 3 && folder.ends_with(L'\\')) folder.pop_back();
+    const unsigned long process =
+        StartDetached(ProgramPath(), L"/silent \"/driverafter=" + folder + L"\" \"/log=" + logPath + L"\"", {});
+    // Before the process can write its outcome: it waits for this run to let the one-copy lock go.
     RecordDriverOutcome(setting::kDriverPending);
-    return StartDetached(ProgramPath(), L"/silent \"/driverafter=" + folder + L"\" \"/log=" + logPath + L"\"", {});
+    return process;
 }
 
 ExitCode DriverAfterPackageRun::Run(RunLog& log) const {

@@ -1,5 +1,7 @@
 #include "install/ServiceScriptText.h"
 
+#include <utility>
+
 namespace vel {
 
 std::string ComposeServiceScript(std::string_view installFolderOem, bool withDriver) {
@@ -26,11 +28,16 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
     return script;
 }
 
-std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver) {
+ServiceStep DriverStep(std::string_view driverLog) {
+    std::string arguments = "/qn /i " + std::string(kDriverPackageName) + " ALLUSERS=\"1\" REBOOT=\"R\"";
+    // A path holds no double quote, so none is escaped.
+    if (!driverLog.empty()) arguments += " /l*v \"" + std::string(driverLog) + "\"";
+    return {kDriverStepName, true, "msiexec", std::move(arguments)};
+}
+
+std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver, std::string_view driverLog) {
     std::vector<ServiceStep> steps;
-    if (withDriver) {
-        steps.push_back({"driver", true, "msiexec", "/qn /i " + std::string(kDriverPackageName) + " ALLUSERS=\"1\" REBOOT=\"R\""});
-    }
+    if (withDriver) steps.push_back(DriverStep(driverLog));
     steps.push_back({"service-install", false, kServiceProgramName, "/install"});
     steps.push_back({"service-start", true, "net", "start VelService"});
     return steps;

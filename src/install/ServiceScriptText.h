@@ -26,14 +26,20 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
 
 // A step of the script as an unattended run takes it: started by itself and waited for, with
 // no console and no "pause"; the driver package installs without any window ("/qn" rather
-// than the script's "/passive"). The same commands as the script's, in the same order.
+// than the script's "/passive") and, given `driverLog` (a full path, UTF-8), writes the
+// installer's verbose log there ("/l*v"). The same commands as the script's, in the same order.
 struct ServiceStep {
     std::string_view name;       // the step's name in the run's log
     bool systemProgram;          // from the system folder, else from the install folder
     std::string_view program;    // its file name without ".exe" for a system program
     std::string arguments;
 };
-std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver);
+std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver, std::string_view driverLog = {});
+
+// The driver's step alone, as UnattendedServiceSteps gives it: the one a run under the Windows
+// Installer package leaves to a process of its own (that package's installation must end first).
+ServiceStep DriverStep(std::string_view driverLog);
+inline constexpr std::string_view kDriverStepName = "driver";
 
 // The driver installer's exit codes that are not plain failures: success that asks for a
 // restart, success that has started one, and another installation under way (try later).

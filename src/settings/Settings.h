@@ -24,6 +24,14 @@ inline constexpr const wchar_t* kProxyPort = L"proxyport";
 inline constexpr const wchar_t* kInstallFolder = L"service_path";
 inline constexpr const wchar_t* kFrontDeskFolder = L"path";
 inline constexpr const wchar_t* kWriteTest = L"test";
+// The driver package's last installation (REG_SZ): its installer's exit code in decimal ("0",
+// "3010", "1603"...; "1618" also when the installation under way did not end in time),
+// kDriverPending while it waits for the Windows Installer package's own installation to end, or
+// kDriverFailed when its installer could not be started or did not end. Consoles' detection
+// rules and the next run read it.
+inline constexpr const wchar_t* kDriverInstall = L"driver_install";
+inline constexpr const wchar_t* kDriverPending = L"pending";
+inline constexpr const wchar_t* kDriverFailed = L"failed";
 // The older program's names where they differ.
 inline constexpr const wchar_t* kLegacyClientCode = L"obj";
 inline constexpr const wchar_t* kLegacyPassword = L"key";

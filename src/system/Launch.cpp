@@ -176,6 +176,28 @@ std::optional<unsigned long> RunHiddenAndWait(const std::wstring& application, c
     return code;
 }
 
+unsigned long StartDetached(const std::wstring& application, const std::wstring& arguments, const std::wstring& workingFolder) {
+    std::wstring commandLine = arguments.empty() ? Quoted(application) : Quoted(application) + L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    const DWORD detached = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
+    PROCESS_INFORMATION started{};
+    // Out of the job first: Windows Installer's custom actions run in a job that ends with them.
+    // A job that forbids breaking away refuses that with "access denied": then started inside it.
+    BOOL ok = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, detached | CREATE_BREAKAWAY_FROM_JOB,
+                             nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started);
+    if (!ok && GetLastError() == ERROR_ACCESS_DENIED) {
+        ok = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, detached, nullptr,
+                            workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started);
+    }
+    if (!ok) throw Error(SystemErrorText(GetLastError(), false) + " (" + Narrow(application) + ")");
+    const Handle process(started.hProcess);
+    const Handle thread(started.hThread);
+    return started.dwProcessId;
+}
+
 void RunSystemCommand(const std::wstring& program, const std::wstring& arguments,
                       const std::wstring& workingFolder) {
     const std::wstring folder = SystemFolder();

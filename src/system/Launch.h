@@ -41,4 +41,11 @@ std::wstring SystemProgram(const std::wstring& program);
 std::optional<unsigned long> RunHiddenAndWait(const std::wstring& application, const std::wstring& arguments,
                                               const std::wstring& workingFolder, std::chrono::milliseconds timeout);
 
+// Starts `application` (a full path) with the command line "\"<application>\" <arguments>" in
+// `workingFolder`, with no console, no window and none of this process's handles, in a process
+// group of its own and, where the system allows it, outside this process's job, so that it goes
+// on after this process and whatever started it have ended. Not waited for. Its process id;
+// raises an Error with the system's text when it cannot be started.
+unsigned long StartDetached(const std::wstring& application, const std::wstring& arguments, const std::wstring& workingFolder);
+
 }  // namespace vel

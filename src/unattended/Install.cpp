@@ -17,6 +17,7 @@
 #include "system/Files.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
+#include "unattended/DriverAfterPackage.h"
 
 namespace vel::unattended {
 namespace {
@@ -294,38 +295,56 @@ void PutPackagesInPlace(std::vector<std::unique_ptr<ReplacingFile>>& fetched, Ru
 // The service script's steps in order, each waited for and its exit code logged; the first
 // that fails, or does not end in time, ends the run. The driver's installer's codes that
 // deployment tools act on are passed on: 1618 (another installation under way: try again),
-// 1641 and 3010 (a restart started, or needed: the run goes on). The code the run ends with.
-ExitCode RunScriptSteps(const InstallRun& run, const Complete& all, RunLog& log) {
+// 1641 and 3010 (a restart started, or needed: the run goes on), and kept in the settings.
+// Under the package the driver is not among them (HandDriverOver). The code the run ends with.
+ExitCode RunScriptSteps(const InstallRun& run, const Complete& all, Settings& settings, RunLog& log) {
     ExitCode outcome = ExitCode::Done;
-    for (const ServiceStep& step : UnattendedServiceSteps(all.withDriver)) {
+    const bool withDriver = all.withDriver && !run.byPackage;
+    for (const ServiceStep& step : UnattendedServiceSteps(withDriver, Narrow(DriverLogPath(log.Path())))) {
         const std::string command = std::string(step.program) + " " + std::string(step.arguments);
+        const bool driver = step.name == kDriverStepName;
         std::optional<unsigned long> exitCode;
         try {
             exitCode = run.runStep(step, all.installFolder);
         } catch (const Error& error) {
+            if (driver) settings.Write(setting::kDriverInstall, setting::kDriverFailed);
             throw Stop{step.name.data(), ExitCode::ScriptFailed, command + ": " + error.Message()};
         }
         if (!exitCode) {
+            if (driver) settings.Write(setting::kDriverInstall, setting::kDriverFailed);
             throw Stop{step.name.data(), ExitCode::ScriptFailed,
                        command + ": не завершилась за " + std::to_string(run.stepTimeout.count() / 1000) + " с"};
         }
         const std::string ended = command + ": код завершения " + std::to_string(*exitCode);
-        const bool driver = step.name == "driver";
-        if (driver && *exitCode == kInstallerRestartNeeded) {
-            outcome = ExitCode::RestartNeeded;
-            log.Add(step.name, "ok", ended + " (нужна перезагрузка)");
-        } else if (driver && *exitCode == kInstallerRestartStarted) {
-            outcome = ExitCode::RestartStarted;
-            log.Add(step.name, "ok", ended + " (установщик начал перезагрузку)");
-        } else if (driver && *exitCode == kInstallerBusy) {
-            throw Stop{step.name.data(), ExitCode::AnotherInstallation, ended + " (идёт другая установка; повторите позже)"};
-        } else if (*exitCode != 0) {
-            throw Stop{step.name.data(), ExitCode::ScriptFailed, ended};
-        } else {
+        if (!driver) {
+            if (*exitCode != 0) throw Stop{step.name.data(), ExitCode::ScriptFailed, ended};
             log.Add(step.name, "ok", ended);
+            continue;
         }
+        settings.Write(setting::kDriverInstall, std::to_wstring(*exitCode));
+        const DriverResult result = DriverInstallResult(*exitCode);
+        if (result.code != ExitCode::Done && result.code != ExitCode::RestartNeeded && result.code != ExitCode::RestartStarted) {
+            throw Stop{step.name.data(), result.code, ended + result.note};
+        }
+        outcome = result.code;
+        log.Add(step.name, result.outcome, ended + result.note);
     }
     return outcome;
+}
+
+// Under the package, once everything else is in place: the driver handed over to the process
+// that installs it when the package's installation has ended.
+void HandDriverOver(const InstallRun& run, const Complete& all, RunLog& log) {
+    unsigned long process = 0;
+    try {
+        process = run.startDriverLater(all.installFolder, log.Path());
+    } catch (const Error& error) {
+        throw Stop{kDriverStepName.data(), ExitCode::ScriptFailed, "не удаётся запустить установку драйвера: " + error.Message()};
+    }
+    log.Add(kDriverStepName, "later",
+            "драйвер будет установлен после окончания установки пакета Windows Installer (процесс " + std::to_string(process) +
+                "); код завершения пакета о драйвере не говорит: код его установки, 3010 тоже, будет в HKLM\\Software\\VelServer, "
+                "значение " + Narrow(setting::kDriverInstall) + ", и в журнале " + Narrow(log.Path()));
 }
 
 // The desktop shortcut to the client program, as after "Установить".
@@ -367,9 +386,20 @@ void LeaveEntryToPackage(const Complete& all, RunLog& log) {
 
 }  // namespace
 
+DriverResult DriverInstallResult(unsigned long installerExitCode) {
+    switch (installerExitCode) {
+    case 0: return {ExitCode::Done, "ok", ""};
+    case kInstallerRestartNeeded: return {ExitCode::RestartNeeded, "ok", " (нужна перезагрузка)"};
+    case kInstallerRestartStarted: return {ExitCode::RestartStarted, "ok", " (установщик начал перезагрузку)"};
+    case kInstallerBusy: return {ExitCode::AnotherInstallation, "failed", " (идёт другая установка; повторите позже)"};
+    default: return {ExitCode::ScriptFailed, "failed", ""};
+    }
+}
+
 InstallRun::InstallRun()
     : runStep([this](const ServiceStep& step, const std::wstring& folder) { return RunServiceStep(step, folder, stepTimeout); }),
-      shortcutForAllUsers(true) {}
+      shortcutForAllUsers(true),
+      startDriverLater(StartDriverAfterPackage) {}
 
 ExitCode InstallRun::Run(RunLog& log) {
     log.Hide(Secrets(answers));
@@ -400,10 +430,11 @@ ExitCode InstallRun::Run(RunLog& log) {
         answersStored = true;
         ClearFoundServices(found, serviceRemovalTimeout, log);
         PutPackagesInPlace(packages, log);
-        const ExitCode outcome = RunScriptSteps(*this, all, log);
+        const ExitCode outcome = RunScriptSteps(*this, all, settings, log);
         MakeShortcut(all, shortcutForAllUsers, log);
         if (byPackage) {
             LeaveEntryToPackage(all, log);
+            if (all.withDriver) HandDriverOver(*this, all, log);
         } else {
             Record(all, log);
         }

@@ -16,6 +16,16 @@
 
 namespace vel::unattended {
 
+// What the driver installer's exit code means for a run: the run's exit code, its log line's
+// outcome and what the line adds to the code. 3010 and 1641 are success that asks for, or has
+// started, a restart; 1618 another installation under way (try again later).
+struct DriverResult {
+    ExitCode code;
+    const char* outcome;
+    std::string note;
+};
+DriverResult DriverInstallResult(unsigned long installerExitCode);
+
 struct InstallRun {
     Answers answers;
     // The HTTP client of the login check and the downloads.
@@ -31,7 +41,13 @@ struct InstallRun {
     // Run by the Windows Installer package, whose entry in the installed programs stands for the
     // installation: the setup program's own entry is not written (and one an earlier run wrote,
     // with its copy of the setup program, goes).
+    // The driver, there, is not installed by the run itself, whose installation it would have to
+    // run inside of: once everything else is done, this starts the process that installs it when
+    // the package's installation has ended (StartDriverAfterPackage; tests record it instead),
+    // given the install folder and the run's log. The run's exit code then says nothing of the
+    // driver's.
     bool byPackage = false;
+    std::function<unsigned long(const std::wstring& installFolder, const std::wstring& logPath)> startDriverLater;
     // How long a step may take before the run gives up on it.
     std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};
     // How long a removed service may take to disappear before the run gives up on it.

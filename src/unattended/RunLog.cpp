@@ -36,6 +36,8 @@ std::wstring DefaultLogPath(bool asSystemAccount) {
                 (result.systemText.empty() ? "" : " (" + result.systemText + ")"));
 }
 
+std::wstring DriverLogPath(const std::wstring& runLogPath) { return ParentFolder(runLogPath) + L"velsetup-driver.log"; }
+
 RunLog::RunLog(const std::wstring& path) : path_(path), file_(path) {
     if (file_.WasEmpty()) file_.Write("\xEF\xBB\xBF");
 }

@@ -18,6 +18,10 @@ namespace vel::unattended {
 // a link, or the folder cannot be made or protected).
 std::wstring DefaultLogPath(bool asSystemAccount);
 
+// The driver installer's own verbose log: "velsetup-driver.log" beside the run's log (the
+// installer writes it anew at each installation).
+std::wstring DriverLogPath(const std::wstring& runLogPath);
+
 class RunLog {
 public:
     // Opens the file for appending (made when missing, a UTF-8 byte-order mark first), readable

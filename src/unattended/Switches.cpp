@@ -193,6 +193,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (name == "config" || name == "log" || name == "package") {
             if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=ФАЙЛ)");
             SetOnce(name == "config" ? line.configFile : name == "log" ? line.logFile : line.packageFile, value, label);
+        } else if (name == "driverafter") {
+            if (value.empty()) Refuse(label, "нет значения (нужно /driverafter=ПАПКА)");
+            std::string folder = CheckFolder(value, label);
+            if (!folder.ends_with('\\')) folder += '\\';
+            SetOnce(line.driverFolder, std::move(folder), label);
         } else if (const KeyName* key = FindKey(name)) {
             if (key->key == Key::RemoveServices && !hasValue) {
                 SetOnce(line.answers.removeServices, true, label);
@@ -207,6 +212,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
     if (help) {
         line.mode = Mode::Help;
+    } else if (line.driverFolder) {
+        if (!line.silent) Refuse("Ключ /driverafter", "действует только вместе с /silent");
+        if (uninstall) Refuse("Ключ /uninstall", "не применяется вместе с /driverafter");
+        if (AnyAnswer(line.answers)) Refuse("Ключ " + FirstAnswerSwitch(line.answers), "не применяется вместе с /driverafter");
+        if (line.configFile || line.packageFile) {
+            Refuse(line.configFile ? "Ключ /config" : "Ключ /package", "не применяется вместе с /driverafter");
+        }
+        line.mode = Mode::DriverAfterPackage;
     } else if (uninstall) {
         if (AnyAnswer(line.answers)) Refuse("Ключ " + FirstAnswerSwitch(line.answers), "не применяется при удалении (/uninstall)");
         if (line.configFile) Refuse("Ключ /config", "не применяется при удалении (/uninstall)");
@@ -256,7 +269,7 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
         const std::size_t equals = argument.find('=');
         const std::string name = isSwitch ? Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1)) : std::string{};
         const bool known = isSwitch && (FindKey(name) || IsSilentName(name) || name == "uninstall" || name == "config" ||
-                                        name == "log" || name == "package" || name == "?" || name == "help");
+                                        name == "log" || name == "package" || name == "driverafter" || name == "?" || name == "help");
         if (!known) {
             text += "(?)";
         } else if (equals == std::string::npos) {

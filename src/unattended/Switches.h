@@ -25,6 +25,7 @@ enum class Mode {
     Help,       // "/?": the list of switches
     Install,    // "/silent" with or without answers
     Uninstall,  // "/uninstall", asking first unless silent
+    DriverAfterPackage,  // "/driverafter=FOLDER": the driver's installation, once the package's has ended
 };
 
 struct CommandLine {
@@ -36,6 +37,10 @@ struct CommandLine {
     // was started, on the share): its answers come on the standard input as an INI text, the
     // package's folder may hold "velsetup.ini", and the package keeps the installed-programs entry.
     std::optional<std::string> packageFile;
+    // "/driverafter=FOLDER" (with "/silent" and "/log=" alone; not for people): the driver
+    // package in the install folder FOLDER (ending in a backslash) is installed once Windows
+    // Installer's installation under way has ended. The package's run starts this itself.
+    std::optional<std::string> driverFolder;
     Answers answers;  // from the command line only
 };
 

@@ -14,6 +14,7 @@
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
+#include "unattended/DriverAfterPackage.h"
 #include "unattended/ExitCode.h"
 #include "unattended/Install.h"
 #include "unattended/RunLog.h"
@@ -232,6 +233,12 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     log->Add("start", "ok", StartMessage(arguments));
     ExitCode code = ExitCode::Unexpected;
     try {
+        if (line.mode == Mode::DriverAfterPackage) {
+            // Takes the one-copy lock itself, once the package's run has let it go.
+            code = DriverAfterPackageRun{Widen(*line.driverFolder)}.Run(*log);
+            Finish(*log, code);
+            return Code(code);
+        }
         // One installation or uninstall at a time on the machine, whoever started it.
         std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
         if (!instance) {

@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cwctype>
 #include <iterator>
+#include <memory>
+#include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "e2e/Environment.h"
@@ -1222,25 +1225,129 @@ TEST(Package, ARepairRestoresTheProgramAloneWhateverItsProperties) {
     ExpectNothingOfOurs(answers, before, Log{});
 }
 
-// A driver package that asks for a restart: the installation is whole, and the package ends
-// with 3010, as consoles expect of a restart to come.
-TEST(Package, ARestartNeededGives3010) {
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// The lines of a log whose step and outcome are these ("\tdriver\twaiting\t"), from the last
+// hand-over of the driver on (the log is appended to by every run).
+std::vector<std::wstring> LinesOf(const Log& log, const std::wstring& step, const std::wstring& outcome) {
+    auto from = std::find_if(log.lines.rbegin(), log.lines.rend(),
+                             [](const std::wstring& line) { return line.find(L"\tdriver\tlater\t") != std::wstring::npos; })
+                    .base();
+    if (from != log.lines.begin()) --from;
+    std::vector<std::wstring> found;
+    for (auto line = from; line != log.lines.end(); ++line) {
+        if (line->find(L"\t" + step + L"\t" + outcome + L"\t") != std::wstring::npos) found.push_back(*line);
+    }
+    return found;
+}
+
+// The driver under the package, its package asking for a restart. Windows Installer's lock is
+// held here (as another installation would hold it, and as the package's own does on Windows)
+// while the package installs: the package ends with 0 and hands the driver over to a process of
+// ours that outlives it; the driver's installation starts only once the lock is let go, writes
+// its own verbose log beside ours, and its 3010 reaches our log and the settings value.
+TEST(Package, TheDriverInstallsOnlyOnceTheInstallersLockIsFree) {
     Site setup = SiteFor(L"VEL_E2E_RESTART_PORT");
     setup.packages = BuildFile("packages-restart");
     Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"yes");
-    const std::wstring folder = Answer(answers, L"installdir");
     const std::wstring package = BuildFile("VelSetup.msi");
 
-    const PackageRun install = InstallByProperties(answers, L"restart.msi.log");
-    EXPECT_EQ(Code(install.run), "3010");
-    ExpectInstalled(setup, answers, Entry::Package);
-    EXPECT_TRUE(LogNames(install.log, L"\tdone\trestart\tкод завершения 3010"));
+    OwnedHandle lock(CreateMutexW(nullptr, TRUE, L"Global\\_MSIExecute"));
+    ASSERT_TRUE(lock) << "the installer's lock cannot be made";
+    ASSERT_NE(GetLastError(), DWORD(ERROR_ALREADY_EXISTS)) << "something else holds the installer's lock";
+
+    const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"driver.msi.log");
+    EXPECT_EQ(Code(install.run), "0") << "the package's code cannot tell the driver's, which comes later";
+    for (const auto& window : install.run.windowsSeen) ADD_FAILURE() << "a window showed during the run: " << Utf8(window);
     ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
+    const auto handedOver = std::find_if(install.log.lines.begin(), install.log.lines.end(),
+                                         [](const std::wstring& line) { return line.find(L"\tdriver\tlater\t") != std::wstring::npos; });
+    ASSERT_NE(handedOver, install.log.lines.end()) << "the package's run did not hand the driver over";
+    const std::wstring logMark = L"в журнале ";
+    ASSERT_NE(handedOver->rfind(logMark), std::wstring::npos) << Utf8(*handedOver);
+    const std::wstring runLog = handedOver->substr(handedOver->rfind(logMark) + logMark.size());
+    const std::wstring driverLog = runLog.substr(0, runLog.find_last_of(L'\\') + 1) + L"velsetup-driver.log";
+    DeleteFileW(driverLog.c_str());
+    // Held a while longer: the driver waits, in a process that outlived the package's (its
+    // lines come after msiexec has ended).
+    std::this_thread::sleep_for(4s);
+    const Log held = ReadLog(runLog);
+    EXPECT_FALSE(LinesOf(held, L"driver", L"waiting").empty()) << "the driver's process did not say that it waits";
+    EXPECT_TRUE(LinesOf(held, L"driver", L"ok").empty()) << "the driver's installation started while the lock was held";
+    EXPECT_FALSE(DriverInstalled()) << "the driver was installed while the installer's lock was held";
+    EXPECT_FALSE(FileExists(driverLog)) << "the driver's installer ran while the lock was held";
+    EXPECT_EQ(Utf8(ReadSetting(L"driver_install").value_or(L"(absent)")), "pending");
+
+    const std::size_t linesBefore = held.lines.size();
+    ReleaseMutex(lock.get());
+    lock.reset();
+    Log after;
+    EXPECT_TRUE(WaitUntil([&] {
+        after = ReadLog(runLog);
+        return after.lines.size() > linesBefore && after.lines.back().find(L"\tdone\t") != std::wstring::npos;
+    }, 120s, 500ms)) << "the driver's process did not end after the lock was let go";
+    for (std::size_t line = linesBefore; line < after.lines.size(); ++line) Say("  log| " + Utf8(after.lines[line]));
+    const std::vector<std::wstring> started = LinesOf(after, L"driver", L"ok");
+    ASSERT_EQ(started.size(), 2u) << "expected the driver's start and its result";
+    EXPECT_NE(started[1].find(L"код завершения 3010 (нужна перезагрузка)"), std::wstring::npos) << Utf8(started[1]);
+    EXPECT_NE(after.lines.back().find(L"\tdone\trestart\tкод завершения 3010"), std::wstring::npos) << Utf8(after.lines.back());
+    EXPECT_TRUE(after.text.starts_with(held.text)) << "the driver's lines did not go after the run's";
+    ExpectSoundLog(after, SecretsOf(answers));
+    EXPECT_EQ(Utf8(ReadSetting(L"driver_install").value_or(L"(absent)")), "3010");
+    EXPECT_TRUE(ReadBytes(driverLog).value_or("").size() > 0) << "the driver's installer wrote no log beside ours";
+    ExpectInstalled(setup, answers, Entry::Package);
 
     const PackageRun removal = RunMsiexec(L"/x " + package + L" /qn", kWork + L"remove.msi.log");
     EXPECT_EQ(Code(removal.run), "0");
     EXPECT_TRUE(InstalledPackages().empty());
     UninstallDriver();
+}
+
+// An older package over a newer one: the downgrade's condition refuses it with its message (in
+// both packages' tables), and the newer installation stays as it was.
+TEST(Package, AnOlderPackageOverANewerIsRefusedWithItsMessage) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    const std::wstring newer = BuildFile("VelSetup.msi"), older = BuildFile("tests/e2e/VelSetup-older.msi");
+    const std::wstring message = L"Установлена более новая версия Vel Setup.";
+    for (const std::wstring& package : {newer, older}) {
+        EXPECT_EQ(QueryPackage(package, L"SELECT `Description` FROM `LaunchCondition` WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'"),
+                  std::vector<std::wstring>{message})
+            << "the downgrade's message is not in " << Utf8(package);
+    }
+
+    ASSERT_EQ(Code(InstallByProperties(answers, L"newer.msi.log").run), "0");
+    const InstalledState before = StateOf(folder);
+    const std::optional<std::string> program = ReadBytes(kProgramFolder + L"velsetup.exe");
+
+    // Without an interface, as consoles run it: found and refused (Wine's msiexec writes the
+    // message nowhere then; Windows puts it into the log).
+    const PackageRun downgrade = RunMsiexec(L"/i " + older + L" /qn" + Properties(answers), kWork + L"older.msi.log");
+    EXPECT_EQ(Code(downgrade.run), "1603");
+    ExpectUnseen(downgrade.run);
+    EXPECT_TRUE(LogNames(downgrade.log, L"WIX_DOWNGRADE_DETECTED = " + ProductCodeOf(newer))) << "the newer package was not found";
+    EXPECT_FALSE(LogNames(downgrade.log, L"Vel Setup: ")) << "the older package's action ran";
+    // With the installer's own interface, as a person starting the package sees it: the message.
+    Process shown = Process::Start(kMsiexec, L"/i " + older + L" /qb", kWork);
+    const std::optional<Box> box = WaitForBoxOf(shown, 60s);
+    ASSERT_TRUE(box.has_value()) << "the older package showed no box";
+    Say("box: " + OneLine(box->text));
+    EXPECT_EQ(Utf8(box->text), Utf8(message));
+    PostMessageW(box->window, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(shown.WaitForExit(30s).value_or(0), 1603u);
+    EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(newer)});
+    EXPECT_TRUE(StateOf(folder) == before) << "the installation changed";
+    EXPECT_TRUE(ReadBytes(kProgramFolder + L"velsetup.exe") == program) << "the newer package's program changed";
+    ExpectInstalled(setup, answers, Entry::Package);
+
+    const std::vector<std::wstring> files = FilesBeforeRemoval(folder);
+    const PackageRun removal = RunMsiexec(L"/x " + ProductCodeOf(newer) + L" /qn", kWork + L"remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
+    ExpectNothingOfOurs(answers, files, Log{});
 }
 
 // A refused password fails the package (1603) with the run's reason in the installer's log, and

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/Places.h"
+#include "system/Error.h"
 #include "system/WideText.h"
 
 namespace vel {
@@ -164,6 +165,18 @@ TEST_F(LaunchTest, SystemProgramsComeFromTheSystemFolderOnly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ReadAll(record_), "") << "a planted program ran";
     DeleteFileW(output.c_str());
+}
+
+// A process that must outlive its starter (the driver's installation after the package's): our
+// program by its full path, quoted as the first word of its command line (its folder has a
+// blank), its process id given back; a program that is not there raises an Error.
+TEST_F(LaunchTest, DetachedProgramsStartByTheirFullQuotedPath) {
+    const PlantedProgram ours(Unique(L"Vel Setup"), L"velsetup.exe");
+    ASSERT_TRUE(ours.Copied());
+    const unsigned long process = StartDetached(ours.Path(), L"/silent \"/driverafter=C:\\Vel server\"", {});
+    EXPECT_NE(process, 0u);
+    EXPECT_EQ(Widen(WaitForFile(record_, 10000)), L"\"" + ours.Path() + L"\" /silent \"/driverafter=C:\\Vel server\"");
+    EXPECT_THROW(StartDetached(ours.Folder() + L"missing.exe", L"", {}), Error);
 }
 
 }  // namespace

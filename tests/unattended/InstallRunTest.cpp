@@ -15,6 +15,7 @@
 #include "support/InstallPlaces.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
+#include "system/Error.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
@@ -118,10 +119,12 @@ TEST(UnattendedInstall, StoresFetchesAndRunsWhatThePagesWould) {
     EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), service);
 
     // The script's steps, waited for, from the install folder; no script file, no "pause".
-    EXPECT_EQ(recorded.steps, (std::vector<std::string>{"driver: msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"",
+    EXPECT_EQ(recorded.steps, (std::vector<std::string>{"driver: msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"" +
+                                                            Narrow(machine.root) + "\\velsetup-driver.log\"",
                                                         "service-install: vel_service.exe /install",
                                                         "service-start: net start VelService"}));
     EXPECT_EQ(recorded.folders, std::vector<std::wstring>(3, machine.install));
+    EXPECT_EQ(machine.Setting(L"driver_install"), "0");
     EXPECT_FALSE(Exists(machine.install + L"serv.bat"));
 
     EXPECT_TRUE(Exists(machine.desktop + L"\\vel_client.exe.lnk"));
@@ -191,6 +194,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         std::string logLine;     // a part of the failed step's line
         bool settingsWritten;    // anything under the settings key
         bool installed;          // shortcut and entry made
+        std::string driverRecord = {};  // the driver's outcome in the settings, when it ran
     } cases[] = {
         {"no client code anywhere", [](Machine&, Answers& a) { a.clientCode.reset(); }, {}, {},
          ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /code: код клиента не указан", false, false},
@@ -237,7 +241,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          {}, {}, ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы (", false, false},
         {"driver installer fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1603 : 0); },
-         ExitCode::ScriptFailed, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 1603", true, false},
+         ExitCode::ScriptFailed, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 1603", true, false, "1603"},
         {"service start fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "service-start" ? 2 : 0); },
          ExitCode::ScriptFailed, "\tservice-start\tfailed\tnet start VelService: код завершения 2", true, false},
@@ -246,16 +250,16 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          ExitCode::ScriptFailed, "\tservice-install\tfailed\tvel_service.exe /install: не завершилась за", true, false},
         {"driver finds another installation under way", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1618 : 0); },
-         ExitCode::AnotherInstallation, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 1618 (идёт другая установка",
-         true, false},
+         ExitCode::AnotherInstallation, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 1618 (идёт другая установка",
+         true, false, "1618"},
         {"driver starts a restart", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1641 : 0); },
-         ExitCode::RestartStarted, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 1641 (установщик начал перезагрузку)",
-         true, true},
+         ExitCode::RestartStarted, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 1641 (установщик начал перезагрузку)",
+         true, true, "1641"},
         {"driver asks for a restart", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 3010 : 0); },
-         ExitCode::RestartNeeded, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\": код завершения 3010 (нужна перезагрузка)",
-         true, true},
+         ExitCode::RestartNeeded, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 3010 (нужна перезагрузка)",
+         true, true, "3010"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,8 +270,13 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         Recorded recorded;
         EXPECT_EQ(RunInstall(machine, answers, recorded, c.exitOf), c.expected);
         const std::string log = machine.Log();
-        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        std::string logLine = c.logLine;
+        if (const std::size_t at = logLine.find("{driver log}"); at != std::string::npos) {
+            logLine.replace(at, 12, Narrow(machine.root) + "\\velsetup-driver.log");
+        }
+        EXPECT_NE(log.find(logLine), std::string::npos) << log;
         EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
+        if (!c.driverRecord.empty()) EXPECT_EQ(machine.Setting(L"driver_install"), c.driverRecord);
         if (c.settingsWritten) {
             EXPECT_TRUE(machine.registry.ValueExists(test::kSettingsKey, L"id"));
         } else if (c.expected == ExitCode::NoRegistryAccess) {
@@ -286,6 +295,48 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         }
         EXPECT_FALSE(Exists(machine.root + L"\\elsewhere\\vel_client.exe")) << "written through a link";
         test::RemoveLink(machine.root + L"\\linked");
+    }
+}
+
+// Under the Windows Installer package the run does not install the driver inside the package's
+// installation: once everything else is done (the shortcut made, the entry left to the package)
+// it starts the process that installs the driver later, and says so; the package's run succeeds
+// without the driver's code. A process that cannot be started fails the run.
+TEST(UnattendedInstall, UnderThePackageTheDriverIsHandedOverLast) {
+    const std::string package(100001, 'p');
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "the process starts" : "the process cannot be started");
+        Machine machine;
+        auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
+        InstallRun run;
+        run.answers = machine.AllAnswers(peer->Port());
+        run.shortcutForAllUsers = false;
+        run.byPackage = true;
+        std::vector<std::string> order;
+        run.runStep = [&](const ServiceStep& step, const std::wstring&) {
+            order.push_back(std::string(step.name));
+            return std::optional<unsigned long>(0);
+        };
+        run.startDriverLater = [&](const std::wstring& folder, const std::wstring& logPath) -> unsigned long {
+            order.push_back("handed over");
+            EXPECT_EQ(folder, machine.install);
+            EXPECT_EQ(logPath, machine.logPath);
+            EXPECT_TRUE(Exists(machine.desktop + L"\\vel_client.exe.lnk")) << "handed over before the rest was done";
+            if (!starts) throw Error("Отказано в доступе");
+            return 4242;
+        };
+        RunLog log(machine.logPath);
+        EXPECT_EQ(run.Run(log), starts ? ExitCode::Done : ExitCode::ScriptFailed);
+        EXPECT_EQ(order, (std::vector<std::string>{"service-install", "service-start", "handed over"}));
+        EXPECT_EQ(ReadAll(machine.install + L"odbc.msi"), package) << "the driver package was not fetched for later";
+        const std::string text = machine.Log();
+        if (starts) {
+            EXPECT_NE(text.find("\tdriver\tlater\tдрайвер будет установлен после окончания установки пакета Windows Installer (процесс 4242)"),
+                      std::string::npos) << text;
+            EXPECT_NE(text.find("значение driver_install, и в журнале " + Narrow(machine.logPath)), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("\tdriver\tfailed\tне удаётся запустить установку драйвера: Отказано в доступе"), std::string::npos) << text;
+        }
     }
 }
 

@@ -38,6 +38,12 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(byPackage.packageFile, "\\\\server\\deploy\\VelSetup.msi");
     EXPECT_EQ(ParseCommandLine({"/silent", "/uninstall", "/package=C:\\x.msi"}).mode, Mode::Uninstall);
 
+    // The driver's installation that the package's run leaves for after the package's own.
+    const CommandLine driver = ParseCommandLine({"/silent", "/driverafter=C:\\Vel server", "/log=C:\\logs\\vel.log"});
+    EXPECT_EQ(driver.mode, Mode::DriverAfterPackage);
+    EXPECT_EQ(driver.driverFolder, "C:\\Vel server\\");
+    EXPECT_EQ(driver.logFile, "C:\\logs\\vel.log");
+
     const CommandLine install = ParseCommandLine({"/silent", "/code=10001", "/password=пароль = 1", "/installdir=D:/Vel server",
                                                   "/frontdesk=\\\\server\\reg", "/driver=No", "/proxy=127.0.0.1",
                                                   "/proxyport=3128", "/proxylogin=регистратура", "/proxypassword=x",
@@ -120,6 +126,11 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
         {{"/silent", "/package=a.msi", "/package=b.msi"}, "Ключ /package: указан дважды", {"a.msi", "b.msi"}},
         {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, "Ключ /installdir: не применяется при удалении", {"Клиника"}},
         {{"/uninstall", "/config=a.ini"}, "Ключ /config: не применяется при удалении", {"a.ini"}},
+        {{"/driverafter=C:\\vel"}, "Ключ /driverafter: действует только вместе с /silent", {}},
+        {{"/silent", "/driverafter=Программы\\vel"}, "Ключ /driverafter: нужен полный путь", {"Программы"}},
+        {{"/silent", "/driverafter=C:\\vel", "/code=10001"}, "Ключ /code: не применяется вместе с /driverafter", {"10001"}},
+        {{"/silent", "/uninstall", "/driverafter=C:\\vel"}, "Ключ /uninstall: не применяется вместе с /driverafter", {}},
+        {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"}, "Ключ /package: не применяется вместе с /driverafter", {"a.msi"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -17,6 +17,7 @@
 #include "system/Files.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
+#include "system/PathText.h"
 
 namespace vel::unattended {
 namespace {
@@ -361,7 +362,7 @@ void LeaveEntryToPackage(const Complete& all, RunLog& log) {
     if (!ForgetInstallation()) {
         throw Stop{"installed-programs", ExitCode::ShortcutFailed, "не удаётся удалить прежнюю запись \"Vel Setup\" из списка программ"};
     }
-    DeleteFileIfPresent(all.installFolder + kSetupCopyFile);
+    DeleteFileIfPresent(JoinPath(all.installFolder, kSetupCopyFile));
     log.Add("installed-programs", "ok", "прежняя запись \"Vel Setup\" удалена: запись в списке программ ведёт пакет Windows Installer");
 }
 

@@ -246,11 +246,11 @@ std::wstring ProgramPath() {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         if (length < path.size()) {
-            // Started from a share, or by a long path, the program is given its own path in the
-            // system's long form ("\\?\UNC\server\share\..."): the folders beside it are
-            // looked up, and shown, in the plain one.
+            // Started from a share, or by a long path, the program may be given its own path in
+            // another form ("\\?\UNC\server\share\...", under Wine "UNC\server\share\..."):
+            // the folders beside it are looked up, and shown, in the plain one.
             path.resize(length);
-            return PlainPath(path);
+            return PlainProgramPath(path);
         }
         path.resize(path.size() * 2);
     }

@@ -37,6 +37,11 @@ std::wstring PlainPath(const std::wstring& path) {
     return path;
 }
 
+std::wstring PlainProgramPath(const std::wstring& path) {
+    if (StartsWithIgnoringCase(path, L"UNC\\") && path.size() > 4 && path[4] != L'\\') return L"\\\\" + path.substr(4);
+    return PlainPath(path);
+}
+
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     while (!name.empty() && name.front() == L'\\') name.remove_prefix(1);
     if (folder.empty()) return std::wstring(name);

@@ -13,6 +13,11 @@ namespace vel {
 // drive's included) and a path that has no plain form ("\\?\Volume{...}\x", a device) unchanged.
 std::wstring PlainPath(const std::wstring& path);
 
+// A module's own path (GetModuleFileNameW's, always a full one) in its plain form: PlainPath's,
+// and "UNC\server\share\x", which is the object manager's form of a share with its "\??\" cut
+// off (Wine hands a program started from a share its path so), as "\\server\share\x".
+std::wstring PlainProgramPath(const std::wstring& path);
+
 // `name` inside `folder`, with exactly one backslash between them whether or not the folder
 // ends in one (or several); `name` as it is when the folder is empty.
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);

@@ -43,6 +43,25 @@ TEST(PathText, PlainPathOfEachFormTheSystemGives) {
     for (const auto& c : cases) EXPECT_EQ(PlainPath(c.given), c.plain) << Narrow(c.given);
 }
 
+// The program's own path: every form above, and the share's path that Wine hands a program
+// started from one ("UNC\server\share\...", the object manager's form without its "\??\").
+TEST(PathText, PlainProgramPathOfEachForm) {
+    const struct {
+        std::wstring given, plain;
+    } cases[] = {
+        {L"UNC\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"unc\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"\\\\?\\UNC\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"\\??\\UNC\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"\\\\?\\C:\\deploy\\velsetup.exe", L"C:\\deploy\\velsetup.exe"},
+        {L"\\\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"Z:\\velsetup.exe", L"Z:\\velsetup.exe"},
+        {L"UNC\\", L"UNC\\"},
+        {L"UNCLE\\velsetup.exe", L"UNCLE\\velsetup.exe"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainProgramPath(c.given), c.plain) << Narrow(c.given);
+}
+
 TEST(PathText, JoinPathPutsOneBackslashBetween) {
     const struct {
         std::wstring folder, name, joined;

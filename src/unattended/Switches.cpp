@@ -337,9 +337,10 @@ std::vector<std::string_view> GivenAnswerNames(const Answers& a) {
         {a.proxyPassword.has_value(), Key::ProxyPassword}, {a.removeServices.has_value(), Key::RemoveServices},
     };
     std::vector<std::string_view> names;
-    for (const auto& [isGiven, key] : given) {
-        if (!isGiven) continue;
-        const auto found = std::find_if(kAnswerKeys.begin(), kAnswerKeys.end(), [&](const KeyName& k) { return k.key == key; });
+    for (const auto& entry : given) {
+        if (!entry.first) continue;
+        const Key key = entry.second;
+        const auto found = std::find_if(kAnswerKeys.begin(), kAnswerKeys.end(), [key](const KeyName& k) { return k.key == key; });
         names.push_back(found->name);
     }
     return names;

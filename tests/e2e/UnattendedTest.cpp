@@ -201,6 +201,11 @@ void ExpectSoundLog(const Log& log, const Secrets& secrets) {
         }
         EXPECT_TRUE(fields.size() == 4 && IsTimeStamp(fields[0]) && !fields[1].empty() && !fields[2].empty())
             << "a log line is not \"date time<TAB>step<TAB>outcome<TAB>message\": \"" << Utf8(line) << "\"";
+        // Paths as an administrator types them: two backslashes only where a share's path starts.
+        for (std::size_t at = line.find(L"\\\\"); at != std::wstring::npos; at = line.find(L"\\\\", at + 2)) {
+            const bool startsPath = at == 0 || std::wstring_view(L" \t(\"«=,").find(line[at - 1]) != std::wstring_view::npos;
+            EXPECT_TRUE(startsPath) << "a path with a doubled backslash in the log: \"" << Utf8(line) << "\"";
+        }
     }
     const std::string decoded = PercentDecoded(log.text);
     for (const std::wstring& password : secrets.passwords) {

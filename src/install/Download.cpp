@@ -5,6 +5,7 @@
 
 #include "system/ReplacingFile.h"
 #include "web/BodyWriter.h"
+#include "system/PathText.h"
 
 namespace vel {
 namespace {
@@ -27,8 +28,7 @@ std::uint32_t DrawCacheBuster() {
 
 std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                                             const std::wstring& installFolder) {
-    // The folder already ends in a backslash: the doubled one reads as one.
-    auto file = std::make_unique<ReplacingFile>(installFolder + L"\\" + package.fileName);
+    auto file = std::make_unique<ReplacingFile>(JoinPath(installFolder, package.fileName));
     FileWriter writer(*file);
     client.Get(PackageUrl(package, cacheBuster), writer);
     if (file->Size() <= kSaveThreshold) return nullptr;

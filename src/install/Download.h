@@ -15,7 +15,7 @@ namespace vel {
 std::uint32_t DrawCacheBuster();
 
 // Fetches `package` with the run's cache buster through `client` (its proxy settings as the
-// login check left them) and saves it as installFolder + "\" + its file name when the body is
+// login check left them) and saves it under its file name in installFolder when the body is
 // larger than kSaveThreshold. The body streams into a temporary file beside the target, which
 // replaces the target in one step only once the body is whole; a smaller body, a failed
 // request or a failed write leave the target as it was. Raises vel::Error on any failure.

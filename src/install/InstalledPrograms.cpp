@@ -11,6 +11,7 @@
 #include "system/Files.h"
 #include "system/Registry.h"
 #include "system/WideText.h"
+#include "system/PathText.h"
 
 namespace vel {
 namespace {
@@ -36,7 +37,7 @@ std::wstring Today() {
 }  // namespace
 
 void RecordInstallation(const std::wstring& installFolder) {
-    const std::wstring copy = installFolder + kSetupCopyFile;
+    const std::wstring copy = JoinPath(installFolder, kSetupCopyFile);
     const std::wstring program = ProgramPath();
     if (!SamePath(program, copy)) {
         try {
@@ -47,7 +48,7 @@ void RecordInstallation(const std::wstring& installFolder) {
     }
 
     unsigned long long bytes = 0;
-    for (const std::wstring* name : kOurFiles) bytes += FileSize(installFolder + *name);
+    for (const std::wstring* name : kOurFiles) bytes += FileSize(JoinPath(installFolder, *name));
 
     Registry entry = OpenEntry(true);
     if (!entry.HasKey()) throw Error("Не удалось создать запись в списке установленных программ (нет доступа к реестру)");

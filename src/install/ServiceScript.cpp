@@ -10,6 +10,7 @@
 #include "system/Launch.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
+#include "system/PathText.h"
 
 namespace vel {
 
@@ -20,7 +21,7 @@ std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriv
                     Narrow(installFolder) + ") есть символы, которых нет в кодовой странице командной строки (" +
                     std::to_string(GetOEMCP()) + "). Выберите каталог, в имени которого нет таких символов");
     }
-    const std::wstring path = installFolder + kServiceScriptFile;
+    const std::wstring path = JoinPath(installFolder, kServiceScriptFile);
     ReplacingFile file(path);
     file.Write(ComposeServiceScript(*folder, withDriver));
     file.Commit();
@@ -41,7 +42,7 @@ void StartServiceScript(const std::wstring& scriptPath) {
 std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,
                                             std::chrono::milliseconds timeout) {
     const std::wstring program = Widen(step.program);
-    const std::wstring path = step.systemProgram ? SystemProgram(program) : installFolder + program;
+    const std::wstring path = step.systemProgram ? SystemProgram(program) : JoinPath(installFolder, program);
     return RunHiddenAndWait(path, Widen(step.arguments), installFolder, timeout);
 }
 

@@ -15,6 +15,7 @@
 #include "system/Error.h"
 #include "system/Registry.h"
 #include "system/WideText.h"
+#include "system/PathText.h"
 
 namespace vel {
 namespace {
@@ -81,7 +82,7 @@ std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std:
                                    bool forAllUsers) {
     const std::wstring link = (forAllUsers ? CommonDesktopFolder() : DesktopFolder()) + programFileName + L".lnk";
     const ComApartment com;
-    CreateShellLink(installFolder + programFileName, installFolder, link, kShortcutComment, L"", SW_SHOWNORMAL);
+    CreateShellLink(JoinPath(installFolder, programFileName), installFolder, link, kShortcutComment, L"", SW_SHOWNORMAL);
     return link;
 }
 

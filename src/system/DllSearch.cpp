@@ -1,6 +1,7 @@
 #include "system/DllSearch.h"
 
 #include "system/Files.h"
+#include "system/PathText.h"
 
 namespace vel {
 
@@ -19,7 +20,7 @@ void RestrictDllSearchToSystemFolder() {
 HMODULE LoadSystemLibrary(const std::wstring& name) {
     const std::wstring folder = SystemFolder();
     if (folder.empty()) return nullptr;
-    return LoadLibraryExW((folder + L"\\" + name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return LoadLibraryExW(JoinPath(folder, name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace vel

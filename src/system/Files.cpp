@@ -17,6 +17,7 @@
 
 #include "system/Account.h"
 #include "system/Error.h"
+#include "system/PathText.h"
 #include "system/QuietErrorMode.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
@@ -57,13 +58,6 @@ std::wstring SystemPath(const std::wstring& path) {
     }
     if (!needed) return path;
     return unc ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
-}
-
-// A path that the system gives back in the \\?\ form, in its plain form.
-std::wstring PlainPath(const std::wstring& path) {
-    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-    if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':') return path.substr(4);
-    return path;
 }
 
 struct FindCloser {
@@ -252,8 +246,11 @@ std::wstring ProgramPath() {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         if (length < path.size()) {
+            // Started from a share, or by a long path, the program may be given its own path in
+            // another form ("\\?\UNC\server\share\...", under Wine "UNC\server\share\..."):
+            // the folders beside it are looked up, and shown, in the plain one.
             path.resize(length);
-            return path;
+            return PlainProgramPath(path);
         }
         path.resize(path.size() * 2);
     }

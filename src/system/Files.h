@@ -81,7 +81,8 @@ std::wstring ParentFolder(std::wstring path);
 // Whether a path depends on the current folder or drive: not "X:\..." nor "\\server\...".
 bool IsRelativePath(const std::wstring& path);
 
-// The full path of the running program.
+// The full path of the running program in its plain form (PlainPath): "\\server\share\velsetup.exe"
+// for a program started from a share, however the system hands it over.
 std::wstring ProgramPath();
 
 // The user's temporary folder, ending in a backslash.

@@ -11,6 +11,7 @@
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/WideText.h"
+#include "system/PathText.h"
 
 #include <algorithm>
 #include <memory>
@@ -152,7 +153,7 @@ StartRoute StartProgram(const std::wstring& path) {
     return Start(path.c_str(), Quoted(path), folder) ? StartRoute::Directly : StartRoute::NotStarted;
 }
 
-std::wstring SystemProgram(const std::wstring& program) { return SystemFolder() + L"\\" + program + L".exe"; }
+std::wstring SystemProgram(const std::wstring& program) { return JoinPath(SystemFolder(), program + L".exe"); }
 
 std::optional<unsigned long> RunHiddenAndWait(const std::wstring& application, const std::wstring& arguments,
                                               const std::wstring& workingFolder, std::chrono::milliseconds timeout) {
@@ -202,7 +203,7 @@ void RunSystemCommand(const std::wstring& program, const std::wstring& arguments
                       const std::wstring& workingFolder) {
     const std::wstring folder = SystemFolder();
     if (folder.empty()) return;
-    const std::wstring application = folder + L"\\" + program + L".exe";
+    const std::wstring application = JoinPath(folder, program + L".exe");
     Start(application.c_str(), arguments.empty() ? program : program + L" " + arguments, workingFolder);
 }
 

@@ -17,6 +17,7 @@
 #include "system/Files.h"
 #include "system/QuietErrorMode.h"
 #include "system/WideText.h"
+#include "system/PathText.h"
 
 namespace vel {
 namespace {
@@ -175,13 +176,13 @@ bool CarriesOurProtections(const SecurityFacts& facts) {
 bool ProtectOwnItems(const std::wstring& folder, const OwnItem& ownItem) {
     if (!ownItem) return true;
     WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    const HANDLE find = FindFirstFileW(JoinPath(folder, L"*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     const std::unique_ptr<std::remove_pointer_t<HANDLE>, decltype(&FindClose)> closer(find, &FindClose);
     do {
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ownItem(name)) continue;
-        const std::wstring path = folder + L"\\" + name;
+        const std::wstring path = JoinPath(folder, name);
         const Handle inside = OpenNoFollow(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
         if (!inside) return false;
         if (HandleIsLink(inside.get())) continue;

@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/PathText.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
 #include "unattended/DriverAfterPackage.h"
@@ -380,7 +381,7 @@ void LeaveEntryToPackage(const Complete& all, RunLog& log) {
     if (!ForgetInstallation()) {
         throw Stop{"installed-programs", ExitCode::ShortcutFailed, "не удаётся удалить прежнюю запись \"Vel Setup\" из списка программ"};
     }
-    DeleteFileIfPresent(all.installFolder + kSetupCopyFile);
+    DeleteFileIfPresent(JoinPath(all.installFolder, kSetupCopyFile));
     log.Add("installed-programs", "ok", "прежняя запись \"Vel Setup\" удалена: запись в списке программ ведёт пакет Windows Installer");
 }
 

@@ -15,20 +15,23 @@ enum class Key { ClientCode, Password, InstallFolder, FrontDeskFolder, Driver, P
 struct KeyName {
     std::string_view name;
     Key key;
+    // Optional answers: an empty value ("/proxylogin=", "proxylogin=" in the file) is taken and
+    // means none, as an empty field on the page does. The others need a value.
+    bool mayBeEmpty;
 };
 
 // Switch names, the same as the INI file's keys.
 constexpr std::array<KeyName, 10> kAnswerKeys{{
-    {"code", Key::ClientCode},
-    {"password", Key::Password},
-    {"installdir", Key::InstallFolder},
-    {"frontdesk", Key::FrontDeskFolder},
-    {"driver", Key::Driver},
-    {"proxy", Key::Proxy},
-    {"proxyport", Key::ProxyPort},
-    {"proxylogin", Key::ProxyLogin},
-    {"proxypassword", Key::ProxyPassword},
-    {"removeservices", Key::RemoveServices},
+    {"code", Key::ClientCode, false},
+    {"password", Key::Password, false},
+    {"installdir", Key::InstallFolder, false},
+    {"frontdesk", Key::FrontDeskFolder, false},
+    {"driver", Key::Driver, false},
+    {"proxy", Key::Proxy, true},
+    {"proxyport", Key::ProxyPort, true},
+    {"proxylogin", Key::ProxyLogin, true},
+    {"proxypassword", Key::ProxyPassword, true},
+    {"removeservices", Key::RemoveServices, false},
 }};
 
 std::string Lower(std::string_view text) {
@@ -109,9 +112,9 @@ void SetOnce(std::optional<T>& answer, T value, const std::string& label) {
 }
 
 // One answer, checked. `label` names where it came from ("Ключ /proxyport").
-void SetAnswer(Answers& answers, Key key, std::string_view value, const std::string& label) {
-    if (value.empty()) Refuse(label, "нет значения");
-    switch (key) {
+void SetAnswer(Answers& answers, const KeyName& name, std::string_view value, const std::string& label) {
+    if (value.empty() && !name.mayBeEmpty) Refuse(label, "нет значения");
+    switch (name.key) {
     case Key::ClientCode: SetOnce(answers.clientCode, std::string(value), label); break;
     case Key::Password: SetOnce(answers.password, std::string(value), label); break;
     case Key::InstallFolder: {
@@ -129,7 +132,7 @@ void SetAnswer(Answers& answers, Key key, std::string_view value, const std::str
         SetOnce(answers.proxyAddress, std::string(value), label);
         break;
     case Key::ProxyPort:
-        CheckPort(value, label);
+        if (!value.empty()) CheckPort(value, label);
         SetOnce(answers.proxyPort, std::string(value), label);
         break;
     case Key::ProxyLogin: SetOnce(answers.proxyLogin, std::string(value), label); break;
@@ -138,24 +141,12 @@ void SetAnswer(Answers& answers, Key key, std::string_view value, const std::str
     }
 }
 
-bool AnyAnswer(const Answers& a) {
-    return a.clientCode || a.password || a.installFolder || a.frontDeskFolder || a.withDriver || a.proxyAddress ||
-           a.proxyPort || a.proxyLogin || a.proxyPassword || a.removeServices;
-}
+bool AnyAnswer(const Answers& a) { return !GivenAnswerNames(a).empty(); }
 
 // The first answer given, as its switch, for the messages about switches that do not belong.
 std::string FirstAnswerSwitch(const Answers& a) {
-    const std::pair<bool, std::string_view> given[] = {
-        {a.clientCode.has_value(), "/code"},       {a.password.has_value(), "/password"},
-        {a.installFolder.has_value(), "/installdir"}, {a.frontDeskFolder.has_value(), "/frontdesk"},
-        {a.withDriver.has_value(), "/driver"},     {a.proxyAddress.has_value(), "/proxy"},
-        {a.proxyPort.has_value(), "/proxyport"},   {a.proxyLogin.has_value(), "/proxylogin"},
-        {a.proxyPassword.has_value(), "/proxypassword"}, {a.removeServices.has_value(), "/removeservices"},
-    };
-    for (const auto& [isGiven, name] : given) {
-        if (isGiven) return std::string(name);
-    }
-    return {};
+    const std::vector<std::string_view> given = GivenAnswerNames(a);
+    return given.empty() ? std::string{} : "/" + std::string(given.front());
 }
 
 }  // namespace
@@ -202,8 +193,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             if (key->key == Key::RemoveServices && !hasValue) {
                 SetOnce(line.answers.removeServices, true, label);
             } else {
-                if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=…)");
-                SetAnswer(line.answers, key->key, value, label);
+                if (value.empty() && !(hasValue && key->mayBeEmpty)) Refuse(label, "нет значения (нужно /" + name + "=…)");
+                SetAnswer(line.answers, *key, value, label);
             }
         } else {
             Refuse(position, "неизвестный ключ командной строки (список ключей: velsetup.exe /?)");
@@ -327,7 +318,7 @@ Answers ParseConfigText(std::string_view text) {
         if (!key) Refuse(where, "неизвестный ключ (ключи те же, что в командной строке, без косой черты: velsetup.exe /?)");
         const std::string label = where + ", ключ " + std::string(key->name);
         if (!inSection) Refuse(label, "стоит вне раздела [velsetup]");
-        SetAnswer(answers, key->key, value, label);
+        SetAnswer(answers, *key, value, label);
     }
     return answers;
 }
@@ -348,6 +339,24 @@ Answers Merge(const Answers& fromFile, const Answers& fromCommandLine) {
     over(merged.proxyPassword, fromCommandLine.proxyPassword);
     over(merged.removeServices, fromCommandLine.removeServices);
     return merged;
+}
+
+std::vector<std::string_view> GivenAnswerNames(const Answers& a) {
+    const std::pair<bool, Key> given[] = {
+        {a.clientCode.has_value(), Key::ClientCode},       {a.password.has_value(), Key::Password},
+        {a.installFolder.has_value(), Key::InstallFolder}, {a.frontDeskFolder.has_value(), Key::FrontDeskFolder},
+        {a.withDriver.has_value(), Key::Driver},           {a.proxyAddress.has_value(), Key::Proxy},
+        {a.proxyPort.has_value(), Key::ProxyPort},         {a.proxyLogin.has_value(), Key::ProxyLogin},
+        {a.proxyPassword.has_value(), Key::ProxyPassword}, {a.removeServices.has_value(), Key::RemoveServices},
+    };
+    std::vector<std::string_view> names;
+    for (const auto& entry : given) {
+        if (!entry.first) continue;
+        const Key key = entry.second;
+        const auto found = std::find_if(kAnswerKeys.begin(), kAnswerKeys.end(), [key](const KeyName& k) { return k.key == key; });
+        names.push_back(found->name);
+    }
+    return names;
 }
 
 std::vector<std::string> Secrets(const Answers& answers) {

@@ -16,7 +16,7 @@ struct Answers {
     std::optional<std::string> installFolder;    // absolute, ending in a backslash
     std::optional<std::string> frontDeskFolder;  // absolute, as given
     std::optional<bool> withDriver;
-    std::optional<std::string> proxyAddress, proxyPort, proxyLogin, proxyPassword;
+    std::optional<std::string> proxyAddress, proxyPort, proxyLogin, proxyPassword;  // given empty: none
     std::optional<bool> removeServices;
 };
 
@@ -49,7 +49,8 @@ struct CommandLine {
 
 // Reads the program's arguments (without the program's own name). Raises vel::Error naming the
 // switch, or for an argument that is no known switch its position (from 1): a stray argument, an
-// unknown switch, a missing or empty value, a value given twice, a bad port, a folder that is not
+// unknown switch, a missing value or an empty one (taken only for the optional proxy answers,
+// given with "="), a value given twice, a bad port, a folder that is not
 // a full path, answers without "/silent", install answers with "/uninstall". The message never
 // quotes the arguments: a piece of an unquoted password could be among them.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
@@ -75,6 +76,10 @@ Answers ParseConfigText(std::string_view text);
 
 // The command line's answers over the file's: each one given on the command line wins.
 Answers Merge(const Answers& fromFile, const Answers& fromCommandLine);
+
+// The names of the answers given (switch names without the slash, as kAnswerKeys spells them,
+// "code", "password", ...), in the order of the list of switches; never a value.
+std::vector<std::string_view> GivenAnswerNames(const Answers& answers);
 
 // The values that must not reach a log: both passwords, as given.
 std::vector<std::string> Secrets(const Answers& answers);

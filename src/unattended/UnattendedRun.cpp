@@ -10,13 +10,16 @@
 #include "install/ProductFiles.h"
 #include "system/Account.h"
 #include "system/Error.h"
+#include "system/EventLog.h"
 #include "system/Files.h"
+#include "system/PathText.h"
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
 #include "unattended/DriverAfterPackage.h"
 #include "unattended/ExitCode.h"
 #include "unattended/Install.h"
+#include "unattended/RunEvent.h"
 #include "unattended/RunLog.h"
 #include "unattended/Switches.h"
 #include "unattended/Uninstall.h"
@@ -42,9 +45,16 @@ void Finish(RunLog& log, ExitCode code) {
     log.Add("done", outcome, "код завершения " + std::to_string(Code(code)));
 }
 
+// How a run with switches ended, for its event in the Application log besides the exit code.
+struct RunEnd {
+    bool unattended = true;  // false for "/?" and the wizard's pages
+    RunKind kind = RunKind::Refused;
+    std::wstring logPath;  // the log the run's last line went to; empty when none
+};
+
 // The log of the run. When it cannot be opened, or is refused, the standard error says why,
-// and so does the default log when it was another file that failed.
-std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::string& failure) {
+// and so does the default log when it was another file that failed (its path then in `end`).
+std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::string& failure, RunEnd& end) {
     const bool asSystemAccount = RunningAsLocalSystem();
     try {
         return std::make_unique<RunLog>(asked ? Widen(*asked) : DefaultLogPath(asSystemAccount));
@@ -57,17 +67,16 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
         auto fallback = std::make_unique<RunLog>(DefaultLogPath(asSystemAccount));
         fallback->Add("log", "failed", failure);
         Finish(*fallback, ExitCode::BadSwitches);
+        end.logPath = fallback->Path();
     } catch (const Error&) {
         // Neither file can be written: the exit code alone tells the deployment tool.
     }
     return nullptr;
 }
 
-// "\\server\share" of a network path ("\\?\UNC\server\share\..." taken as "\\server\share\..."); empty
-// for any other path.
-std::wstring ShareOf(std::wstring path) {
-    const std::wstring longUnc = L"\\\\?\\UNC\\";
-    if (path.starts_with(longUnc)) path = L"\\\\" + path.substr(longUnc.size());
+// "\\server\share" of a network path in any of its forms (PlainPath); empty for any other path.
+std::wstring ShareOf(const std::wstring& given) {
+    const std::wstring path = PlainPath(given);
     if (path.size() < 3 || path[0] != L'\\' || path[1] != L'\\' || path[2] == L'\\' || path[2] == L'?' || path[2] == L'.') {
         return {};
     }
@@ -95,9 +104,14 @@ std::string ReadAnswersText(const std::wstring& file, const std::wstring& packag
 // The answers file. A relative name is looked for in `besideFolder` first: the setup program's
 // own (on the deployment share), or the Windows Installer package's (`package`, empty for a run
 // of the setup program itself); then in the current folder (System32 for a start-up script).
-Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolder, const std::wstring& package) {
+struct AnswersFile {
+    std::wstring path;  // full
+    Answers answers;
+};
+
+AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideFolder, const std::wstring& package) {
     std::vector<std::wstring> tried;
-    if (IsRelativePath(Widen(path))) tried.push_back(FullPath(besideFolder + Widen(path)));
+    if (IsRelativePath(Widen(path))) tried.push_back(FullPath(JoinPath(besideFolder, Widen(path))));
     const std::wstring asGiven = FullPath(Widen(path));
     if (tried.empty() || !SamePath(asGiven, tried.front())) tried.push_back(asGiven);
     std::string missing;
@@ -107,7 +121,7 @@ Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolde
             continue;
         }
         try {
-            return ParseConfigText(ReadAnswersText(candidate, package));
+            return {candidate, ParseConfigText(ReadAnswersText(candidate, package))};
         } catch (const Error& error) {
             throw Error("Ключ /config: файл " + Narrow(candidate) + ": " + error.Message());
         }
@@ -115,41 +129,59 @@ Answers ReadAnswersFile(const std::string& path, const std::wstring& besideFolde
     throw Error("Ключ /config: файл не найден (искали: " + missing + ")");
 }
 
+// "ключи /code, /password" or "свойства пакета CODE, PASSWORD": the names of the answers given,
+// never their values; "нет" when none.
+std::string GivenNames(const Answers& answers, bool asProperties) {
+    std::string text;
+    for (const std::string_view name : GivenAnswerNames(answers)) {
+        std::string shown = asProperties ? std::string(name) : "/" + std::string(name);
+        if (asProperties) std::transform(shown.begin(), shown.end(), shown.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; });
+        text += (text.empty() ? "" : ", ") + shown;
+    }
+    return text.empty() ? "нет" : text;
+}
+
 // The answers of an install, the first given of each winning: the command line's; for the
-// Windows Installer package, its properties (on the standard input); the file of /config (for
-// the package, its property CONFIG); for the package, "velsetup.ini" in the package's folder.
+// Windows Installer package, its properties (on the standard input); then one answers file,
+// whole: the file of /config (for the package, its property CONFIG), else for the package
+// "velsetup.ini" in the package's folder. A clinic's own file never takes an answer from the
+// shared one beside the package. The log's first lines name the file by its full path and the
+// answers that came from the command line and the package's properties, by name.
 Answers CollectAnswers(const CommandLine& line, RunLog& log) {
-    if (!line.packageFile) {
-        const std::wstring program = ProgramPath();
-        return line.configFile ? Merge(ReadAnswersFile(*line.configFile, ParentFolder(program), {}), line.answers)
-                               : line.answers;
-    }
-    const std::wstring package = FullPath(Widen(*line.packageFile));
-    const std::wstring packageFolder = ParentFolder(package);
-    Answers fromFiles;
-    const std::wstring beside = packageFolder + kPackageAnswersFile;
-    if (FileExists(beside)) {
-        try {
-            fromFiles = ParseConfigText(ReadAnswersText(beside, package));
-        } catch (const Error& error) {
-            throw Error("Файл " + Narrow(beside) + ": " + error.Message());
-        }
-        log.Add("config", "ok", "ответы из файла " + Narrow(beside));
-    } else {
-        log.Add("config", "ok", "файла " + Narrow(beside) + " нет");
-    }
+    const std::wstring package = line.packageFile ? FullPath(PlainPath(Widen(*line.packageFile))) : std::wstring{};
+    const std::wstring besideFolder = ParentFolder(line.packageFile ? package : ProgramPath());
+    Answers fromFile;
     if (line.configFile) {
-        fromFiles = Merge(fromFiles, ReadAnswersFile(*line.configFile, packageFolder, package));
-        log.Add("config", "ok", "ответы из файла свойства CONFIG");
+        const AnswersFile file = ReadAnswersFile(*line.configFile, besideFolder, package);
+        fromFile = file.answers;
+        log.Add("config", "ok", L"ответы из файла " + file.path);
+    } else if (line.packageFile) {
+        const std::wstring beside = JoinPath(besideFolder, kPackageAnswersFile);
+        if (FileExists(beside)) {
+            try {
+                fromFile = ParseConfigText(ReadAnswersText(beside, package));
+            } catch (const Error& error) {
+                throw Error("Файл " + Narrow(beside) + ": " + error.Message());
+            }
+            log.Add("config", "ok", L"ответы из файла " + beside);
+        } else {
+            log.Add("config", "ok", L"файла ответов нет (свойства CONFIG нет, файла " + beside + L" нет)");
+        }
+    } else {
+        log.Add("config", "ok", "файла ответов нет (ключа /config нет)");
     }
     Answers fromPackage;
-    try {
-        fromPackage = ParseConfigText(ReadStandardInput());
-    } catch (const Error& error) {
-        throw Error("Свойства пакета: " + error.Message());
+    if (line.packageFile) {
+        try {
+            fromPackage = ParseConfigText(ReadStandardInput());
+        } catch (const Error& error) {
+            throw Error("Свойства пакета: " + error.Message());
+        }
+        log.Hide(Secrets(fromPackage));
+        log.Add("config", "ok", "из свойств пакета: " + GivenNames(fromPackage, true));
     }
-    log.Hide(Secrets(fromPackage));
-    return Merge(fromFiles, Merge(fromPackage, line.answers));
+    log.Add("config", "ok", "из командной строки: " + GivenNames(line.answers, false));
+    return Merge(fromFile, Merge(fromPackage, line.answers));
 }
 
 // The start line's message: the version and the switches as DescribeArguments shows them.
@@ -195,7 +227,7 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
     return code;
 }
 
-int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
+int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEnd& end) {
     // A box nobody can answer would hold a deployment tool's run (and a start-up script, the
     // machine's start) until its time-out: none under the system account, in a session without
     // a desktop a person sees, or with "/silent" anywhere in the command line.
@@ -209,7 +241,8 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
         line = ParseCommandLine(arguments);
     } catch (const Error& error) {
         std::string logFailure;
-        if (const std::unique_ptr<RunLog> log = OpenLog(FindLogSwitch(arguments), logFailure)) {
+        if (const std::unique_ptr<RunLog> log = OpenLog(FindLogSwitch(arguments), logFailure, end)) {
+            end.logPath = log->Path();
             log->Add("start", "ok", StartMessage(arguments));
             log->Add("switches", "failed", error.Message());
             Finish(*log, ExitCode::BadSwitches);
@@ -218,16 +251,19 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
         return Code(ExitCode::BadSwitches);
     }
     if (line.mode == Mode::Help || line.mode == Mode::Wizard) {
+        end.unattended = false;
         tell(UsageText());
         return Code(ExitCode::Done);
     }
 
     std::string logFailure;
-    const std::unique_ptr<RunLog> log = OpenLog(line.logFile, logFailure);
+    end.kind = line.mode == Mode::Uninstall ? RunKind::Uninstall : RunKind::Install;
+    const std::unique_ptr<RunLog> log = OpenLog(line.logFile, logFailure, end);
     if (!log) {
         tell(logFailure);
         return Code(ExitCode::BadSwitches);
     }
+    end.logPath = log->Path();
     log->Hide(Secrets(line.answers));
     if (line.packageFile) log->EchoToStandardOutput();
     log->Add("start", "ok", StartMessage(arguments));
@@ -262,6 +298,23 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts) {
     return Code(code);
 }
 
+// The run's one event in the Application log. An event that cannot be written changes nothing
+// of the run's outcome: the standard error and the log's last line say so.
+void ReportEnd(ExitCode code, const RunEnd& end) {
+    const RunEvent event = RunEventOf(code, end.kind, Narrow(end.logPath));
+    try {
+        WriteApplicationEvent(std::wstring(kEventSource), event.level, event.id, Widen(event.text));
+    } catch (const Error& error) {
+        WriteStandardError("velsetup: " + error.Message());
+        if (end.logPath.empty()) return;
+        try {
+            RunLog(end.logPath).Add("event", "failed", error.Message());
+        } catch (const Error&) {
+            // The log is gone meanwhile: the standard error has said it.
+        }
+    }
+}
+
 }  // namespace
 
 bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& package) {
@@ -273,17 +326,21 @@ bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, 
 int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts& prompts) {
     std::vector<std::string> narrow;
     for (const std::wstring& argument : arguments) narrow.push_back(Narrow(argument));
+    RunEnd end;
+    int code = Code(ExitCode::Unexpected);
     try {
-        return Run(narrow, prompts);
+        code = Run(narrow, prompts, end);
     } catch (const std::exception& error) {
         try {
             RunLog log(DefaultLogPath(RunningAsLocalSystem()));
+            end.logPath = log.Path();
             log.Add("unexpected", "failed", error.what());
         } catch (const std::exception&) {
-            // No log can be written: the exit code alone tells the deployment tool.
+            // No log can be written: the exit code and the event tell the deployment tool.
         }
-        return Code(ExitCode::Unexpected);
     }
+    if (end.unattended) ReportEnd(static_cast<ExitCode>(code), end);
+    return code;
 }
 
 }  // namespace vel::unattended

@@ -16,6 +16,7 @@
 #include "system/Launch.h"
 #include "system/WideText.h"
 #include "install/Packages.h"
+#include "system/PathText.h"
 
 namespace vel::unattended {
 namespace {
@@ -157,13 +158,13 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
 
     bool complete = RemoveCurrentService(serviceTimeout, log);
     if (!folder.empty()) {
-        for (const Package* package : PackagesOfRun(true)) complete &= DeleteOurFile(folder + package->fileName, log);
-        complete &= DeleteOurFile(folder + kServiceScriptFile, log);
+        for (const Package* package : PackagesOfRun(true)) complete &= DeleteOurFile(JoinPath(folder, package->fileName), log);
+        complete &= DeleteOurFile(JoinPath(folder, kServiceScriptFile), log);
     }
     try {
         // On the running account's desktop, or on every user's when the install ran as the system.
-        complete &= DeleteOurFile(DesktopFolder() + kClientProgramFile + L".lnk", log);
-        complete &= DeleteOurFile(CommonDesktopFolder() + kClientProgramFile + L".lnk", log);
+        complete &= DeleteOurFile(JoinPath(DesktopFolder(), kClientProgramFile + L".lnk"), log);
+        complete &= DeleteOurFile(JoinPath(CommonDesktopFolder(), kClientProgramFile + L".lnk"), log);
     } catch (const Error& error) {
         log.Add("shortcut", "failed", error.Message());
         complete = false;
@@ -179,7 +180,7 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
     }
     log.Add("settings", "ok", hadSettings ? "удалён раздел HKLM\\Software\\VelServer"
                                           : "раздела HKLM\\Software\\VelServer уже не было");
-    if (!folder.empty() && !RemoveSetupCopy(folder + kSetupCopyFile, log)) return ExitCode::UninstallIncomplete;
+    if (!folder.empty() && !RemoveSetupCopy(JoinPath(folder, kSetupCopyFile), log)) return ExitCode::UninstallIncomplete;
     if (!ForgetInstallation()) {
         log.Add("installed-programs", "failed", "не удаётся удалить запись \"Vel Setup\" из списка программ");
         return ExitCode::UninstallIncomplete;

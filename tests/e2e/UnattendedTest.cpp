@@ -204,6 +204,11 @@ void ExpectSoundLog(const Log& log, const Secrets& secrets) {
         }
         EXPECT_TRUE(fields.size() == 4 && IsTimeStamp(fields[0]) && !fields[1].empty() && !fields[2].empty())
             << "a log line is not \"date time<TAB>step<TAB>outcome<TAB>message\": \"" << Utf8(line) << "\"";
+        // Paths as an administrator types them: two backslashes only where a share's path starts.
+        for (std::size_t at = line.find(L"\\\\"); at != std::wstring::npos; at = line.find(L"\\\\", at + 2)) {
+            const bool startsPath = at == 0 || std::wstring_view(L" \t(\"«=,").find(line[at - 1]) != std::wstring_view::npos;
+            EXPECT_TRUE(startsPath) << "a path with a doubled backslash in the log: \"" << Utf8(line) << "\"";
+        }
     }
     const std::string decoded = PercentDecoded(log.text);
     for (const std::wstring& password : secrets.passwords) {
@@ -1094,7 +1099,10 @@ TEST(Package, InstallByPropertiesThenRemove) {
 }
 
 // Group Policy's way: the package on a share with "velsetup.ini" beside it, no properties; then
-// a newer package (a major upgrade) over it keeps the installation; then removal by product code.
+// a newer package (a major upgrade) over it keeps the installation, with a clinic's own answers
+// file (CONFIG) that replaces the "velsetup.ini" beside it whole: that file names another
+// clinic's install folder, which the clinic's file leaves unsaid, so the stored one is kept;
+// then removal by product code.
 TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
     Answers answers = PackageCase(setup, L"C:\\e2e\\Вел сервер\\", L"no");
@@ -1109,17 +1117,25 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
     // The newer package beside the same answers, as an administrator puts it on the share: an
     // upgrade runs the install again, which takes the proxy only from its answers.
     WriteBytes(share + L"velsetup.ini", Utf8(ini));
-    WriteBytes(newer + L"velsetup.ini", Utf8(ini));
+    std::wstring otherClinic = L"[velsetup]\r\n", clinic = L"[velsetup]\r\n";
+    for (const auto& [name, value] : answers) {
+        otherClinic += name + L"=" + (name == L"installdir" ? L"C:\\e2e\\clinic07\\" : value) + L"\r\n";
+        if (name != L"installdir") clinic += name + L"=" + value + L"\r\n";
+    }
+    WriteBytes(newer + L"velsetup.ini", Utf8(otherClinic));
+    WriteBytes(newer + L"clinic12.ini", Utf8(clinic));
 
     const PackageRun older = RunMsiexec(L"/i " + share + L"VelSetup.msi /qn", kWork + L"older.msi.log");
     ASSERT_EQ(Code(older.run), "0");
     ExpectInstalled(setup, answers, Entry::Package);
     ExpectNoSecretInInstallerLog(older.log, SecretsOf(answers));
 
-    const PackageRun upgrade = RunMsiexec(L"/i " + newer + L"VelSetup.msi /qn", kWork + L"upgrade.msi.log");
+    const PackageRun upgrade = RunMsiexec(L"/i " + newer + L"VelSetup.msi /qn CONFIG=clinic12.ini", kWork + L"upgrade.msi.log");
     ASSERT_EQ(Code(upgrade.run), "0");
     EXPECT_TRUE(LogNames(upgrade.log, L"\tanswers\tok\tкод клиента " + setup.code))
         << "the newer package did not run the installation";
+    EXPECT_TRUE(LogNames(upgrade.log, L"\tconfig\tok\tответы из файла " + newer + L"clinic12.ini"));
+    EXPECT_FALSE(FolderExists(L"C:\\e2e\\clinic07")) << "the other clinic's file beside the package was read";
     ExpectInstalled(setup, answers, Entry::Package);
     EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(newer + L"VelSetup.msi")})
         << "the older package is still installed beside the newer";

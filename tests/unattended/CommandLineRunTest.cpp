@@ -19,6 +19,7 @@
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
+#include "system/EventLog.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
@@ -113,6 +114,21 @@ TEST(AnswersFile, ThePackageTakesThemFromTrustedOwnersOrItsOwnShare) {
         EXPECT_EQ(PackageMayReadAnswers(c.file, c.owner, c.package), c.taken)
             << Narrow(c.file) << " owned by " << Narrow(c.owner) << ", package " << Narrow(c.package);
     }
+}
+
+// The `count` lines after the last run's start line, without their date and time.
+std::vector<std::string> LinesAfterStart(const std::string& log, std::size_t count) {
+    std::size_t at = log.rfind("\tstart\tok\t");
+    std::vector<std::string> lines;
+    if (at == std::string::npos) return lines;
+    at = log.find('\n', at);
+    while (lines.size() < count && at != std::string::npos && at + 1 < log.size()) {
+        const std::size_t end = log.find("\r\n", at + 1);
+        const std::string line = log.substr(at + 1, end - at - 1);
+        lines.push_back(line.substr(std::min(line.size(), line.find('\t') + 1)));
+        at = log.find('\n', at + 1);
+    }
+    return lines;
 }
 
 // The standard handle `which` replaced for as long as the object lives.
@@ -295,39 +311,127 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
 
 
 // The Windows Installer package's run: the answers of its properties on the standard input over
-// those of the file its CONFIG names, over those of "velsetup.ini" beside the package; each log
-// line on the standard output too (the package's action puts them into the installer's log).
-// The run gets as far as the login, which a closed port ends before anything is installed.
-TEST_F(CommandLineRun, ThePackagesAnswersComeInTheirOrder) {
+// those of one answers file: the one its CONFIG names, whole, which "velsetup.ini" beside the
+// package (another clinic's proxy login and password in it) then adds nothing to; an empty
+// value there clears the answer. Each log line on the standard output too (the package's action
+// puts them into the installer's log); the first lines name the file read by its full path and
+// the answers given as properties and switches, by name. The run gets as far as the login,
+// which a closed port ends before anything is installed; its event says so.
+TEST_F(CommandLineRun, ThePackagesAnswersComeFromItsPropertiesOverOneFile) {
     const std::wstring share = root + L"\\share\\";
     CreateDirectoryW(share.c_str(), nullptr);
     const std::wstring port = std::to_wstring(web::test::ClosedPort());
     std::ofstream((share + L"velsetup.ini").c_str(), std::ios::binary)
         << "[velsetup]\r\ncode=111\r\npassword=секрет-файла\r\ninstalldir=" << Narrow(root) << "\\a\r\nfrontdesk=" << Narrow(root)
-        << "\r\nproxyport=1\r\ndriver=no\r\n";
+        << "\\a\r\nproxyport=1\r\ndriver=yes\r\nproxylogin=clinic07\r\nproxypassword=прокси07\r\n";
     // CONFIG's relative name: beside the package.
     std::ofstream((share + L"clinic.ini").c_str(), std::ios::binary)
-        << "[velsetup]\r\ncode=222\r\ninstalldir=" << Narrow(root) << "\\b\r\n";
-    const std::string properties = "[velsetup]\r\ncode=\"333\"\r\npassword=\"секрет \"\"пакета\"\r\nproxy=\"127.0.0.1\"\r\nproxyport=\"" +
+        << "[velsetup]\r\ncode=222\r\ninstalldir=" << Narrow(root) << "\\b\r\nfrontdesk=" << Narrow(root)
+        << "\r\ndriver=no\r\nproxylogin=\r\n";
+    const std::string properties = "[velsetup]\r\ncode=\"333\"\r\npassword=\"секрет \"\"шифр-7\"\r\nproxy=\"127.0.0.1\"\r\nproxyport=\"" +
                                    Narrow(port) + "\"\r\n";
+    std::vector<EventLogCall> events;
+    WriteEventsThrough([&](const EventLogCall& call) {
+        events.push_back(call);
+        return 0ul;
+    });
 
     const std::wstring echoed = root + L"\\stdout.txt";
     const int code =
         RunAsPackage({L"/silent", L"/package=" + share + L"VelSetup.msi", L"/config=clinic.ini", L"/log=" + logPath}, properties, echoed);
+    WriteEventsThrough(nullptr);
 
     EXPECT_EQ(code, static_cast<int>(ExitCode::NoConnection)) << Log();
     const std::string expected = "\tanswers\tok\tкод клиента 333, каталог установки " + Narrow(root) + "\\b\\, каталог регистратуры " +
                                  Narrow(root) + ", драйвер нет, прокси 127.0.0.1:" + Narrow(port) + "\r\n";
     EXPECT_NE(Log().find(expected), std::string::npos) << Log();
-    EXPECT_NE(Log().find("\tconfig\tok\tответы из файла " + Narrow(share) + "velsetup.ini"), std::string::npos) << Log();
+    EXPECT_EQ(LinesAfterStart(Log(), 3), (std::vector<std::string>{
+                                              "config\tok\tответы из файла " + Narrow(share) + "clinic.ini",
+                                              "config\tok\tиз свойств пакета: CODE, PASSWORD, PROXY, PROXYPORT",
+                                              "config\tok\tиз командной строки: нет",
+                                          }));
+    EXPECT_EQ(Log().find("velsetup.ini"), std::string::npos) << "the file beside the package was read too:\n" << Log();
+    EXPECT_EQ(Log().find("clinic07"), std::string::npos) << Log();
     // The log's lines, as written (without the file's byte-order mark), are what came out.
     std::string lines = Log();
     if (lines.starts_with("\xEF\xBB\xBF")) lines.erase(0, 3);
     EXPECT_EQ(ReadAll(echoed), lines);
-    for (const char* secret : {"секрет", "пакета"}) {
+    for (const char* secret : {"секрет", "шифр-7", "прокси07"}) {
         EXPECT_EQ(Log().find(secret), std::string::npos) << "a password reached the log: " << secret;
     }
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
+
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].source, L"Vel Setup");
+    EXPECT_EQ(events[0].id, 1005ul);
+    EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
+    EXPECT_EQ(events[0].strings, std::vector<std::wstring>{L"Vel Setup, установка: нет подключения к сервису (сеть или прокси) "
+                                                           L"(код завершения 5). Журнал: " + logPath});
+}
+
+// The setup program's own run: the file of /config alone, and the switches named in the log
+// without their values.
+TEST_F(CommandLineRun, TheSwitchesAreNamedAfterTheAnswersFile) {
+    const std::wstring file = root + L"\\clinic.ini";
+    std::ofstream(file.c_str(), std::ios::binary) << "[velsetup]\r\ncode=1\r\nproxyport=99999\r\n";
+    EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/config=" + file, L"/password=тайна-42", L"/proxy=", L"/code=5"}),
+              static_cast<int>(ExitCode::BadSwitches));
+    std::ofstream(file.c_str(), std::ios::binary) << "[velsetup]\r\ncode=1\r\npassword=тайна-42\r\n";
+    EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/config=" + file, L"/password=тайна-42", L"/proxy=", L"/code=5",
+                   L"/installdir=C:\\Windows"}),
+              static_cast<int>(ExitCode::BadSwitches));
+    EXPECT_EQ(LinesAfterStart(Log(), 2), (std::vector<std::string>{
+                                              "config\tok\tответы из файла " + Narrow(file),
+                                              "config\tok\tиз командной строки: /code, /password, /installdir, /proxy",
+                                          }));
+    EXPECT_EQ(Log().find("тайна"), std::string::npos) << Log();
+}
+
+// Every run with switches ends with one event in the Application log (through the seam here):
+// refused switches, a log that cannot be written (its path then the default log's), an
+// uninstall; "/?" with none. An event that cannot be written changes no exit code, and the log
+// says so.
+TEST_F(CommandLineRun, EveryRunEndsWithOneEvent) {
+    registry.SetString(test::kSettingsKey, L"id", L"10001");
+    const std::wstring missingFolder = root + L"\\нет\\velsetup.log";
+    const struct {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        int code;
+        std::optional<std::pair<unsigned long, std::wstring>> event;  // id, the text's end
+    } cases[] = {
+        {"refused switches", {L"/silent", L"/log=" + logPath, L"/proxyport=x", L"/password=тайна-42"}, 2,
+         std::pair{1002ul, L"(код завершения 2). Журнал: " + logPath}},
+        {"no log", {L"/uninstall", L"/silent", L"/log=" + missingFolder}, 2,
+         std::pair{1002ul, L"(код завершения 2). Журнал: " + DefaultLogPath(false)}},
+        {"an uninstall", {L"/uninstall", L"/silent", L"/log=" + logPath}, 0,
+         std::pair{1000ul, L"Vel Setup, удаление: выполнено (код завершения 0). Журнал: " + logPath}},
+        {"the list of switches", {L"/?"}, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<EventLogCall> events;
+        WriteEventsThrough([&](const EventLogCall& call) {
+            events.push_back(call);
+            return 0ul;
+        });
+        EXPECT_EQ(Run(c.arguments), c.code) << Log();
+        WriteEventsThrough(nullptr);
+        if (!c.event) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].id, c.event->first);
+        ASSERT_EQ(events[0].strings.size(), 1u);
+        EXPECT_TRUE(events[0].strings[0].ends_with(c.event->second)) << Narrow(events[0].strings[0]);
+        EXPECT_EQ(events[0].strings[0].find(L"тайна"), std::wstring::npos);
+    }
+
+    WriteEventsThrough([](const EventLogCall&) { return 1502ul; });  // ERROR_LOG_FILE_FULL
+    EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/proxyport=x"}), static_cast<int>(ExitCode::BadSwitches));
+    WriteEventsThrough(nullptr);
+    EXPECT_NE(Log().find("\tevent\tfailed\tЖурнал событий Windows: событие не записано: "), std::string::npos) << Log();
 }
 
 // The package's run as the system account takes no answers from a file that an ordinary user

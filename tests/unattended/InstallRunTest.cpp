@@ -409,6 +409,11 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
         EXPECT_EQ(RunInstall(machine, answers, recorded), c.expected) << machine.Log();
         WitnessSecurity(nullptr);
         held.reset();
+        if (c.holdTheClient) {
+            // The file named as an administrator types it: one backslash after the folder.
+            EXPECT_NE(machine.Log().find("\tdownload\tfailed\tфайл " + Narrow(machine.install) + "vel_client.exe занят"), std::string::npos)
+                << machine.Log();
+        }
         EXPECT_EQ(Snapshot(machine), before);
         EXPECT_EQ(applied, 0) << "the folder's protections changed before the installation was certain";
         EXPECT_TRUE(recorded.steps.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "unattended/LogText.h"
+#include "unattended/RunEvent.h"
 
 namespace vel::unattended {
 namespace {
@@ -46,6 +47,43 @@ TEST(LogText, SecretsLookedForAfterTheMessageIsOneLine) {
     EXPECT_EQ(LogMessage("code a\rbcd, password", {"a bcd"}), std::string(kHiddenMessage));
     EXPECT_EQ(LogMessage("xy\r\nzw", {"xy\r\nzw"}), std::string(kHiddenMessage));
     EXPECT_EQ(LogMessage("a\rb", {"zzzz"}), "a b");
+}
+
+// The run's event: an id and level per exit code, each code with an id of its own, the code
+// and the log's path in its text.
+TEST(RunEvent, EachExitCodeHasItsOwnId) {
+    const struct {
+        ExitCode code;
+        unsigned long id;
+        EventLevel level;
+    } cases[] = {
+        {ExitCode::Done, 1000, EventLevel::Information},          {ExitCode::Unexpected, 1001, EventLevel::Error},
+        {ExitCode::BadSwitches, 1002, EventLevel::Error},         {ExitCode::NoRegistryAccess, 1003, EventLevel::Error},
+        {ExitCode::ServiceFound, 1004, EventLevel::Error},        {ExitCode::NoConnection, 1005, EventLevel::Error},
+        {ExitCode::LoginRefused, 1006, EventLevel::Error},        {ExitCode::PackageFailed, 1007, EventLevel::Error},
+        {ExitCode::ScriptFailed, 1008, EventLevel::Error},        {ExitCode::ShortcutFailed, 1009, EventLevel::Error},
+        {ExitCode::UninstallIncomplete, 1010, EventLevel::Error}, {ExitCode::Cancelled, 1011, EventLevel::Warning},
+        {ExitCode::AnotherInstallation, 1012, EventLevel::Warning}, {ExitCode::RestartStarted, 1013, EventLevel::Warning},
+        {ExitCode::RestartNeeded, 1014, EventLevel::Warning},
+    };
+    for (const auto& c : cases) {
+        const int code = static_cast<int>(c.code);
+        SCOPED_TRACE(code);
+        const RunEvent event = RunEventOf(c.code, RunKind::Install, "C:\\Windows\\Logs\\Vel Setup\\velsetup.log");
+        EXPECT_EQ(event.id, c.id);
+        EXPECT_EQ(event.level, c.level);
+        EXPECT_NE(event.text.find("(код завершения " + std::to_string(code) + ")"), std::string::npos) << event.text;
+        EXPECT_TRUE(event.text.ends_with("Журнал: C:\\Windows\\Logs\\Vel Setup\\velsetup.log")) << event.text;
+    }
+    EXPECT_EQ(RunEventOf(ExitCode::Done, RunKind::Uninstall, "C:\\v.log").text,
+              "Vel Setup, удаление: выполнено (код завершения 0). Журнал: C:\\v.log");
+    EXPECT_EQ(RunEventOf(ExitCode::BadSwitches, RunKind::Refused, "").text,
+              "Vel Setup, запуск с ключами: ключи, файл ответов, каталог регистратуры или каталог установки не приняты "
+              "(код завершения 2). Журнал не записан.");
+    // A code of no kind the program knows: the unexpected failure's event, with that code.
+    const RunEvent unknown = RunEventOf(static_cast<ExitCode>(77), RunKind::Install, "");
+    EXPECT_EQ(unknown.id, 1001u);
+    EXPECT_NE(unknown.text.find("(код завершения 77)"), std::string::npos);
 }
 
 }  // namespace

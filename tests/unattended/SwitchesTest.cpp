@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,44 @@ TEST(ConfigFile, CommandLineWinsOverTheFile) {
     EXPECT_EQ(merged.proxyPort, "80");
     EXPECT_FALSE(merged.proxyAddress);
     EXPECT_EQ(Secrets(merged), (std::vector<std::string>{"line"}));
+}
+
+// The optional answers (the proxy, its port, login and password) may be given empty, on the
+// command line with "=" and in the file, and then mean none, also over a value of the other
+// source; the answers every run needs may not.
+TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
+    const struct {
+        std::string key;
+        std::optional<std::string> Answers::*answer;
+    } optional[] = {{"proxy", &Answers::proxyAddress},
+                    {"proxyport", &Answers::proxyPort},
+                    {"proxylogin", &Answers::proxyLogin},
+                    {"proxypassword", &Answers::proxyPassword}};
+    const Answers fromFile = ParseConfigText("[velsetup]\nproxy=10.0.0.1\nproxyport=3128\nproxylogin=clinic07\nproxypassword=p07\n");
+    for (const auto& c : optional) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ParseConfigText("[velsetup]\n" + c.key + "=\n").*c.answer, "");
+        EXPECT_EQ(ParseConfigText("[velsetup]\n" + c.key + "=\"\"\n").*c.answer, "");
+        const Answers line = ParseCommandLine({"/silent", "/" + c.key + "="}).answers;
+        EXPECT_EQ(line.*c.answer, "");
+        EXPECT_EQ(Merge(fromFile, line).*c.answer, "") << "the file's value came through the empty switch";
+        // Without "=" it is a slip, as for every switch with a value.
+        EXPECT_NE(RefusalOf({"/silent", "/" + c.key}).find("Ключ /" + c.key + ": нет значения"), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + c.key + "=", "/" + c.key + "=8080"}).find("указан дважды"), std::string::npos);
+    }
+    EXPECT_EQ(Secrets(ParseConfigText("[velsetup]\npassword=p\nproxypassword=\n")), std::vector<std::string>{"p"});
+    for (const std::string key : {"code", "password", "installdir", "frontdesk", "driver", "removeservices"}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(RefusalOfConfig("[velsetup]\n" + key + "=\n").find("ключ " + key + ": нет значения"), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find("Ключ /" + key + ": нет значения"), std::string::npos);
+    }
+}
+
+// The log names where each answer came from by the names alone.
+TEST(ConfigFile, GivenAnswersAreNamedInTheListsOrder) {
+    EXPECT_TRUE(GivenAnswerNames({}).empty());
+    const Answers given = ParseConfigText("[velsetup]\nproxypassword=x\ncode=1\nremoveservices=no\nproxy=\n");
+    EXPECT_EQ(GivenAnswerNames(given), (std::vector<std::string_view>{"code", "proxy", "proxypassword", "removeservices"}));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "system/PathText.h"
+
+#include <array>
+
+namespace vel {
+namespace {
+
+bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const auto lower = [](wchar_t ch) { return ch >= L'A' && ch <= L'Z' ? wchar_t(ch - L'A' + L'a') : ch; };
+        if (lower(text[i]) != lower(prefix[i])) return false;
+    }
+    return true;
+}
+
+bool IsDriveStart(std::wstring_view rest) {
+    const auto letter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); };
+    return rest.size() >= 2 && letter(rest[0]) && rest[1] == L':' && (rest.size() == 2 || rest[2] == L'\\');
+}
+
+}  // namespace
+
+std::wstring PlainPath(const std::wstring& path) {
+    // The long form, the object manager's form and the device form: each then names a drive's
+    // path or a share through "UNC\".
+    constexpr std::array<std::wstring_view, 3> kPrefixes{L"\\\\?\\", L"\\??\\", L"\\\\.\\"};
+    for (const std::wstring_view prefix : kPrefixes) {
+        if (!path.starts_with(prefix)) continue;
+        const std::wstring_view rest = std::wstring_view(path).substr(prefix.size());
+        if (StartsWithIgnoringCase(rest, L"UNC\\") && rest.size() > 4 && rest[4] != L'\\') {
+            return L"\\\\" + std::wstring(rest.substr(4));
+        }
+        if (IsDriveStart(rest)) return std::wstring(rest);
+        return path;
+    }
+    return path;
+}
+
+std::wstring PlainProgramPath(const std::wstring& path) {
+    if (StartsWithIgnoringCase(path, L"UNC\\") && path.size() > 4 && path[4] != L'\\') return L"\\\\" + path.substr(4);
+    return PlainPath(path);
+}
+
+std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
+    while (!name.empty() && name.front() == L'\\') name.remove_prefix(1);
+    if (folder.empty()) return std::wstring(name);
+    std::size_t end = folder.size();
+    // A share's or the long form's leading backslashes are part of the folder, never a separator.
+    while (end > 0 && folder[end - 1] == L'\\' && end - 1 > folder.find_first_not_of(L'\\')) --end;
+    std::wstring joined(folder.substr(0, end));
+    if (!joined.ends_with(L'\\')) joined += L'\\';
+    return joined + std::wstring(name);
+}
+
+}  // namespace vel

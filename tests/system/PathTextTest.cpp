@@ -1,0 +1,85 @@
+// Paths as texts: the program's own path in each form the system hands it over, and names
+// joined to folders with one backslash.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "system/PathText.h"
+#include "system/WideText.h"
+
+namespace vel {
+namespace {
+
+TEST(PathText, PlainPathOfEachFormTheSystemGives) {
+    const struct {
+        std::wstring given, plain;
+    } cases[] = {
+        // A share, in the long form (what GetModuleFileNameW gave a program started from one),
+        // the object manager's and the device form, "UNC" in any case.
+        {L"\\\\?\\UNC\\server\\deploy\\velsetup.exe", L"\\\\server\\deploy\\velsetup.exe"},
+        {L"\\\\?\\unc\\server\\deploy\\velsetup.exe", L"\\\\server\\deploy\\velsetup.exe"},
+        {L"\\??\\UNC\\server\\deploy\\velsetup.exe", L"\\\\server\\deploy\\velsetup.exe"},
+        {L"\\\\.\\UNC\\server\\deploy\\velsetup.exe", L"\\\\server\\deploy\\velsetup.exe"},
+        // A drive's path (a mapped drive's alike) in the long forms.
+        {L"\\\\?\\C:\\deploy\\velsetup.exe", L"C:\\deploy\\velsetup.exe"},
+        {L"\\\\?\\z:\\velsetup.exe", L"z:\\velsetup.exe"},
+        {L"\\??\\Z:\\deploy\\velsetup.exe", L"Z:\\deploy\\velsetup.exe"},
+        {L"\\\\.\\C:\\deploy\\velsetup.exe", L"C:\\deploy\\velsetup.exe"},
+        // Already plain: a share, a mapped drive, a local drive.
+        {L"\\\\server\\deploy\\velsetup.exe", L"\\\\server\\deploy\\velsetup.exe"},
+        {L"Z:\\deploy\\velsetup.exe", L"Z:\\deploy\\velsetup.exe"},
+        {L"C:\\Program Files\\Vel Setup\\velsetup.exe", L"C:\\Program Files\\Vel Setup\\velsetup.exe"},
+        // No plain form: kept as they are.
+        {L"\\\\?\\Volume{5d7a3e2b-9c41-4f0e-8b6d-1a2c3e4f5061}\\velsetup.exe",
+         L"\\\\?\\Volume{5d7a3e2b-9c41-4f0e-8b6d-1a2c3e4f5061}\\velsetup.exe"},
+        {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\velsetup.exe", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\velsetup.exe"},
+        {L"\\\\.\\pipe\\velsetup", L"\\\\.\\pipe\\velsetup"},
+        {L"\\\\?\\UNC\\", L"\\\\?\\UNC\\"},
+        {L"\\\\?\\UNCserver\\share", L"\\\\?\\UNCserver\\share"},
+        {L"\\\\?\\CC:\\x", L"\\\\?\\CC:\\x"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainPath(c.given), c.plain) << Narrow(c.given);
+}
+
+// The program's own path: every form above, and the share's path that Wine hands a program
+// started from one ("UNC\server\share\...", the object manager's form without its "\??\").
+TEST(PathText, PlainProgramPathOfEachForm) {
+    const struct {
+        std::wstring given, plain;
+    } cases[] = {
+        {L"UNC\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"unc\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"\\\\?\\UNC\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"\\??\\UNC\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"\\\\?\\C:\\deploy\\velsetup.exe", L"C:\\deploy\\velsetup.exe"},
+        {L"\\\\vel-server\\deploy\\velsetup.exe", L"\\\\vel-server\\deploy\\velsetup.exe"},
+        {L"Z:\\velsetup.exe", L"Z:\\velsetup.exe"},
+        {L"UNC\\", L"UNC\\"},
+        {L"UNCLE\\velsetup.exe", L"UNCLE\\velsetup.exe"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainProgramPath(c.given), c.plain) << Narrow(c.given);
+}
+
+TEST(PathText, JoinPathPutsOneBackslashBetween) {
+    const struct {
+        std::wstring folder, name, joined;
+    } cases[] = {
+        {L"c:\\velserver\\", L"vel_client.exe", L"c:\\velserver\\vel_client.exe"},
+        {L"c:\\velserver", L"vel_client.exe", L"c:\\velserver\\vel_client.exe"},
+        {L"c:\\velserver\\\\", L"vel_client.exe", L"c:\\velserver\\vel_client.exe"},
+        {L"c:\\velserver\\", L"\\vel_client.exe", L"c:\\velserver\\vel_client.exe"},
+        {L"C:\\", L"velsetup.log", L"C:\\velsetup.log"},
+        {L"C:", L"velsetup.log", L"C:\\velsetup.log"},
+        {L"\\\\server\\deploy\\", L"velsetup.ini", L"\\\\server\\deploy\\velsetup.ini"},
+        {L"\\\\server\\deploy", L"velsetup.ini", L"\\\\server\\deploy\\velsetup.ini"},
+        {L"\\\\?\\UNC\\server\\deploy\\", L"velsetup.ini", L"\\\\?\\UNC\\server\\deploy\\velsetup.ini"},
+        {L"c:\\velserver\\", L"a\\b.txt", L"c:\\velserver\\a\\b.txt"},
+        {L"", L"velsetup.ini", L"velsetup.ini"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << Narrow(c.folder) << " + " << Narrow(c.name);
+}
+
+}  // namespace
+}  // namespace vel

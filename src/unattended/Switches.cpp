@@ -146,7 +146,9 @@ bool AnyAnswer(const Answers& a) { return !GivenAnswerNames(a).empty(); }
 // The first answer given, as its switch, for the messages about switches that do not belong.
 std::string FirstAnswerSwitch(const Answers& a) {
     const std::vector<std::string_view> given = GivenAnswerNames(a);
-    return given.empty() ? std::string{} : "/" + std::string(given.front());
+    std::string name;
+    if (!given.empty()) name.append("/").append(given.front());
+    return name;
 }
 
 }  // namespace

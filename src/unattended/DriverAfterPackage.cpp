@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "install/ProductFiles.h"
 #include "install/ServiceScript.h"
 #include "settings/Settings.h"
 #include "system/Error.h"
@@ -71,7 +72,7 @@ ExitCode DriverAfterPackageRun::Run(RunLog& log) const {
             RecordDriverOutcome(std::to_wstring(static_cast<int>(ExitCode::AnotherInstallation)));
             log.Add(kDriverStepName, "failed",
                     "установка Windows Installer не закончилась за " + std::to_string(minutes) +
-                        " мин: драйвер не установлен; установите его позже (" + Narrow(installFolder) + "odbc.msi)");
+                        " мин: драйвер не установлен; установите его позже (" + Narrow(installFolder + kDriverPackageFile) + ")");
             return ExitCode::AnotherInstallation;
         }
         log.Add(kDriverStepName, "ok", "установка пакета закончилась: устанавливается драйвер, журнал установщика " +

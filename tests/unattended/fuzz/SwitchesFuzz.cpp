@@ -39,11 +39,12 @@ void CheckFolder(const std::optional<std::string>& folder, bool endsWithBackslas
 void CheckAnswers(const Answers& answers) {
     CheckFolder(answers.installFolder, true);
     CheckFolder(answers.frontDeskFolder, false);
-    if (answers.proxyPort) {
+    // The proxy's answers may be given empty ("none"); a port that is given is a port.
+    if (answers.proxyPort && !answers.proxyPort->empty()) {
         const long port = std::strtol(answers.proxyPort->c_str(), nullptr, 10);
         Check(port >= 1 && port <= 65535);
     }
-    for (const auto* text : {&answers.clientCode, &answers.password, &answers.proxyLogin, &answers.proxyPassword}) {
+    for (const auto* text : {&answers.clientCode, &answers.password}) {
         if (*text) Check(!(*text)->empty());
     }
 

@@ -17,6 +17,7 @@
 
 #include "system/Account.h"
 #include "system/Error.h"
+#include "system/Handle.h"
 #include "system/PathText.h"
 #include "system/QuietErrorMode.h"
 #include "system/ReplacingFile.h"
@@ -325,7 +326,7 @@ void CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
     const HANDLE source = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (source == INVALID_HANDLE_VALUE) RaiseLastError(from);
-    const std::unique_ptr<void, decltype(&CloseHandle)> closer(source, &CloseHandle);
+    const Handle closer(source);
     ReplacingFile copy(to);
     std::vector<std::uint8_t> block(1 << 16);
     for (;;) {
@@ -355,7 +356,7 @@ std::string ReadTextFile(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) RaiseLastError(path);
-    const std::unique_ptr<void, decltype(&CloseHandle)> closer(file, &CloseHandle);
+    const Handle closer(file);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) RaiseLastError(path);
     if (size.QuadPart > kLimit) throw Error("файл больше 1 МБ: " + Narrow(path));

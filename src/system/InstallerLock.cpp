@@ -3,19 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <thread>
-#include <type_traits>
+
+#include "system/Handle.h"
 
 namespace vel {
-namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
-}  // namespace
 
 bool WaitUntilInstallerIdle(std::chrono::milliseconds timeout, const std::wstring& lockName) {
     using Clock = std::chrono::steady_clock;

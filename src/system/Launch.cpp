@@ -10,8 +10,9 @@
 #include "system/DllSearch.h"
 #include "system/Error.h"
 #include "system/Files.h"
-#include "system/WideText.h"
+#include "system/Handle.h"
 #include "system/PathText.h"
+#include "system/WideText.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,11 +22,6 @@
 
 namespace vel {
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 // Starts a process with its window shown and lets it run. The outcome is deliberately not
 // looked at: a command that cannot start changes nothing for the wizard.

@@ -15,9 +15,10 @@
 #include "system/Account.h"
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/Handle.h"
 #include "system/QuietErrorMode.h"
-#include "system/WideText.h"
 #include "system/PathText.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {
@@ -46,11 +47,6 @@ struct LocalFreer {
     void operator()(void* memory) const { LocalFree(memory); }
 };
 using LocalMemory = std::unique_ptr<void, LocalFreer>;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 LocalMemory Descriptor(const wchar_t* sddl) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;

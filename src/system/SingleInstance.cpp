@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "system/Error.h"
+#include "system/Handle.h"
 #include "system/PrivateNamespace.h"
 #include "system/WideText.h"
 
@@ -30,11 +31,6 @@ struct LocalMemory {
     void* memory = nullptr;
     ~LocalMemory() { LocalFree(memory); }
 };
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 // Whether a mutex found under the global name was made by a copy of ours: those are owned by
 // Administrators, which no other user's program can give its objects.

@@ -1,0 +1,18 @@
+#pragma once
+// One handle of the system's kernel objects (a file, a process, a mutex), closed when its holder
+// goes. A call that fails with INVALID_HANDLE_VALUE (CreateFileW) is checked before the handle is
+// taken: only null means "none" here.
+
+#include <windows.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace vel {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+}  // namespace vel

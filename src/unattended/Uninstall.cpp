@@ -6,6 +6,7 @@
 
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
+#include "install/Packages.h"
 #include "install/ServiceCheck.h"
 #include "install/ServiceScriptText.h"
 #include "install/Shortcut.h"
@@ -14,9 +15,8 @@
 #include "system/Files.h"
 #include "system/InstallerProducts.h"
 #include "system/Launch.h"
-#include "system/WideText.h"
-#include "install/Packages.h"
 #include "system/PathText.h"
+#include "system/WideText.h"
 
 namespace vel::unattended {
 namespace {

@@ -1,25 +1,40 @@
 #include "install/Download.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 
+#include "system/Error.h"
+#include "system/Files.h"
+#include "system/PathText.h"
 #include "system/ReplacingFile.h"
 #include "web/BodyWriter.h"
-#include "system/PathText.h"
 
 namespace vel {
 namespace {
 
 class FileWriter : public web::BodyWriter {
 public:
-    explicit FileWriter(ReplacingFile& file) : file_(file) {}
+    FileWriter(ReplacingFile& file, const std::wstring& folder) : file_(file), folder_(folder) {}
+    // A package that cannot fit is refused before its first byte, the old file untouched.
+    void Expect(std::uint64_t length) override {
+        if (length <= file_.Size()) return;
+        const std::uint64_t needed = length - file_.Size();
+        const std::optional<unsigned long long> free = FreeSpaceIn(folder_);
+        if (free && *free < needed) throw Error(NoRoomText(needed, *free));
+    }
     void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
 
 private:
     ReplacingFile& file_;
+    const std::wstring& folder_;
 };
 
 }  // namespace
+
+std::string NoRoomText(std::uint64_t needed, std::uint64_t free) {
+    return "на диске недостаточно места: нужно " + std::to_string(needed) + " байт, свободно " + std::to_string(free) + " байт";
+}
 
 std::uint32_t DrawCacheBuster() {
     std::mt19937 generator(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -29,7 +44,7 @@ std::uint32_t DrawCacheBuster() {
 std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                                             const std::wstring& installFolder) {
     auto file = std::make_unique<ReplacingFile>(JoinPath(installFolder, package.fileName));
-    FileWriter writer(*file);
+    FileWriter writer(*file, installFolder);
     client.Get(PackageUrl(package, cacheBuster), writer);
     if (file->Size() <= kSaveThreshold) return nullptr;
     return file;

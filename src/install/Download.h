@@ -11,6 +11,9 @@
 
 namespace vel {
 
+// The cause of a package that does not fit on the install folder's drive.
+std::string NoRoomText(std::uint64_t needed, std::uint64_t free);
+
 // One number for all download addresses of a run, drawn afresh for each run.
 std::uint32_t DrawCacheBuster();
 

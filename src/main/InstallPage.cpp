@@ -4,20 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <vector>
 
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
+#include "install/Installation.h"
 #include "install/Login.h"
 #include "install/ServiceScript.h"
-#include "install/Shortcut.h"
 #include "main/WizardWindow.h"
 #include "system/Error.h"
-#include "system/Files.h"
 #include "system/WideText.h"
 #include "ui/Application.h"
 #include "ui/Busy.h"
-#include "install/Download.h"
 
 namespace vel {
 namespace {
@@ -37,91 +34,86 @@ void WizardWindow::EnterInstallPage() {
 
 void WizardWindow::OnInstallBackClick() { ShowPage(installPage, connectionPage); }
 
+namespace {
+
+// The pages' part of the installation: the progress panel names each package and its bar
+// follows the download; the folders are stored once every package is here, the service script
+// is written and started, and the entry in the installed programs made.
+class PageSteps : public InstallationSteps {
+public:
+    PageSteps(WizardWindow& window, const InstallationPlan& plan) : window_(window), plan_(plan) {}
+
+    void PackageStarts(const Package& package) override {
+        if (!window_.progressPanel->Visible()) {
+            window_.progressBar->SetPosition(0);
+            window_.progressPanel->Show();
+        }
+        window_.progressStatusLabel->SetText(package.statusText);
+        window_.progressPanel->Repaint();
+    }
+    void PackageEnds(const Package&) override {
+        window_.progressBar->ShowNow();
+        window_.progressPanel->Repaint();
+    }
+    void BeforeReplacing() override { StoreFolders(window_.settings, plan_.installFolder, plan_.frontDeskFolder); }
+    void RunServiceScript() override {
+        const std::wstring script = WriteServiceScript(plan_.installFolder, plan_.withDriver);
+        try {
+            window_.startServiceScript(script);
+        } catch (const std::exception&) {
+            // Whether the script started is not the run's concern: it goes on to the shortcut.
+        }
+    }
+    void RecordInstallation() override {
+        try {
+            vel::RecordInstallation(plan_.installFolder);
+        } catch (const Error& error) {
+            // The workstation is connected all the same: the user is told, and the run finishes.
+            ui::Application::Current().ShowException(error);
+        }
+    }
+
+private:
+    WizardWindow& window_;
+    const InstallationPlan& plan_;
+};
+
+// The box of a failed step: a package's own message (never its cause), else the step's.
+std::wstring PageMessage(const InstallFailure& failure) {
+    if (const Package* package = failure.FailedPackage()) return package->failureMessage;
+    return Widen(failure.Message());
+}
+
+}  // namespace
+
 // "Установить": the whole installation, from the folders to the finish page. The first failure
 // shows its message and leaves the install page on screen; a new click starts from the top.
 void WizardWindow::OnInstallClick() {
-    ui::Dialogs& boxes = ui::Application::Current().Boxes();
-
     // A folder of the program's own, never the system's, a person's or another program's: the
     // field then shows the full path the run uses.
     const InstallFolderCheck folder = CheckInstallFolder(installFolderEdit->Text(),
                                                          {frontDeskFolderEdit->Text(), settings.Read(setting::kInstallFolder)});
     if (folder.fault != InstallFolderFault::None) {
-        boxes.ShowMessage(InstallFolderMessage(folder));
+        ui::Application::Current().Boxes().ShowMessage(InstallFolderMessage(folder));
         return;
     }
     installFolderEdit->SetText(folder.folder);
+
+    const InstallationPlan plan{folder.folder, frontDeskFolderEdit->Text(), driverCheckBox->Checked()};
+    PageSteps steps(*this, plan);
     try {
-        std::wstring firstMade;
-        MakeInstallFolder(folder.folder, firstMade);
-        ProtectInstallFolder(folder.folder);
-    } catch (const Error& error) {
-        boxes.ShowMessage(Widen(error.Message()));
+        // For the length of the run: the window kept alive while the client works, and the bar
+        // drawn at the screen rate rather than per block.
+        ClientAtWork atWork(client);
+        const ui::ProgressBar::DisplayHeld held(*progressBar);
+        RunInstallation(client, plan, steps);
+    } catch (const InstallFailure& failure) {
+        ui::Application::Current().Boxes().ShowMessage(PageMessage(failure));
         return;
     }
-    if (!FolderExists(frontDeskFolderEdit->Text())) {
-        boxes.ShowMessage(NoFrontDeskFolderMessage(frontDeskFolderEdit->Text()));
-        return;
-    }
-    StoreFolders(settings, installFolderEdit->Text(), frontDeskFolderEdit->Text());
-
-    const std::uint32_t cacheBuster = DrawCacheBuster();
-    progressBar->SetPosition(0);
-    progressPanel->Show();
-    if (const Package* failed = DownloadPackages(cacheBuster)) {
-        boxes.ShowMessage(failed->failureMessage);
-        return;
-    }
-
-    const std::wstring script = WriteServiceScript(installFolderEdit->Text(), driverCheckBox->Checked());
-    try {
-        startServiceScript(script);
-    } catch (const std::exception&) {
-        // Whether the script started is not the run's concern: it goes on to the shortcut.
-    }
-    CreateDesktopShortcut(installFolderEdit->Text(), kClientProgramFile);
-    try {
-        RecordInstallation(installFolderEdit->Text());
-    } catch (const Error& error) {
-        // The workstation is connected all the same: the user is told, and the run finishes.
-        ui::Application::Current().ShowException(error);
-    }
-
     installPage->Hide();
     progressPanel->Hide();
     finishPage->Show();
-}
-
-// Fetches the run's packages in order into the install folder; the first one that fails ends
-// the downloads and is returned. The window keeps its picture meanwhile and takes no input.
-const Package* WizardWindow::DownloadPackages(std::uint32_t cacheBuster) {
-    const std::vector<const Package*> packages = PackagesOfRun(driverCheckBox->Checked());
-
-    // For the length of the downloads: the window kept alive while the client works, and the
-    // bar drawn at the screen rate rather than per block.
-    ClientAtWork atWork(client);
-    struct DisplayHeld {
-        ui::ProgressBar& bar;
-        explicit DisplayHeld(ui::ProgressBar& b) : bar(b) { bar.HoldDisplay(true); }
-        ~DisplayHeld() { bar.HoldDisplay(false); }
-    } held(*progressBar);
-
-    const Package* failed = nullptr;
-    for (const Package* package : packages) {
-        progressStatusLabel->SetText(package->statusText);
-        progressPanel->Repaint();
-        try {
-            // An answer too short to be the program is not saved: the run must not go on with
-            // whatever file of that name was in the folder before.
-            if (!DownloadPackage(client, *package, cacheBuster, installFolderEdit->Text())) failed = package;
-        } catch (const std::exception&) {
-            failed = package;  // its message names the package, never the cause
-        }
-        progressBar->ShowNow();
-        progressPanel->Repaint();
-        if (failed) break;
-    }
-    return failed;
 }
 
 void WizardWindow::OnDownloadStart(std::int32_t total) { progressBar->SetMax(total); }

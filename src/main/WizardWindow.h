@@ -131,8 +131,6 @@ public:
     void OnDownloadStart(std::int32_t total);
     void OnDownloadProgress(std::int32_t received);
     void OnDownloadEnd();
-    // The downloads of a run: the packages in order, the first failure returned.
-    const Package* DownloadPackages(std::uint32_t cacheBuster);
 
     // Folder chooser (FolderChooser.cpp).
     void OnChooseInstallFolderClick();

@@ -164,6 +164,13 @@ unsigned long long FileSize(const std::wstring& path) {
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<unsigned long long> FreeSpaceIn(const std::wstring& folder) {
+    QuietErrorMode quiet;
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+    return available.QuadPart;
+}
+
 bool FileFreeToReplace(const std::wstring& path) {
     QuietErrorMode quiet;
     const HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -1,6 +1,7 @@
 #pragma once
 // The file operations of the wizard.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ bool FileExists(const std::wstring& path);
 
 // The size of a file in bytes; 0 when it cannot be read.
 unsigned long long FileSize(const std::wstring& path);
+
+// The bytes the running account may still write on the volume of `folder`; nothing when the
+// system cannot tell.
+std::optional<unsigned long long> FreeSpaceIn(const std::wstring& folder);
 
 // Whether nothing holds the file so that it could not be moved or replaced (a program that has
 // it open without sharing it); true for a file that is not there.

@@ -23,6 +23,17 @@ public:
     bool SetPosition(int position);
 
     void HoldDisplay(bool hold);
+    // The display held for the length of a scope.
+    class DisplayHeld {
+    public:
+        explicit DisplayHeld(ProgressBar& bar) : bar_(bar) { bar_.HoldDisplay(true); }
+        ~DisplayHeld() { bar_.HoldDisplay(false); }
+        DisplayHeld(const DisplayHeld&) = delete;
+        DisplayHeld& operator=(const DisplayHeld&) = delete;
+
+    private:
+        ProgressBar& bar_;
+    };
     // Brings the system's control up to date; true when it changed.
     bool ShowNow();
 

@@ -1,11 +1,11 @@
 #include "unattended/Install.h"
 
-#include <memory>
-#include <thread>
-#include <vector>
+#include <chrono>
+#include <functional>
+#include <string>
 
-#include "install/Download.h"
 #include "install/InstallFolder.h"
+#include "install/Installation.h"
 #include "install/InstalledPrograms.h"
 #include "install/Login.h"
 #include "install/ProductFiles.h"
@@ -16,7 +16,6 @@
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/PathText.h"
-#include "system/ReplacingFile.h"
 #include "system/WideText.h"
 #include "unattended/DriverAfterPackage.h"
 
@@ -157,85 +156,6 @@ void CheckLogin(web::Client& client, const Complete& all, RunLog& log) {
     log.Add("login", "ok", LoginMessage(verdict));
 }
 
-// The install folder, every missing level made with the protections, for the packages to be
-// fetched into; the levels this run made go again when the run is given up before the
-// installation is certain. An existing folder is protected in place only once every package is
-// here (Protect).
-class PreparedFolder {
-public:
-    PreparedFolder(const Complete& all, RunLog& log) : folder_(all.installFolder), log_(log) {
-        try {
-            MakeInstallFolder(all.installFolder, firstMade_);
-        } catch (const Error& error) {
-            throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + error.Message()};
-        }
-        if (!FolderExists(all.frontDeskFolder)) {
-            throw Stop{"folders", ExitCode::BadSwitches, "Ключ /frontdesk: " + Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder))};
-        }
-        if (!firstMade_.empty()) log.Add("folders", "ok", "каталог установки создан и защищён от изменения другими пользователями");
-    }
-    // The folder that existed before the run gets the protections, unless it has them already.
-    void Protect() {
-        if (!firstMade_.empty()) return;
-        bool changed = false;
-        try {
-            changed = ProtectInstallFolder(folder_);
-        } catch (const Error& error) {
-            throw Stop{"folders", ExitCode::BadSwitches, "Ключ /installdir: " + error.Message()};
-        }
-        log_.Add("folders", "ok", changed ? "каталог установки защищён от изменения другими пользователями"
-                                          : "каталог установки уже защищён от изменения другими пользователями: права не менялись");
-    }
-    ~PreparedFolder() {
-        if (kept_ || firstMade_.empty()) return;
-        // From the install folder up to the first level made, each only when empty.
-        for (std::wstring level = folder_; level.size() >= firstMade_.size(); level = ParentFolder(level)) {
-            if (!RemoveEmptyFolder(level)) break;
-        }
-    }
-    PreparedFolder(const PreparedFolder&) = delete;
-    PreparedFolder& operator=(const PreparedFolder&) = delete;
-    void Keep() { kept_ = true; }
-
-private:
-    std::wstring folder_, firstMade_;
-    RunLog& log_;
-    bool kept_ = false;
-};
-
-// Every package of the run fetched whole into its temporary file in the install folder, none
-// put in place yet; the first that fails ends the run with its message and the cause.
-std::vector<std::unique_ptr<ReplacingFile>> FetchPackages(web::Client& client, const Complete& all, RunLog& log) {
-    const std::uint32_t cacheBuster = DrawCacheBuster();
-    std::vector<std::unique_ptr<ReplacingFile>> fetched;
-    for (const Package* package : PackagesOfRun(all.withDriver)) {
-        std::unique_ptr<ReplacingFile> file;
-        try {
-            file = FetchPackage(client, *package, cacheBuster, all.installFolder);
-        } catch (const Error& error) {
-            throw Stop{"download", ExitCode::PackageFailed, Narrow(package->failureMessage) + " (" + error.Message() + ")"};
-        }
-        // A page too short to be a package is not saved, and not an error for the pages. Here
-        // the run would go on with whatever file of that name was there before: an older
-        // package, or one put there by someone else.
-        if (!file) {
-            throw Stop{"download", ExitCode::PackageFailed,
-                       Narrow(package->failureMessage) + " (ответ сервера слишком короток для программы)"};
-        }
-        log.Add("download", "ok", Narrow(package->fileName) + ", " + std::to_string(file->Size()) + " байт получено");
-        fetched.push_back(std::move(file));
-    }
-    // A program that holds one of the old files unshared would stop the run halfway: said now,
-    // while nothing has changed.
-    for (const std::unique_ptr<ReplacingFile>& file : fetched) {
-        if (!FileFreeToReplace(file->TargetPath())) {
-            throw Stop{"download", ExitCode::PackageFailed,
-                       "файл " + Narrow(file->TargetPath()) + " занят другой программой: закройте её и повторите установку"};
-        }
-    }
-    return fetched;
-}
-
 // The answers stored as after the pages: the older program's settings moved over, the login's
 // code, password and proxy, the folders.
 void StoreAnswers(Settings& settings, const Complete& all, RunLog& log) {
@@ -272,24 +192,6 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
             throw Stop{"service-remove", ExitCode::ServiceFound, service.caption + ", и удалить её не удалось"};
         }
         log.Add("service-remove", "ok", "удалена служба " + Narrow(service.name));
-    }
-}
-
-// The fetched packages in place of the old files. A program that was just stopped may hold its
-// file for a moment; a running client program's file is moved aside (it goes on running from
-// there) and deleted when it can be.
-void PutPackagesInPlace(std::vector<std::unique_ptr<ReplacingFile>>& fetched, RunLog& log) {
-    using namespace std::chrono_literals;
-    for (std::unique_ptr<ReplacingFile>& file : fetched) {
-        const std::wstring target = file->TargetPath();
-        for (int attempt = 0; attempt < 30 && !FileFreeToReplace(target); ++attempt) std::this_thread::sleep_for(100ms);
-        try {
-            file->CommitMovingTargetAside();
-        } catch (const Error& error) {
-            throw Stop{"download", ExitCode::PackageFailed,
-                       "не удаётся заменить " + Narrow(target) + " (" + error.Message() + "): файл занят или нет прав"};
-        }
-        log.Add("download", "ok", Narrow(target) + ", " + std::to_string(FileSize(target)) + " байт");
     }
 }
 
@@ -348,19 +250,6 @@ void HandDriverOver(const InstallRun& run, const Complete& all, RunLog& log) {
                 "значение " + Narrow(setting::kDriverInstall) + ", и в журнале " + Narrow(log.Path()));
 }
 
-// The desktop shortcut to the client program, as after "Установить".
-void MakeShortcut(const Complete& all, bool forAllUsers, RunLog& log) {
-    std::wstring link;
-    try {
-        link = CreateDesktopShortcut(all.installFolder, kClientProgramFile, forAllUsers);
-    } catch (const Error& error) {
-        throw Stop{"shortcut", ExitCode::ShortcutFailed, error.Message()};
-    }
-    // The link object does not tell whether it saved itself.
-    if (!FileExists(link)) throw Stop{"shortcut", ExitCode::ShortcutFailed, "ярлык не создан: " + Narrow(link)};
-    log.Add("shortcut", "ok", Narrow(link));
-}
-
 // The entry in the installed programs, with the setup program's copy for its uninstall command.
 void Record(const Complete& all, RunLog& log) {
     try {
@@ -385,6 +274,74 @@ void LeaveEntryToPackage(const Complete& all, RunLog& log) {
     log.Add("installed-programs", "ok", "прежняя запись \"Vel Setup\" удалена: запись в списке программ ведёт пакет Windows Installer");
 }
 
+// The unattended run's part of the installation: every step logged, a failure a Stop.
+class LoggedSteps : public InstallationSteps {
+public:
+    // `answersStored` is set once the answers are in the settings.
+    LoggedSteps(const InstallRun& run, const Complete& all, const FoundServices& found, Settings& settings, RunLog& log,
+                bool& answersStored, std::function<void()> checkDeadline)
+        : answersStored_(answersStored), checkDeadline_(std::move(checkDeadline)), run_(run), all_(all), found_(found),
+          settings_(settings), log_(log) {}
+
+    void FolderMade() override { log_.Add("folders", "ok", "каталог установки создан и защищён от изменения другими пользователями"); }
+    void PackageFetched(const Package& package, std::uint64_t bytes) override {
+        log_.Add("download", "ok", Narrow(package.fileName) + ", " + std::to_string(bytes) + " байт получено");
+    }
+    void FolderProtected(bool changed) override {
+        log_.Add("folders", "ok", changed ? "каталог установки защищён от изменения другими пользователями"
+                                          : "каталог установки уже защищён от изменения другими пользователями: права не менялись");
+    }
+    void BeforeReplacing() override {
+        // The last moment at which the run can give up with nothing replaced.
+        checkDeadline_();
+        log_.Add("install", "ok", "всё получено: старое заменяется новым");
+        StoreAnswers(settings_, all_, log_);
+        answersStored_ = true;
+        ClearFoundServices(found_, run_.serviceRemovalTimeout, log_);
+    }
+    void PackagePlaced(const std::wstring& target, std::uint64_t bytes) override {
+        log_.Add("download", "ok", Narrow(target) + ", " + std::to_string(bytes) + " байт");
+    }
+    void RunServiceScript() override { outcome = RunScriptSteps(run_, all_, settings_, log_); }
+    void ShortcutMade(const std::wstring& link) override { log_.Add("shortcut", "ok", Narrow(link)); }
+    void RecordInstallation() override {
+        if (!run_.byPackage) return Record(all_, log_);
+        LeaveEntryToPackage(all_, log_);
+        if (all_.withDriver) HandDriverOver(run_, all_, log_);
+    }
+
+    ExitCode outcome = ExitCode::Done;
+
+private:
+    bool& answersStored_;
+    std::function<void()> checkDeadline_;
+    const InstallRun& run_;
+    const Complete& all_;
+    const FoundServices& found_;
+    Settings& settings_;
+    RunLog& log_;
+};
+
+// "240 мин", or "90 с" for a span of no whole minutes.
+std::string DurationText(std::chrono::milliseconds span) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
+    return seconds % 60 == 0 ? std::to_string(seconds / 60) + " мин" : std::to_string(seconds) + " с";
+}
+
+// A shared step's failure as the run's: its step in the log, its exit code.
+Stop StopOf(const InstallFailure& failure) {
+    const Package* package = failure.FailedPackage();
+    switch (failure.Step()) {
+    case InstallStep::Folder: return {"folders", ExitCode::BadSwitches, "Ключ /installdir: " + failure.Message()};
+    case InstallStep::FrontDesk: return {"folders", ExitCode::BadSwitches, "Ключ /frontdesk: " + failure.Message()};
+    case InstallStep::Download:
+        return {"download", ExitCode::PackageFailed, Narrow(package->failureMessage) + " (" + failure.Message() + ")"};
+    case InstallStep::Replace: return {"download", ExitCode::PackageFailed, failure.Message()};
+    case InstallStep::Shortcut: return {"shortcut", ExitCode::ShortcutFailed, failure.Message()};
+    }
+    return {"install", ExitCode::Unexpected, failure.Message()};
+}
+
 }  // namespace
 
 DriverResult DriverInstallResult(unsigned long installerExitCode) {
@@ -404,6 +361,16 @@ InstallRun::InstallRun()
 
 ExitCode InstallRun::Run(RunLog& log) {
     log.Hide(Secrets(answers));
+    // Past the deadline, the next wait for the network (or the moment before the first old file
+    // goes) ends the run as a failed download would: nothing replaced.
+    const auto runEnds = std::chrono::steady_clock::now() + deadline;
+    const auto checkDeadline = [this, runEnds] {
+        if (std::chrono::steady_clock::now() < runEnds) return;
+        throw Stop{"deadline", ExitCode::DeadlinePassed,
+                   "установка не закончилась за " + DurationText(deadline) + " (ключ /deadline): ничего не заменено"};
+    };
+    client.onWait = checkDeadline;
+    client.onBodyProgress = [checkDeadline](std::int32_t) { checkDeadline(); };
     Settings settings;
     // A settings key that only this run's write test made goes again when the run ends before
     // the answers are stored: a failed first installation leaves nothing of ours.
@@ -421,25 +388,14 @@ ExitCode InstallRun::Run(RunLog& log) {
         CheckRegistryAccess(settings, log);
         const FoundServices found = CheckServices(all, log);
         CheckLogin(client, all, log);
-        PreparedFolder folder(all, log);
-        std::vector<std::unique_ptr<ReplacingFile>> packages = FetchPackages(client, all, log);
-        folder.Protect();
-
-        folder.Keep();
-        log.Add("install", "ok", "всё получено: старое заменяется новым");
-        StoreAnswers(settings, all, log);
-        answersStored = true;
-        ClearFoundServices(found, serviceRemovalTimeout, log);
-        PutPackagesInPlace(packages, log);
-        const ExitCode outcome = RunScriptSteps(*this, all, settings, log);
-        MakeShortcut(all, shortcutForAllUsers, log);
-        if (byPackage) {
-            LeaveEntryToPackage(all, log);
-            if (all.withDriver) HandDriverOver(*this, all, log);
-        } else {
-            Record(all, log);
+        LoggedSteps steps(*this, all, found, settings, log, answersStored, checkDeadline);
+        const InstallationPlan plan{all.installFolder, all.frontDeskFolder, all.withDriver, false, shortcutForAllUsers};
+        try {
+            RunInstallation(client, plan, steps);
+        } catch (const InstallFailure& failure) {
+            throw StopOf(failure);
         }
-        return outcome;
+        return steps.outcome;
     } catch (const Stop& stop) {
         log.Add(stop.step, "failed", stop.message);
         if (keyMadeHere && !answersStored) {

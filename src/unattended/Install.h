@@ -52,6 +52,10 @@ struct InstallRun {
     std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};
     // How long a removed service may take to disappear before the run gives up on it.
     std::chrono::milliseconds serviceRemovalTimeout{std::chrono::seconds(60)};
+    // How long the whole run may take from Run's start: a wait for the network that would go on
+    // past it ends the run before anything is replaced (a service script's step already
+    // started keeps its own stepTimeout).
+    std::chrono::milliseconds deadline{kDefaultDeadline};
 
     InstallRun();
     ExitCode Run(RunLog& log);

@@ -14,7 +14,7 @@ struct Outcome {
 };
 
 // One event id per exit code; consoles filter on the id. Never renumber, as the exit codes.
-constexpr std::array<Outcome, 16> kOutcomes{{
+constexpr std::array<Outcome, 17> kOutcomes{{
     {ExitCode::Done, 1000, EventLevel::Information, "выполнено"},
     {ExitCode::Unexpected, 1001, EventLevel::Error, "непредвиденная ошибка"},
     {ExitCode::BadSwitches, 1002, EventLevel::Error, "ключи, файл ответов, каталог регистратуры или каталог установки не приняты"},
@@ -31,6 +31,7 @@ constexpr std::array<Outcome, 16> kOutcomes{{
     {ExitCode::RestartStarted, 1013, EventLevel::Warning, "выполнено; установщик драйвера начал перезагрузку"},
     {ExitCode::RestartNeeded, 1014, EventLevel::Warning, "выполнено; для драйвера нужна перезагрузка"},
     {ExitCode::PackageNotRemoved, 1015, EventLevel::Error, "установка принадлежит пакету Windows Installer, и он не удалён"},
+    {ExitCode::DeadlinePassed, 1016, EventLevel::Error, "установка не уложилась в отведённое время (/deadline)"},
 }};
 
 std::string_view KindText(RunKind kind) {

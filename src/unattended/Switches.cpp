@@ -105,6 +105,17 @@ std::string CheckFolder(std::string_view value, const std::string& label) {
     return folder;
 }
 
+// Whole minutes, from 1 to a week.
+std::chrono::minutes ParseDeadline(std::string_view value, const std::string& label) {
+    unsigned minutes = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), minutes);
+    if (error != std::errc{} || end != value.data() + value.size() || minutes < 1 ||
+        std::chrono::minutes(minutes) > kLongestDeadline) {
+        Refuse(label, "нужно число минут от 1 до " + std::to_string(kLongestDeadline.count()));
+    }
+    return std::chrono::minutes(minutes);
+}
+
 template <typename T>
 void SetOnce(std::optional<T>& answer, T value, const std::string& label) {
     if (answer) Refuse(label, "указан дважды");
@@ -186,6 +197,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (name == "config" || name == "log" || name == "package") {
             if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=ФАЙЛ)");
             SetOnce(name == "config" ? line.configFile : name == "log" ? line.logFile : line.packageFile, value, label);
+        } else if (name == "deadline") {
+            if (value.empty()) Refuse(label, "нет значения (нужно /deadline=МИНУТЫ)");
+            SetOnce(line.deadline, ParseDeadline(value, label), label);
         } else if (name == "driverafter") {
             if (value.empty()) Refuse(label, "нет значения (нужно /driverafter=ПАПКА)");
             std::string folder = CheckFolder(value, label);
@@ -209,21 +223,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         if (!line.silent) Refuse("Ключ /driverafter", "действует только вместе с /silent");
         if (uninstall) Refuse("Ключ /uninstall", "не применяется вместе с /driverafter");
         if (AnyAnswer(line.answers)) Refuse("Ключ " + FirstAnswerSwitch(line.answers), "не применяется вместе с /driverafter");
-        if (line.configFile || line.packageFile) {
-            Refuse(line.configFile ? "Ключ /config" : "Ключ /package", "не применяется вместе с /driverafter");
+        if (line.configFile || line.packageFile || line.deadline) {
+            Refuse(line.configFile ? "Ключ /config" : line.packageFile ? "Ключ /package" : "Ключ /deadline",
+                   "не применяется вместе с /driverafter");
         }
         line.mode = Mode::DriverAfterPackage;
     } else if (uninstall) {
         if (AnyAnswer(line.answers)) Refuse("Ключ " + FirstAnswerSwitch(line.answers), "не применяется при удалении (/uninstall)");
         if (line.configFile) Refuse("Ключ /config", "не применяется при удалении (/uninstall)");
+        if (line.deadline) Refuse("Ключ /deadline", "не применяется при удалении (/uninstall)");
         line.mode = Mode::Uninstall;
     } else if (line.silent) {
         line.mode = Mode::Install;
-    } else if (AnyAnswer(line.answers) || line.configFile || line.logFile || line.packageFile) {
+    } else if (AnyAnswer(line.answers) || line.configFile || line.logFile || line.packageFile || line.deadline) {
         const std::string first = AnyAnswer(line.answers) ? FirstAnswerSwitch(line.answers)
                                   : line.configFile      ? "/config"
                                   : line.logFile         ? "/log"
-                                                         : "/package";
+                                  : line.packageFile     ? "/package"
+                                                         : "/deadline";
         Refuse("Ключ " + first, "действует только вместе с /silent");
     }
     return line;
@@ -262,7 +279,7 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
         const std::size_t equals = argument.find('=');
         const std::string name = isSwitch ? Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1)) : std::string{};
         const bool known = isSwitch && (FindKey(name) || IsSilentName(name) || name == "uninstall" || name == "config" ||
-                                        name == "log" || name == "package" || name == "driverafter" || name == "?" || name == "help");
+                                        name == "log" || name == "package" || name == "driverafter" || name == "deadline" || name == "?" || name == "help");
         if (!known) {
             text += "(?)";
         } else if (equals == std::string::npos) {
@@ -374,7 +391,8 @@ std::string UsageText() {
            "Установка без участия пользователя:\r\n"
            "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
            "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
-           "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n\r\n"
+           "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
+           "    [/deadline=МИНУТЫ] (по умолчанию " + std::to_string(kDefaultDeadline.count()) + ")\r\n\r\n"
            "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
            "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
            "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"
@@ -382,7 +400,8 @@ std::string UsageText() {
            "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
            "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
            "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
-           "1618 - идёт другая установка, 3010 - нужна перезагрузка для драйвера.";
+           "1460 - установка не уложилась в /deadline, 1618 - идёт другая установка,\r\n"
+           "3010 - нужна перезагрузка для драйвера.";
 }
 
 }  // namespace vel::unattended

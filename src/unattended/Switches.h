@@ -3,6 +3,7 @@
 // merged before anything is done on the machine. Plain C++ without windows.h (texts are
 // UTF-8), so that it also builds natively for the sanitizers.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,16 @@ struct CommandLine {
     // package in the install folder FOLDER (ending in a backslash) is installed once Windows
     // Installer's installation under way has ended. The package's run starts this itself.
     std::optional<std::string> driverFolder;
+    // "/deadline=MINUTES": how long an install may take in all before it gives up, having
+    // replaced nothing (kDefaultDeadline when not given).
+    std::optional<std::chrono::minutes> deadline;
     Answers answers;  // from the command line only
 };
+
+// The longest an install takes unless /deadline says otherwise: well above the slowest link's
+// whole run, well below the days a peer that trickles above the least rate could hold it.
+inline constexpr std::chrono::minutes kDefaultDeadline{240};
+inline constexpr std::chrono::minutes kLongestDeadline{7 * 24 * 60};
 
 // The switch (or INI key) that a bad value came with, for the log line and the exit code.
 // Raised as vel::Error, whose text names the switch.

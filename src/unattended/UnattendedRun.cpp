@@ -197,6 +197,7 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
     if (line.mode == Mode::Install) {
         InstallRun run;
         run.byPackage = line.packageFile.has_value();
+        run.deadline = line.deadline.value_or(kDefaultDeadline);
         try {
             run.answers = CollectAnswers(line, log);
         } catch (const Error& error) {

@@ -214,7 +214,8 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
     }
 }
 
-TEST_F(InstallRunTest, ThirdPackageFailingAfterTheFirstWasSavedEndsTheRunWithItsMessage) {
+// Nothing is replaced until every package is here: the earlier files stay as they were.
+TEST_F(InstallRunTest, ThirdPackageFailingEndsTheRunWithItsMessageAndReplacesNothing) {
     const struct {
         const char* note;
         std::string answer;
@@ -226,7 +227,8 @@ TEST_F(InstallRunTest, ThirdPackageFailingAfterTheFirstWasSavedEndsTheRunWithIts
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
         boxes->shown.clear();
-        DeleteFileW(InstalledFile(L"vel_client.exe").c_str());
+        CreateDirectoryW(install.c_str(), nullptr);
+        WriteAll(InstalledFile(L"vel_client.exe"), "the earlier client program");
         auto peer = Serve({Ok(Body(120000, 'c')), Ok(Body(120000, 'd')), c.answer});
         Click("installButton");
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{kServiceFailed});
@@ -234,8 +236,10 @@ TEST_F(InstallRunTest, ThirdPackageFailingAfterTheFirstWasSavedEndsTheRunWithIts
         EXPECT_TRUE(form->progressPanel->Visible());
         EXPECT_EQ(form->progressStatusLabel->Text(), L"Загрузка программы vel_service.exe");
         EXPECT_EQ(form->progressBar->Position(), 0);
-        EXPECT_EQ(ReadAll(InstalledFile(L"vel_client.exe")), Body(120000, 'c'));
+        EXPECT_EQ(ReadAll(InstalledFile(L"vel_client.exe")), "the earlier client program");
+        EXPECT_FALSE(Exists(InstalledFile(L"VFPOLEDBSetup.msi")));
         EXPECT_FALSE(Exists(InstalledFile(L"vel_service.exe")));
+        for (const std::wstring& name : FilesIn(install)) EXPECT_EQ(name.find(L".part"), std::wstring::npos) << Narrow(name);
         EXPECT_FALSE(Exists(InstalledFile(L"serv.bat")));
         EXPECT_TRUE(startedScripts.empty());
         EXPECT_FALSE(Exists(desktop + L"\\vel_client.exe.lnk"));

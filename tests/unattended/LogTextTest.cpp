@@ -65,6 +65,7 @@ TEST(RunEvent, EachExitCodeHasItsOwnId) {
         {ExitCode::UninstallIncomplete, 1010, EventLevel::Error}, {ExitCode::Cancelled, 1011, EventLevel::Warning},
         {ExitCode::AnotherInstallation, 1012, EventLevel::Warning}, {ExitCode::RestartStarted, 1013, EventLevel::Warning},
         {ExitCode::RestartNeeded, 1014, EventLevel::Warning}, {ExitCode::PackageNotRemoved, 1015, EventLevel::Error},
+        {ExitCode::DeadlinePassed, 1016, EventLevel::Error},
     };
     for (const auto& c : cases) {
         const int code = static_cast<int>(c.code);

@@ -40,6 +40,11 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(ParseCommandLine({"/silent", "/uninstall", "/package=C:\\x.msi"}).mode, Mode::Uninstall);
 
     // The driver's installation that the package's run leaves for after the package's own.
+    // The install's deadline: none given, the default; whole minutes up to a week.
+    EXPECT_EQ(ParseCommandLine({"/silent"}).deadline, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"/silent", "/deadline=1"}).deadline, std::chrono::minutes(1));
+    EXPECT_EQ(ParseCommandLine({"/silent", "/DEADLINE=10080"}).deadline, std::chrono::minutes(10080));
+
     const CommandLine driver = ParseCommandLine({"/silent", "/driverafter=C:\\Vel server", "/log=C:\\logs\\vel.log"});
     EXPECT_EQ(driver.mode, Mode::DriverAfterPackage);
     EXPECT_EQ(driver.driverFolder, "C:\\Vel server\\");
@@ -132,6 +137,16 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
         {{"/silent", "/driverafter=C:\\vel", "/code=10001"}, "Ключ /code: не применяется вместе с /driverafter", {"10001"}},
         {{"/silent", "/uninstall", "/driverafter=C:\\vel"}, "Ключ /uninstall: не применяется вместе с /driverafter", {}},
         {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"}, "Ключ /package: не применяется вместе с /driverafter", {"a.msi"}},
+        {{"/deadline=90"}, "Ключ /deadline: действует только вместе с /silent", {}},
+        {{"/silent", "/deadline="}, "Ключ /deadline: нет значения", {}},
+        {{"/silent", "/deadline=0"}, "Ключ /deadline: нужно число минут от 1 до 10080", {}},
+        {{"/silent", "/deadline=10081"}, "Ключ /deadline: нужно число минут от 1 до 10080", {}},
+        {{"/silent", "/deadline=-5"}, "Ключ /deadline: нужно число минут", {}},
+        {{"/silent", "/deadline=2h"}, "Ключ /deadline: нужно число минут", {"2h"}},
+        {{"/silent", "/deadline=99999999999"}, "Ключ /deadline: нужно число минут", {"99999999999"}},
+        {{"/silent", "/deadline=60", "/deadline=90"}, "Ключ /deadline: указан дважды", {}},
+        {{"/uninstall", "/silent", "/deadline=60"}, "Ключ /deadline: не применяется при удалении", {}},
+        {{"/silent", "/driverafter=C:\\vel", "/deadline=60"}, "Ключ /deadline: не применяется вместе с /driverafter", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());

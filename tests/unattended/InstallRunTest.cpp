@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -419,6 +420,42 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
         EXPECT_TRUE(recorded.steps.empty());
         EXPECT_EQ(machine.Log().find("service-remove"), std::string::npos) << machine.Log();
     }
+}
+
+// A peer that sends a package slowly, yet above the least rate, for longer than the run may take:
+// the run ends at its deadline with its own exit code and log line, and nothing of the earlier
+// installation replaced, no temporary file left.
+TEST(UnattendedInstall, ADeadlineEndsASlowRunWithNothingReplaced) {
+    Machine machine;
+    InstallEarlier(machine);
+    const std::vector<std::string> before = Snapshot(machine);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n";
+    std::vector<LoopbackPeer::Script> scripts;
+    scripts.push_back(LoopbackPeer::Script().Request().Answer(Ok("1")).Hangup());
+    scripts.push_back(LoopbackPeer::Script().Request().Answer(head).Trickle(std::string(40000, 'p'), 4096, 400).Stall());
+    LoopbackPeer peer(std::move(scripts));
+    Answers answers = machine.AllAnswers(peer.Port());
+    answers.removeServices = true;
+
+    InstallRun run;
+    run.answers = answers;
+    run.shortcutForAllUsers = false;
+    run.deadline = std::chrono::seconds(2);
+    bool stepRun = false;
+    run.runStep = [&](const ServiceStep&, const std::wstring&) -> std::optional<unsigned long> {
+        stepRun = true;
+        return 0;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    {
+        RunLog log(machine.logPath);
+        EXPECT_EQ(run.Run(log), ExitCode::DeadlinePassed);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the slow peer held the run";
+    EXPECT_NE(machine.Log().find("\tdeadline\tfailed\tустановка не закончилась за 2 с (ключ /deadline): ничего не заменено"),
+              std::string::npos) << machine.Log();
+    EXPECT_EQ(Snapshot(machine), before);
+    EXPECT_FALSE(stepRun);
 }
 
 // A start-up script runs the same install at every boot: each run finds this program's own

@@ -36,8 +36,6 @@ void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()
     for (int attempt = 0; attempt < 50 && !DeleteFileIfPresent(imagePath); ++attempt) SleepWhile(100ms, whileWaiting);
 }
 
-}  // namespace
-
 // The folder of a service's program as its key names it ("C:\\velserver\\" for
 // "C:\\velserver\\vel_service.exe" or the same in quotes), empty when it names none.
 std::wstring ProgramFolderOf(const Registry& key) {
@@ -46,6 +44,8 @@ std::wstring ProgramFolderOf(const Registry& key) {
     const std::size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
 }
+
+}  // namespace
 
 ServicesFound FindServices(Registry& oldKey, Registry& currentKey) {
     ServicesFound found;

@@ -20,7 +20,7 @@ std::size_t Characters(std::string_view utf8) {
 
 }  // namespace
 
-std::string FormatLogLine(const LogTime& time, std::string_view step, std::string_view outcome,
+std::string FormatLogLine(const LocalDateTime& time, std::string_view step, std::string_view outcome,
                           std::string_view message) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,

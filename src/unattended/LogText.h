@@ -6,15 +6,13 @@
 #include <string_view>
 #include <vector>
 
-namespace vel::unattended {
+#include "system/Clock.h"
 
-struct LogTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
+namespace vel::unattended {
 
 // One line, CR LF at its end. Line breaks and tabs inside the fields become blanks, so that
 // a message of several lines stays one line of the log.
-std::string FormatLogLine(const LogTime& time, std::string_view step, std::string_view outcome,
+std::string FormatLogLine(const LocalDateTime& time, std::string_view step, std::string_view outcome,
                           std::string_view message);
 
 // Log lines are made from what the run knows (steps, folders, exit codes, switch names), so that

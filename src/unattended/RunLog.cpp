@@ -46,7 +46,7 @@ void RunLog::Add(std::string_view step, std::string_view outcome, std::string_vi
     const LocalDateTime now = LocalNow();
     const std::string hidden = LogMessage(message, secrets_);
     if (outcome == "failed") lastFailure_ = hidden;
-    const std::string line = FormatLogLine({now.year, now.month, now.day, now.hour, now.minute, now.second}, step, outcome, hidden);
+    const std::string line = FormatLogLine(now, step, outcome, hidden);
     file_.Write(line);
     if (echo_) WriteStandardOutput(line);
 }

@@ -53,9 +53,6 @@ struct CommandLine {
 inline constexpr std::chrono::minutes kDefaultDeadline{240};
 inline constexpr std::chrono::minutes kLongestDeadline{7 * 24 * 60};
 
-// The switch (or INI key) that a bad value came with, for the log line and the exit code.
-// Raised as vel::Error, whose text names the switch.
-
 // Reads the program's arguments (without the program's own name). Raises vel::Error naming the
 // switch, or for an argument that is no known switch its position (from 1): a stray argument, an
 // unknown switch, a missing value or an empty one (taken only for the optional proxy answers,

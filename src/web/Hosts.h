@@ -12,6 +12,5 @@ inline constexpr std::string_view kLoginPath = "/com/online/server.php";
 
 // File host: serves the packages from its upload folder.
 inline constexpr std::string_view kFileHost = "files.vel-zapis.ru";
-inline constexpr std::string_view kUploadPath = "/upload/";
 
 }  // namespace vel::web

@@ -1,23 +1,3 @@
-// The wizard window as made from its layout: every control's kind, parent, box, text, font,
-// colours and first state, the keyboard order of each page, the edit fields' behaviour and
-// the window's own frame, caption and icons.
-
-#include <windows.h>
-
-#include <algorithm>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "support/PlacedBox.h"
-#include "support/WizardFixture.h"
-#include "system/WideText.h"
-#include "ui/Bevel.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/DriveComboBox.h"
-#include "ui/Image.h"
-#include "ui/PictureButton.h"
-
 // The wizard window as made from its layout: every row of the layout table made into its
 // control (kind, parent, box, caption, look, first state), what the table leaves to run time
 // (boxes that follow the client area, the text or the system; texts filled in), the keyboard
@@ -27,9 +7,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/Layout.h"
+#include "support/PlacedBox.h"
 #include "support/WizardFixture.h"
 #include "system/WideText.h"
 #include "ui/Bevel.h"

@@ -14,6 +14,7 @@ class FileWriter : public web::BodyWriter {
 public:
     explicit FileWriter(ReplacingFile& file) : file_(file) {}
     void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
+    void Restart() override { file_.Restart(); }
 
 private:
     ReplacingFile& file_;

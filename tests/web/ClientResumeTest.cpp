@@ -52,11 +52,12 @@ std::string RangeLines(std::size_t from, const std::string& validator) {
     return "Range: bytes=" + std::to_string(from) + "-\r\nIf-Range: " + validator + "\r\n";
 }
 
-// The first connection: the login (which sets a cookie), then the package request.
+// The first connection: the login (which sets a cookie for the service's hosts), then the
+// package request.
 Script LoginThen() {
     return std::move(Script()
                          .Request()
-                         .Answer("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Path=/\r\nContent-Length: 1\r\n\r\n1")
+                         .Answer("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Domain=vel-zapis.ru; Path=/\r\nContent-Length: 1\r\n\r\n1")
                          .Request());
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A streamed body (a package) over the requests it takes: when its connection breaks off part-way,
+// A streamed body (a package) over the requests it takes: when its connection breaks off midway,
 // the rest is asked for by range where the answer that began it allows, else the whole body
 // again. What to ask for, how each answer's body joins what was saved, and the ceiling on its
 // size; plain C++, no sockets (the client runs the requests).

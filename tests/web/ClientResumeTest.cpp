@@ -1,4 +1,4 @@
-// A package whose connection breaks off part-way, fetched into a file beside its target through
+// A package whose connection breaks off midway, fetched into a file beside its target through
 // a proxy with basic authentication, after a login that set a cookie: what is asked for again,
 // what ends up on disk, what the bar is told; and the ceiling on a package's size.
 
@@ -43,11 +43,11 @@ const std::string kBody = Package();
 std::string Whole(const std::string& extra) {
     return "HTTP/1.1 200 OK\r\n" + extra + "Content-Length: " + std::to_string(kSize) + "\r\n\r\n";
 }
-std::string Partial(std::size_t first, std::size_t last, std::size_t complete) {
+std::string RangeAnswer(std::size_t first, std::size_t last, std::size_t complete) {
     return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) +
            "/" + std::to_string(complete) + "\r\nContent-Length: " + std::to_string(last + 1 - first) + "\r\n\r\n";
 }
-std::string Rest(std::size_t from) { return Partial(from, kSize - 1, kSize) + kBody.substr(from); }
+std::string Rest(std::size_t from) { return RangeAnswer(from, kSize - 1, kSize) + kBody.substr(from); }
 std::string RangeLines(std::size_t from, const std::string& validator) {
     return "Range: bytes=" + std::to_string(from) + "-\r\nIf-Range: " + validator + "\r\n";
 }
@@ -187,7 +187,7 @@ TEST(ClientResume, BodiesCutPartWay) {
          {"", RangeLines(kCut, "\"v1\"")}, 0, true, ""},
         {"cut twice, each time the rest of what was saved",
          {LoginThen().Answer(cutFirst).Hangup(),
-          Script().Request().Answer(Partial(kCut, kSize - 1, kSize) + kBody.substr(kCut, 50000)).Hangup(),
+          Script().Request().Answer(RangeAnswer(kCut, kSize - 1, kSize) + kBody.substr(kCut, 50000)).Hangup(),
           Script().Request().Answer(Rest(kCut + 50000))},
          {"", RangeLines(kCut, "\"v1\""), RangeLines(kCut + 50000, "\"v1\"")}, 0, true, ""},
         {"Last-Modified names the body",
@@ -195,7 +195,7 @@ TEST(ClientResume, BodiesCutPartWay) {
          {"", RangeLines(kCut, date)}, 0, true, ""},
         {"206 for another range: the whole body asked for again",
          {LoginThen().Answer(cutFirst).Hangup(),
-          Script().Request().Answer(Partial(0, kSize - 1, kSize) + kBody),
+          Script().Request().Answer(RangeAnswer(0, kSize - 1, kSize) + kBody),
           Script().Request().Answer(Whole("") + kBody)},
          {"", RangeLines(kCut, "\"v1\""), ""}, 1, false, ""},
         {"200 to the range request: taken whole from its first byte",

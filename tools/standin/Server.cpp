@@ -204,7 +204,7 @@ void Server::Serve(Peer& peer) {
         if (close) headers += "Connection: close\r\n";
         const std::string bytes = Head(answer.status, answer.reason, headers, answer.body.size());
         if (answer.cutAfter) {
-            // The head announces the whole body; the connection closes part-way through it.
+            // The head announces the whole body; the connection closes midway through it.
             if (peer.Send(bytes)) peer.Send(std::string_view(answer.body).substr(0, *answer.cutAfter));
             Log(peer, request, answer.status, *answer.cutAfter, "cut after " + std::to_string(*answer.cutAfter) + " bytes");
             return;

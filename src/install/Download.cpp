@@ -24,6 +24,7 @@ public:
         if (free && *free < needed) throw Error(NoRoomText(needed, *free));
     }
     void Write(std::span<const std::uint8_t> bytes) override { file_.Write(bytes); }
+    void Restart() override { file_.Restart(); }
 
 private:
     ReplacingFile& file_;

@@ -69,6 +69,13 @@ void ReplacingFile::Write(std::string_view bytes) {
     Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+void ReplacingFile::Restart() {
+    if (handle_ == nullptr) RaiseIoError(ERROR_INVALID_HANDLE);
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) RaiseIoError(GetLastError());
+    size_ = 0;
+}
+
 void ReplacingFile::Close() {
     if (handle_ == nullptr) RaiseIoError(ERROR_INVALID_HANDLE);
     const bool flushed = FlushFileBuffers(handle_) != FALSE;

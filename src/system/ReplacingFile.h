@@ -26,6 +26,8 @@ public:
     void Write(std::span<const std::uint8_t> bytes);
     void Write(std::string_view bytes);
     std::uint64_t Size() const { return size_; }
+    // Empties the temporary file: what was written is dropped, the next Write starts it anew.
+    void Restart();
 
     // Flushes, closes and moves the file over the target (replacing it, written through).
     void Commit();

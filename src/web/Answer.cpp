@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "system/Error.h"
 #include "web/SocketErrors.h"
@@ -24,6 +25,10 @@ std::int32_t Clamp32(std::uint64_t value) {
 
 std::string CapText(std::string_view what, std::size_t cap) {
     return std::string(what) + " exceeds the limit of " + std::to_string(cap) + " bytes.";
+}
+
+std::string BodyCapText(const AnswerLimits& limits) {
+    return limits.bodyCapText.empty() ? CapText("The body of the answer", limits.bodyCap) : limits.bodyCapText;
 }
 
 // What the bytes of lines are counted against: the header section's budget, or the cap of the
@@ -142,13 +147,14 @@ private:
 // body (chunk-size lines with their extensions, line ends, trailers) counts against the same cap.
 class Sink final : public Meter {
 public:
-    Sink(BodyWriter* keep, std::size_t cap) : keep_(keep), cap_(cap) {}
+    Sink(BodyWriter* keep, std::size_t cap, std::string capText)
+        : keep_(keep), cap_(cap), capText_(std::move(capText)) {}
 
     std::size_t Left() const override { return cap_ - count_; }
     void Spend(std::size_t n) override {
         if (n > cap_ - count_) {
             if (keep_ == nullptr) throw DrainCapReached{};
-            throw Error(CapText("The body of the answer", cap_));
+            throw Error(capText_);
         }
         count_ += n;
     }
@@ -161,6 +167,7 @@ public:
 private:
     BodyWriter* keep_;
     std::size_t cap_;
+    std::string capText_;
     std::size_t count_ = 0;
 };
 
@@ -409,7 +416,8 @@ bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
 }
 
 int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
-                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable) {
+                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable,
+                  const HeadCheck& checkHead) {
     reusable = false;
     Input in(source, limits.idleMs);
     AnswerHead head;
@@ -421,15 +429,16 @@ int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEven
         throw Error(SocketErrorText(kWsaTimedOut));
     }
     StoreCookies(head, cookies, origin);
+    if (checkHead) checkHead(head);
 
     const bool success = head.status >= 200 && head.status < 300 && head.Find("Location") == nullptr;
     if (success) {
         const BodyPlan plan = PlanBody(head);
         if (plan.framing == Framing::Length && plan.length > limits.bodyCap) {
-            throw Error(CapText("The body of the answer", limits.bodyCap));
+            throw Error(BodyCapText(limits));
         }
         if (plan.framing == Framing::Length) body.Expect(plan.length);
-        Sink sink(&body, limits.bodyCap);
+        Sink sink(&body, limits.bodyCap, BodyCapText(limits));
         try {
             ReadBody(in, plan, sink, events);
         } catch (const PeerClosed&) {
@@ -448,7 +457,7 @@ int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEven
     bool drained = false;
     try {
         const BodyPlan plan = PlanBody(head);
-        Sink sink(nullptr, limits.drainCap);
+        Sink sink(nullptr, limits.drainCap, {});
         ReadBody(in, plan, sink, events);
         drained = plan.framing != Framing::ToClose;
     } catch (const WaitExpired&) {

@@ -54,6 +54,8 @@ struct AnswerLimits {
     // The body caps count a chunked body whole: its data, chunk-size lines, extensions, trailers.
     std::size_t bodyCap = 256u << 20;      // body of a 2xx answer
     std::size_t drainCap = 1u << 20;       // body of a failed answer read before giving up on it
+    // The error of a body past bodyCap; empty: "The body of the answer exceeds the limit of N bytes."
+    std::string bodyCapText;
 };
 
 struct AnswerHead {
@@ -78,7 +80,11 @@ struct RequestOrigin {
     std::string_view path;  // without the query
 };
 
-// Reads one answer. Interim 1xx answers are skipped. The cookies it sets go into `cookies`.
+// Sees the final answer's head before its body is read; may raise to leave the body unread.
+using HeadCheck = std::function<void(const AnswerHead& head)>;
+
+// Reads one answer. Interim 1xx answers are skipped. The cookies it sets go into `cookies`;
+// then `checkHead`, when given, sees the head.
 // A 2xx answer without Location hands its body to `body` as it arrives and returns its status
 // code. Any other answer has its body read and dropped (each wait limits.failedBodyMs), then
 // raises vel::Error with the status line. `reusable` tells afterwards, also after an error,
@@ -86,7 +92,8 @@ struct RequestOrigin {
 // kReadTimeoutText, kMaxLineText, the Windows Sockets time-out text, cap and framing errors with
 // their own texts, and whatever the source raises.
 int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
-                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable);
+                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable,
+                  const HeadCheck& checkHead = {});
 // The same with the body kept in `body` (cleared first).
 int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,

@@ -12,9 +12,12 @@ namespace vel::web {
 class BodyWriter {
 public:
     virtual ~BodyWriter() = default;
-    // The length the answer announces, before its first byte; a hint only.
+    // The length of the whole body, before its first byte, when the answer announces it; a hint
+    // only. A body taken up again after a broken connection does not announce it again.
     virtual void Expect(std::uint64_t length) { (void)length; }
     virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+    // Drops everything written so far: the body starts again from its first byte.
+    virtual void Restart() = 0;
 };
 
 // Keeps the body in a vector, which it empties first.
@@ -28,6 +31,7 @@ public:
         into_.reserve(static_cast<std::size_t>(length < kReserveCap ? length : kReserveCap));
     }
     void Write(std::span<const std::uint8_t> bytes) override { into_.insert(into_.end(), bytes.begin(), bytes.end()); }
+    void Restart() override { into_.clear(); }
 
 private:
     std::vector<std::uint8_t>& into_;

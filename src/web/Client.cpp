@@ -24,6 +24,8 @@ class Client::Connection : public ByteSource {
 public:
     // Makes sure a connection to host:port is open. True when an open one is reused.
     bool Open(const std::string& host, std::uint16_t port, int connectMs) {
+        peerGone_ = false;
+        timedOut_ = false;
         if (socket_.Valid() && host == host_ && port == port_ && IsIdle()) return true;
         Close();
         socket_ = Connect(host, port, connectMs, onWait);
@@ -37,12 +39,15 @@ public:
     void BeginExchange(int slowWindowMs, std::size_t minBytesPerSecond) {
         received_ = 0;
         peerGone_ = false;
+        timedOut_ = false;
         started_ = GetTickCount64();
         slowWindowMs_ = slowWindowMs;
         minBytesPerSecond_ = minBytesPerSecond;
     }
     std::size_t Received() const { return received_; }
     bool PeerGone() const { return peerGone_; }
+    // Whether the exchange broke off: the peer closed or reset the connection, or went silent.
+    bool BrokeOff() const { return peerGone_ || timedOut_; }
 
     void Send(const std::string& bytes, int waitMs) {
         std::size_t sent = 0;
@@ -64,7 +69,7 @@ public:
     std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) override {
         const int capacity = static_cast<int>(std::min<std::size_t>(into.size(), 1u << 30));
         for (;;) {
-            if (TooSlow()) return std::nullopt;
+            if (TooSlow()) return TimedOut();
             const int n = recv(socket_.Get(), reinterpret_cast<char*>(into.data()), capacity, 0);
             if (n > 0) {
                 received_ += static_cast<std::size_t>(n);
@@ -75,7 +80,7 @@ public:
                 return 0;
             }
             if (const int code = WSAGetLastError(); code != WSAEWOULDBLOCK) Fail(code);
-            if (!Await(Wait::Read, timeoutMs)) return std::nullopt;
+            if (!Await(Wait::Read, timeoutMs)) return TimedOut();
         }
     }
 
@@ -83,6 +88,11 @@ public:
     std::function<void()> onWait;
 
 private:
+    std::nullopt_t TimedOut() {
+        timedOut_ = true;
+        return std::nullopt;
+    }
+
     // Whether the answer so far has come slower than the least rate, once its window is over.
     bool TooSlow() const {
         const std::uint64_t elapsed = GetTickCount64() - started_;
@@ -110,6 +120,7 @@ private:
     std::uint16_t port_ = 0;
     std::size_t received_ = 0;
     bool peerGone_ = false;
+    bool timedOut_ = false;
     std::uint64_t started_ = 0;
     int slowWindowMs_ = 0;
     std::size_t minBytesPerSecond_ = 0;
@@ -120,28 +131,65 @@ Client::Client() = default;
 
 Client::~Client() = default;
 
+AnswerLimits Client::AnswerLimitsFor(std::size_t bodyCap) const {
+    return {limits.idleMs, limits.failedBodyMs, limits.headerCap, bodyCap, limits.drainCap, {}};
+}
+
 std::string Client::Get(const std::string& url) {
     std::vector<std::uint8_t> body;
     VectorWriter writer(body);
-    Fetch(url, writer, limits.textBodyCap);
+    Fetch(url, writer, *this, AnswerLimitsFor(limits.textBodyCap));
     return std::string(body.begin(), body.end());
 }
 
 void Client::Get(const std::string& url, std::vector<std::uint8_t>& into) {
     VectorWriter writer(into);
-    Fetch(url, writer, limits.bodyCap);
+    Fetch(url, writer, *this, AnswerLimitsFor(limits.bodyCap));
 }
 
-void Client::Get(const std::string& url, BodyWriter& into) { Fetch(url, into, limits.streamCap); }
+void Client::Get(const std::string& url, BodyWriter& into) {
+    AnswerLimits answerLimits = AnswerLimitsFor(limits.streamCap);
+    answerLimits.bodyCapText = CeilingText(limits.streamCap);
+    BodyTransfer transfer(into, *this, limits.streamCap);
+    const HeadCheck checkHead = [&transfer](const AnswerHead& head) { transfer.CheckHead(head); };
+    std::string lastBreak;  // the error of the last exchange that broke off
+    for (int retry = 0;; ++retry) {
+        const std::optional<RangeRequest> range = transfer.NextRange();
+        transfer.BeginRequest(range);
+        try {
+            Fetch(url, transfer.Writer(), transfer.Events(), answerLimits, range, checkHead);
+            transfer.Finish();
+            return;
+        } catch (const BodyTransfer::StartOver&) {
+            // Only a range request gets here, so an exchange broke off before it.
+            if (retry >= kMaxBodyRetries) throw Error(lastBreak);
+        } catch (const Error& error) {
+            const bool brokeOff = connection_ && connection_->BrokeOff() && transfer.Saved() > 0;
+            if (!brokeOff || transfer.WriterFailed() || retry >= kMaxBodyRetries) throw;
+            lastBreak = error.Message();
+        }
+        Pause(limits.retryPauseMs);
+    }
+}
 
-void Client::Fetch(const std::string& text, BodyWriter& into, std::size_t bodyCap) {
+void Client::Pause(int ms) const {
+    constexpr int kSliceMs = 100;
+    for (int left = ms; left > 0; left -= kSliceMs) {
+        Sleep(static_cast<DWORD>(std::min(left, kSliceMs)));
+        if (onWait) onWait();
+    }
+}
+
+void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& events,
+                   const AnswerLimits& answerLimits, const std::optional<RangeRequest>& range,
+                   const HeadCheck& checkHead) {
     const Url url = SplitUrl(text);
     if (proxy.Used()) CheckProxyPort(proxy.port, std::to_string(proxy.port));
     const std::string& peerHost = proxy.Used() ? proxy.host : url.host;
     const auto peerPort = proxy.Used() ? static_cast<std::uint16_t>(proxy.port) : url.port;
     const std::string path = url.Path();
-    const std::string request = BuildGetRequest(url, proxy, cookies_.CookieHeader(url.host, path, CookieNow()));
-    const AnswerLimits answerLimits{limits.idleMs, limits.failedBodyMs, limits.headerCap, bodyCap, limits.drainCap};
+    const std::string request =
+        BuildGetRequest(url, proxy, cookies_.CookieHeader(url.host, path, CookieNow()), range);
 
     // A kept connection may have been dropped by the server just as the request went out; the
     // request is then sent once more on a new connection.
@@ -153,7 +201,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, std::size_t bodyCa
         bool reusable = false;
         try {
             connection_->Send(request, limits.idleMs);
-            ReceiveAnswer(*connection_, answerLimits, *this, cookies_, {url.host, path}, into, reusable);
+            ReceiveAnswer(*connection_, answerLimits, events, cookies_, {url.host, path}, into, reusable, checkHead);
         } catch (const Error&) {
             const bool stale = reused && attempt == 0 && connection_->Received() == 0 && connection_->PeerGone();
             if (!reusable) connection_->Close();

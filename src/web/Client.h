@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "web/BodyWriter.h"
 #include "web/Cookies.h"
 #include "web/Request.h"
+#include "web/Resume.h"
 
 namespace vel::web {
 
@@ -33,8 +35,9 @@ public:
         std::size_t headerCap = 1u << 20;         // status line and headers of one answer
         std::size_t textBodyCap = 1u << 20;       // body returned as text (the login answer)
         std::size_t bodyCap = 256u << 20;         // body delivered into a buffer in memory
-        std::size_t streamCap = std::size_t(4) << 30;  // body handed on as it arrives (a package to disk)
+        std::size_t streamCap = kPackageCeiling;  // body handed on as it arrives (a package to disk)
         std::size_t drainCap = 1u << 20;          // failed answer's body read before dropping the connection
+        int retryPauseMs = kRetryPauseMs;         // before a streamed body is asked for again
     };
 
     ProxySettings proxy;
@@ -53,13 +56,20 @@ public:
     std::string Get(const std::string& url);
     // The same with the body written into `into` (emptied first).
     void Get(const std::string& url, std::vector<std::uint8_t>& into);
-    // The same with the body handed to `into` block by block as it arrives.
+    // The same with the body handed to `into` block by block as it arrives. When the connection
+    // breaks off (closed, reset or silent past idleMs) after some of the body, the body is asked
+    // for again, up to kMaxBodyRetries times with retryPauseMs before each: its rest by range where
+    // the first answer offered that (see Resume.h), else whole, `into` restarted. A body larger
+    // than streamCap is refused with CeilingText.
     void Get(const std::string& url, BodyWriter& into);
 
 private:
     class Connection;
 
-    void Fetch(const std::string& url, BodyWriter& into, std::size_t bodyCap);
+    void Fetch(const std::string& url, BodyWriter& into, const BodyEvents& events, const AnswerLimits& answerLimits,
+               const std::optional<RangeRequest>& range = std::nullopt, const HeadCheck& checkHead = {});
+    AnswerLimits AnswerLimitsFor(std::size_t bodyCap) const;
+    void Pause(int ms) const;
 
     std::unique_ptr<Connection> connection_;
     CookieJar cookies_;

@@ -4,7 +4,8 @@
 
 namespace vel::web {
 
-std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies) {
+std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies,
+                            const std::optional<RangeRequest>& range) {
     const std::string port = std::to_string(url.port);
     std::string request = "GET ";
     if (proxy.Used()) request += "http://" + url.host + ":" + port;
@@ -19,6 +20,10 @@ std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::str
                    Base64Encode(Utf8ToCp1251(proxy.user + ":" + proxy.password)) + "\r\n";
     }
     if (!cookies.empty()) request += "Cookie: " + std::string(cookies) + "\r\n";
+    if (range) {
+        request += "Range: bytes=" + std::to_string(range->from) + "-\r\n";
+        request += "If-Range: " + range->validator + "\r\n";
+    }
     request += "\r\n";
     return request;
 }

@@ -2,6 +2,7 @@
 // The GET request as it goes on the wire.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,17 @@ struct ProxySettings {
     bool Used() const { return !host.empty(); }
 };
 
+// The rest of a body asked for again after its connection broke off: "Range: bytes=<from>-",
+// valid only while the body is still the one `validator` (its ETag or Last-Modified) names.
+struct RangeRequest {
+    std::uint64_t from = 0;
+    std::string validator;
+};
+
 // Request line, Host, Accept, User-Agent, Proxy-Authorization (basic authentication on and a
-// proxy in use), Cookie (when `cookies` is not empty), empty line. Through a proxy the target is
-// absolute: "http://host:port/path?query".
-std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies);
+// proxy in use), Cookie (when `cookies` is not empty), Range and If-Range (when `range` is
+// given), empty line. Through a proxy the target is absolute: "http://host:port/path?query".
+std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies,
+                            const std::optional<RangeRequest>& range = std::nullopt);
 
 }  // namespace vel::web

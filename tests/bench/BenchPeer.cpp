@@ -1,7 +1,11 @@
 // A plain native HTTP peer for the download benchmark: listens on a loopback port and answers
 // every GET (origin or absolute form, through a proxy or not) with a body of the size it was
 // started with, then closes. Prints its port on the first line. Linux only; loopback only.
-//   bench_peer <body bytes>
+//   bench_peer <body bytes> [cut <bytes> ranges|plain]
+// With "cut", the first answer breaks off after <bytes> of its body; with "ranges" the answers
+// offer ranges (Accept-Ranges, an ETag) and "Range: bytes=N-" gets 206 and the rest, with
+// "plain" they offer none. It then prints a line for each answer it sent:
+// "sent <status> head <bytes> body <bytes>".
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,9 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +35,22 @@ bool SendAll(int socket, const char* data, std::size_t size) {
     return true;
 }
 
+struct CutPlan {
+    bool on = false;
+    unsigned long long at = 0;  // body bytes of the first answer
+    bool ranges = false;
+};
+CutPlan cutPlan;
+std::atomic<int> answers = 0;
+std::mutex printLock;
+
+// The N of "Range: bytes=N-", or -1.
+long long RangeFrom(const std::string& request) {
+    const std::size_t at = request.find("\r\nRange: bytes=");
+    if (at == std::string::npos) return -1;
+    return std::strtoll(request.c_str() + at + 15, nullptr, 10);
+}
+
 void Serve(int socket, unsigned long long bodySize) {
     std::string request;
     char buffer[4096];
@@ -40,11 +62,29 @@ void Serve(int socket, unsigned long long bodySize) {
         }
         request.append(buffer, static_cast<std::size_t>(n));
     }
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                             std::to_string(bodySize) + "\r\nConnection: close\r\n\r\n";
+    const int number = answers++;
+    std::string offer;
+    unsigned long long from = 0;
+    if (cutPlan.on && cutPlan.ranges) {
+        offer = "Accept-Ranges: bytes\r\nETag: \"bench-1\"\r\n";
+        const long long range = RangeFrom(request);
+        if (number > 0 && range >= 0 && static_cast<unsigned long long>(range) < bodySize) from = range;
+    }
+    std::string head = from > 0 ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                                      std::to_string(bodySize - 1) + "/" + std::to_string(bodySize) + "\r\n"
+                                : "HTTP/1.1 200 OK\r\n";
+    head += "Content-Type: application/octet-stream\r\n" + offer + "Content-Length: " + std::to_string(bodySize - from) +
+            "\r\nConnection: close\r\n\r\n";
+    unsigned long long sent = bodySize - from;
+    if (cutPlan.on && number == 0 && cutPlan.at < sent) sent = cutPlan.at;
     std::vector<char> block(1 << 20, 'p');
     bool ok = SendAll(socket, head.data(), head.size());
-    for (unsigned long long left = bodySize; ok && left > 0;) {
+    if (cutPlan.on) {
+        const std::lock_guard lock(printLock);
+        std::printf("sent %d head %zu body %llu\n", from > 0 ? 206 : 200, head.size(), sent);
+        std::fflush(stdout);
+    }
+    for (unsigned long long left = sent; ok && left > 0;) {
         const std::size_t n = left < block.size() ? static_cast<std::size_t>(left) : block.size();
         ok = SendAll(socket, block.data(), n);
         left -= n;
@@ -58,10 +98,13 @@ void Serve(int socket, unsigned long long bodySize) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_peer <body bytes>\n");
+    const bool cut = argc == 5 && std::strcmp(argv[2], "cut") == 0 &&
+                     (std::strcmp(argv[4], "ranges") == 0 || std::strcmp(argv[4], "plain") == 0);
+    if (argc != 2 && !cut) {
+        std::fprintf(stderr, "usage: bench_peer <body bytes> [cut <bytes> ranges|plain]\n");
         return 2;
     }
+    if (cut) cutPlan = {true, std::strtoull(argv[3], nullptr, 10), std::strcmp(argv[4], "ranges") == 0};
     signal(SIGPIPE, SIG_IGN);
     const unsigned long long bodySize = std::strtoull(argv[1], nullptr, 10);
     const int listener = socket(AF_INET, SOCK_STREAM, 0);

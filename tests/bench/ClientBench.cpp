@@ -1,7 +1,8 @@
 // Figures of the HTTP client: how fast answers are taken apart in memory, how fast a package
 // comes over a loopback socket, what it costs in memory, what a screen update of the progress
 // panel costs, and (with "package <port> <folder>") one package download onto disk through the
-// wizard's own handlers. Prints figures; asserts nothing.
+// wizard's own handlers ("package-bare": with a bare client; "package-cut": one package whose
+// first answer breaks off). Prints figures; asserts nothing.
 
 #include <windows.h>
 
@@ -22,6 +23,7 @@
 #include "web/Client.h"
 #include "install/Download.h"
 #include "web/LoopbackPeer.h"
+#include "system/Error.h"
 #include "system/WideText.h"
 
 namespace {
@@ -186,10 +188,31 @@ int DownloadBare(int port, const std::wstring& folder) {
     return 0;
 }
 
+// One package with a bare client from a peer whose first answer breaks off (bench_peer's "cut"):
+// how long the download takes in all, the pause before the second request included.
+int DownloadAfterACut(int port, const std::wstring& folder) {
+    vel::web::Client client;
+    client.proxy.host = "127.0.0.1";
+    client.proxy.port = port;
+    std::uint64_t bytes = 0;
+    client.onBodyStart = [&](std::int32_t total) { bytes = std::uint64_t(total); };
+    const auto start = Clock::now();
+    try {
+        vel::DownloadPackage(client, vel::kClientProgram, 1, folder);
+    } catch (const vel::Error& error) {
+        std::printf("failed: %s\n", error.Message().c_str());
+        return 1;
+    }
+    std::printf("%llu bytes %.3f s (a pause of %d ms included)\n", static_cast<unsigned long long>(bytes),
+                Seconds(start), client.limits.retryPauseMs);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wstring(argv[1]) == L"package") return DownloadThroughWizard(_wtoi(argv[2]), argv[3]);
+    if (argc == 4 && std::wstring(argv[1]) == L"package-cut") return DownloadAfterACut(_wtoi(argv[2]), argv[3]);
     if (argc == 4 && std::wstring(argv[1]) == L"package-bare") return DownloadBare(_wtoi(argv[2]), argv[3]);
 
     std::printf("HTTP client figures (Wine, loopback)\n");

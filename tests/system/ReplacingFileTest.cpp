@@ -77,6 +77,23 @@ TEST_F(ReplacingFileTest, CommitPutsTheNewFileInPlace) {
     }
 }
 
+TEST_F(ReplacingFileTest, RestartDropsWhatWasWrittenAndKeepsTheTarget) {
+    Put(old);
+    ReplacingFile file(target);
+    file.Write(std::string(5000, 'a'));
+    file.Restart();
+    EXPECT_EQ(file.Size(), 0u);
+    file.Write("whole");
+    EXPECT_EQ(Read(), old) << "the target is untouched until the commit";
+    file.Commit();
+    EXPECT_EQ(Read(), "whole") << "nothing of the first bytes is left, not even past the new end";
+    EXPECT_THAT(Listing(), ElementsAre(L"serv.bat"));
+
+    ReplacingFile discarded(target);
+    discarded.Discard();
+    EXPECT_THROW(discarded.Restart(), Error) << "nothing left to restart";
+}
+
 TEST_F(ReplacingFileTest, FileGivenUpOnLeavesTheTargetAndNoTemporary) {
     Put(old);
     {

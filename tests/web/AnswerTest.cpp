@@ -238,6 +238,7 @@ class RecordingWriter : public BodyWriter {
 public:
     void Expect(std::uint64_t length) override { calls.push_back("expect " + std::to_string(length)); }
     void Write(std::span<const std::uint8_t> bytes) override { calls.push_back("write " + std::string(bytes.begin(), bytes.end())); }
+    void Restart() override { calls.push_back("restart"); }
 
     std::vector<std::string> calls;
 };

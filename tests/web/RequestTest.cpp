@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ TEST(BuildGetRequest, ExactBytes) {
         ProxySettings proxy;
         std::string cookies;
         std::string bytes;
+        std::optional<RangeRequest> range = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"direct", login, direct, "",
@@ -84,6 +86,11 @@ TEST(BuildGetRequest, ExactBytes) {
          "GET http://online.vel-zapis.ru:80/com/online/server.php?mode=login&id=7&pass=x HTTP/1.1\r\n"
          "Host: online.vel-zapis.ru\r\n" + tail +
          "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\nCookie: a=1; b=2\r\n\r\n"},
+        {"the rest of a body, after everything else", SplitUrl("http://h/upload/x?5"), proxyAuth, "a=1",
+         "GET http://h:80/upload/x?5 HTTP/1.1\r\nHost: h\r\n" + tail +
+             "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\nCookie: a=1\r\n"
+             "Range: bytes=1048576-\r\nIf-Range: \"5f-3a\"\r\n\r\n",
+         RangeRequest{1048576, "\"5f-3a\""}},
         {"other port in Host", SplitUrl("http://127.0.0.1:8081/upload/x?5"), direct, "",
          "GET /upload/x?5 HTTP/1.1\r\nHost: 127.0.0.1:8081\r\n" + tail + "\r\n"},
         {"other port through a proxy", SplitUrl("http://h:8081/x"), proxy, "",
@@ -91,7 +98,7 @@ TEST(BuildGetRequest, ExactBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BuildGetRequest(c.url, c.proxy, c.cookies), c.bytes);
+        EXPECT_EQ(BuildGetRequest(c.url, c.proxy, c.cookies, c.range), c.bytes);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <optional>
@@ -64,7 +66,7 @@ Server::Answer Server::LoginAnswer(const Request& request) const {
     return answer;
 }
 
-Server::Answer Server::UploadAnswer(const std::string& name) const {
+Server::Answer Server::UploadAnswer(const Request& request, const std::string& name) {
     Answer answer;
     std::ifstream file(config_.packages + "/" + name, std::ios::binary);
     if (!IsPackageName(name) || !file) {
@@ -77,13 +79,67 @@ Server::Answer Server::UploadAnswer(const std::string& name) const {
     bytes << file.rdbuf();
     answer.type = "application/octet-stream";
     answer.body = std::move(bytes).str();
+    if (config_.cut != CutMode::None && request.method == "GET") AnswerByRange(request, name, answer);
     return answer;
 }
 
-Server::Answer Server::Route(const Request& request) const {
+// The cut modes: every answer offers ranges and names the package by an ETag (of its bytes, and
+// with --changing-entity of the transfer too); the first transfer of each package breaks off.
+void Server::AnswerByRange(const Request& request, const std::string& name, Answer& answer) {
+    int transfer = 0;
+    {
+        const std::lock_guard lock(transfersLock_);
+        transfer = transfers_[name]++;
+    }
+    const std::size_t size = answer.body.size();
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : answer.body) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    std::string tag = "\"";
+    tag += hex;
+    tag += '-';
+    tag += std::to_string(size);
+    if (config_.cut == CutMode::ChangingEntity) {
+        tag += '-';
+        tag += std::to_string(transfer);
+    }
+    tag += '"';
+    answer.extraHeaders += "Accept-Ranges: bytes\r\nETag: " + tag + "\r\n";
+    if (transfer == 0) {
+        answer.cutAfter = std::min(config_.cutAt.value_or(size / 2), size);
+        return;
+    }
+
+    // Only "Range: bytes=N-" is served, and only while If-Range (when sent) names this body.
+    const std::string* range = request.Header("Range");
+    if (range == nullptr || config_.cut == CutMode::IgnoreRanges) return;
+    const std::string* ifRange = request.Header("If-Range");
+    if (ifRange != nullptr && *ifRange != tag) return;
+    constexpr std::string_view kUnit = "bytes=";
+    const std::string_view value = *range;
+    if (!value.starts_with(kUnit) || !value.ends_with('-') || value.size() == kUnit.size() + 1) return;
+    std::size_t from = 0;
+    for (const char c : value.substr(kUnit.size(), value.size() - kUnit.size() - 1)) {
+        if (c < '0' || c > '9' || from > size) return;
+        from = from * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (from >= size) {
+        answer = {416, "Range Not Satisfiable", "text/html", Page("Range not satisfiable"),
+                  "Content-Range: bytes */" + std::to_string(size) + "\r\n", std::nullopt};
+        return;
+    }
+    answer.status = 206;
+    answer.reason = "Partial Content";
+    answer.extraHeaders += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" +
+                           std::to_string(size) + "\r\n";
+    answer.body.erase(0, from);
+}
+
+Server::Answer Server::Route(const Request& request) {
     if (request.path == vel::web::kLoginPath) return LoginAnswer(request);
     if (request.path.starts_with(kUploadFolder)) {
-        return UploadAnswer(request.path.substr(kUploadFolder.size()));
+        return UploadAnswer(request, request.path.substr(kUploadFolder.size()));
     }
     Answer answer;
     answer.status = 404;
@@ -110,13 +166,13 @@ void Server::Serve(Peer& peer) {
         Answer answer;
         std::optional<Misbehaviour> misbehaviour;
         if (request.method != "GET" && request.method != "HEAD") {
-            answer = {405, "Method Not Allowed", "text/html", Page("Only GET is served here"), "Allow: GET, HEAD\r\n"};
+            answer = {405, "Method Not Allowed", "text/html", Page("Only GET is served here"), "Allow: GET, HEAD\r\n", std::nullopt};
         } else if (request.absolute && !config_.hostile && !ProxyCredentialsRight(request)) {
             answer = {407, "Proxy Authentication Required", "text/html", Page("Proxy authentication required"),
-                      "Proxy-Authenticate: Basic realm=\"vel stand-in\"\r\n"};
+                      "Proxy-Authenticate: Basic realm=\"vel stand-in\"\r\n", std::nullopt};
         } else if (request.absolute && !IsOwnHost(request.host)) {
             answer = {403, "Forbidden", "text/html",
-                      Page("This stand-in answers only for the service's own hosts and never connects anywhere"), ""};
+                      Page("This stand-in answers only for the service's own hosts and never connects anywhere"), "", std::nullopt};
         } else {
             answer = Route(request);
             // Hostile mode: a proxy user name "<misbehaviour>@login" spoils the login answer,
@@ -147,6 +203,12 @@ void Server::Serve(Peer& peer) {
         std::string headers = "Content-Type: " + answer.type + "\r\n" + answer.extraHeaders;
         if (close) headers += "Connection: close\r\n";
         const std::string bytes = Head(answer.status, answer.reason, headers, answer.body.size());
+        if (answer.cutAfter) {
+            // The head announces the whole body; the connection closes midway through it.
+            if (peer.Send(bytes)) peer.Send(std::string_view(answer.body).substr(0, *answer.cutAfter));
+            Log(peer, request, answer.status, *answer.cutAfter, "cut after " + std::to_string(*answer.cutAfter) + " bytes");
+            return;
+        }
         const bool sent = peer.Send(bytes) && (request.method == "HEAD" || peer.Send(answer.body));
         Log(peer, request, answer.status, answer.body.size(), "");
         if (!sent || close) return;

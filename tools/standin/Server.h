@@ -2,14 +2,25 @@
 // The stand-in of the service: the login script, the upload folder, and the HTTP proxy in
 // front of both, on one loopback port.
 
+#include <cstddef>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Peer.h"
 #include "Request.h"
 
 namespace standin {
+
+// How the upload folder treats a package's transfers (the command line's switches).
+enum class CutMode {
+    None,            // every transfer whole, no ranges
+    CutOnce,         // --cut-once: the first transfer of each package breaks off; ranges served
+    IgnoreRanges,    // --ignore-ranges: the same, but a range request gets the whole package
+    ChangingEntity,  // --changing-entity: the same, but the ETag changes with every transfer
+};
 
 struct Config {
     std::string code;      // the demo client code (UTF-8) that the login script accepts
@@ -18,6 +29,8 @@ struct Config {
     std::string proxyUser;      // with proxyPassword: proxy requests must carry these
     std::string proxyPassword;  // (basic authentication); both empty: no check
     bool hostile = false;  // the proxy user name picks a misbehaviour (see Server.cpp)
+    CutMode cut = CutMode::None;
+    std::optional<std::size_t> cutAt;  // bytes sent of a transfer that breaks off; else half
     int port = 0;          // the port listened on, once known
 };
 
@@ -34,11 +47,13 @@ private:
         std::string type = "text/html; charset=windows-1251";
         std::string body;
         std::string extraHeaders;
+        std::optional<std::size_t> cutAfter;  // body bytes sent before the connection is closed
     };
 
-    Answer Route(const Request& request) const;
+    Answer Route(const Request& request);
     Answer LoginAnswer(const Request& request) const;
-    Answer UploadAnswer(const std::string& name) const;
+    Answer UploadAnswer(const Request& request, const std::string& name);
+    void AnswerByRange(const Request& request, const std::string& name, Answer& answer);
     bool ProxyCredentialsRight(const Request& request) const;
     void Log(const Peer& peer, const Request& request, int status, std::size_t bytes, std::string_view note);
     void LogText(const std::string& line);
@@ -46,6 +61,8 @@ private:
     Config config_;
     std::FILE* log_;
     std::mutex logLock_;
+    std::mutex transfersLock_;
+    std::map<std::string, int> transfers_;  // of each package so far
 };
 
 }  // namespace standin

@@ -8,6 +8,14 @@
 //
 //   vel-standin --code C --password P --packages DIR [--port N] [--listen 127.0.0.1|::1]
 //               [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime S]
+//               [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]
+//
+// The three cut modes break off the first transfer of each package in the upload folder after
+// BYTES of its body (half of it by default) by closing the connection. Their answers carry
+// "Accept-Ranges: bytes" and an ETag. --cut-once then answers "Range: bytes=N-" whose If-Range
+// names the package with 206 and the rest; --ignore-ranges answers it with the whole package
+// (200); --changing-entity gives the package a new ETag with every transfer, so that If-Range
+// never matches and the whole package comes again.
 //
 // The port (N, or one the system picked for 0) is printed alone on the first line of
 // standard output once the stand-in listens. --hostile answers proxy requests whose user name
@@ -25,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,6 +51,11 @@ constexpr int kMaxConnections = 64;
     std::fprintf(stderr,
                  "usage: vel-standin --code C --password P --packages DIR [--port N] [--listen ADDRESS]\n"
                  "                   [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime SECONDS]\n"
+                 "                   [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]\n"
+                 "cut modes: the first transfer of each package breaks off after BYTES of its body (default half);\n"
+                 "  --cut-once serves the rest to a range request whose If-Range matches (206),\n"
+                 "  --ignore-ranges answers a range request with the whole package (200),\n"
+                 "  --changing-entity changes the package's ETag with every transfer (If-Range never matches)\n"
                  "hostile answers (proxy user \"<name>@login\" or \"<name>@upload\"):");
     for (const std::string_view name : standin::MisbehaviourNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
@@ -94,6 +108,32 @@ int BoundPort(int listener) {
     return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
 }
 
+// "--cut-once", "--ignore-ranges" or "--changing-entity", each with an optional "=BYTES".
+std::optional<standin::CutMode> CutModeOf(std::string_view option, std::optional<std::size_t>& cutAt) {
+    struct Named {
+        std::string_view name;
+        standin::CutMode mode;
+    };
+    constexpr Named kModes[] = {{"--cut-once", standin::CutMode::CutOnce},
+                                {"--ignore-ranges", standin::CutMode::IgnoreRanges},
+                                {"--changing-entity", standin::CutMode::ChangingEntity}};
+    for (const Named& named : kModes) {
+        if (!option.starts_with(named.name)) continue;
+        std::string_view rest = option.substr(named.name.size());
+        if (rest.empty()) return named.mode;
+        if (rest.front() != '=' || rest.size() == 1) continue;
+        rest.remove_prefix(1);
+        std::size_t bytes = 0;
+        for (const char c : rest) {
+            if (c < '0' || c > '9' || bytes > (std::size_t(1) << 40)) Usage("a cut mode takes a byte count: --cut-once=BYTES");
+            bytes = bytes * 10 + static_cast<std::size_t>(c - '0');
+        }
+        cutAt = bytes;
+        return named.mode;
+    }
+    return std::nullopt;
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const {
         if (file) std::fclose(file);
@@ -124,7 +164,10 @@ int main(int argc, char** argv) {
         else if (option == "--hostile") config.hostile = true;
         else if (option == "--log") logPath = value();
         else if (option == "--lifetime") lifetime = std::atol(value().c_str());
-        else Usage("unknown option");
+        else if (const auto mode = CutModeOf(option, config.cutAt)) {
+            if (config.cut != standin::CutMode::None) Usage("only one cut mode at a time");
+            config.cut = *mode;
+        } else Usage("unknown option");
     }
     if (config.code.empty() || config.password.empty() || config.packages.empty()) {
         Usage("--code, --password and --packages are needed");

@@ -56,7 +56,7 @@ struct PackageCase {
 };
 
 const PackageCase kPackageCases[] = {
-    {"short-body", false, FileState::Kept},  // waits out the idle limit
+    {"short-body", false, FileState::Kept},  // announces 3 GiB: refused by the ceiling on a package
     {"drip", true, FileState::Replaced},
     {"endless-header", false, FileState::Kept},
     {"endless-line", false, FileState::Kept},
@@ -223,7 +223,7 @@ TEST(HostileService, PackageAnswers) {
     const Site setup = SiteFor(L"VEL_E2E_HOSTILE_PORT");
     ResetMachine(setup, L"C:\\e2e\\hostile");
     // One wizard at a time (a second copy of the setup program only says that one runs): the
-    // cases one after another, the first one waiting out the client's idle limit.
+    // cases one after another.
     for (const PackageCase& c : kPackageCases) {
         RemoveService(kServiceName);  // the runs that finish install it
         CheckPackageOutcome(c, RunPackageCase(setup, c));

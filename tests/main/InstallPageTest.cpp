@@ -179,16 +179,17 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
         std::string answer;
         bool replaced;
         std::vector<std::wstring> messages;
+        int times = 1;  // a body cut short is asked for again, three times more
     } cases[] = {
         {"100000 bytes are not a package", Ok(Body(100000, 'n')), false, {kClientFailed}},
         {"100001 bytes are", Ok(Body(100001, 'y')), true, {}},
         {"a short page instead of the package", Ok("<html>Доступ запрещен</html>"), false, {kClientFailed}},
         {"read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Body(100001, 'r'), true, {}},
         {"Content-Length body cut short",
-         "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + Body(150000, 't'), false, {kClientFailed}},
+         "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + Body(150000, 't'), false, {kClientFailed}, 4},
         {"chunked body cut before its last chunk",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n30d41\r\n" + Body(200001, 'u') + "\r\n", false,
-         {kClientFailed}},
+         {kClientFailed}, 4},
         {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", false, {kClientFailed}},
     };
     form->driverCheckBox->SetChecked(false);
@@ -198,7 +199,9 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
         WriteAll(InstalledFile(L"vel_client.exe"), old);
         boxes->shown.clear();
         // Each run that gets past the first package goes on to the finish page; put the page back.
-        auto peer = Serve({c.answer, Ok(Body(100001, 's'))});
+        std::vector<std::string> answers(c.times, c.answer);
+        answers.push_back(Ok(Body(100001, 's')));
+        auto peer = Serve(answers);
         Click("installButton");
         const std::string now = ReadAll(InstalledFile(L"vel_client.exe"));
         if (c.replaced) {

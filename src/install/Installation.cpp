@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "install/Download.h"
 #include "install/InstallFolder.h"
 #include "install/ProductFiles.h"
 #include "install/Shortcut.h"
+#include "system/Clock.h"
 #include "system/Files.h"
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
@@ -107,7 +107,7 @@ void PutPackagesInPlace(Fetched& fetched, const InstallationPlan& plan, Installa
     for (std::size_t index = 0; index < fetched.size(); ++index) {
         ReplacingFile& file = *fetched[index];
         const std::wstring target = file.TargetPath();
-        for (int attempt = 0; attempt < 30 && !FileFreeToReplace(target); ++attempt) std::this_thread::sleep_for(100ms);
+        RetryFor(3s, 100ms, [&] { return FileFreeToReplace(target); });
         try {
             file.CommitMovingTargetAside();
         } catch (const Error& error) {

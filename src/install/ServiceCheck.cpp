@@ -1,7 +1,6 @@
 #include "install/ServiceCheck.h"
 
 #include <string>
-#include <thread>
 
 #include "system/Clock.h"
 #include "system/Files.h"
@@ -33,7 +32,7 @@ bool IsAbsolutePath(const std::wstring& path) {
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
     if (!IsAbsolutePath(imagePath)) return;
-    for (int attempt = 0; attempt < 50 && !DeleteFileIfPresent(imagePath); ++attempt) SleepWhile(100ms, whileWaiting);
+    RetryFor(5s, 100ms, [&] { return DeleteFileIfPresent(imagePath); }, whileWaiting);
 }
 
 // The folder of a service's program as its key names it ("C:\\velserver\\" for
@@ -88,13 +87,8 @@ bool StopServiceAndWait(const wchar_t* serviceName, std::chrono::milliseconds ti
 
 bool WaitUntilServiceGone(bool (*find)(Registry&), std::chrono::milliseconds timeout) {
     using namespace std::chrono_literals;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     Registry key(0);
-    while (find(key)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(500ms);
-    }
-    return true;
+    return RetryFor(timeout, 500ms, [&] { return !find(key); });
 }
 
 }  // namespace vel

@@ -26,4 +26,14 @@ void SleepWhile(std::chrono::milliseconds duration, const std::function<void()>&
     }
 }
 
+bool RetryFor(std::chrono::milliseconds limit, std::chrono::milliseconds interval, const std::function<bool()>& done,
+              const std::function<void()>& whileWaiting) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        SleepWhile(interval, whileWaiting);
+    }
+}
+
 }  // namespace vel

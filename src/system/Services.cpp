@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <thread>
 #include <type_traits>
 
 namespace vel {
@@ -25,14 +24,17 @@ bool WaitUntilServiceStopped(const std::wstring& name, std::chrono::milliseconds
     if (!manager) return false;
     const ServiceHandle service(OpenServiceW(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
     if (!service) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
+    bool stopped = false;
+    RetryFor(timeout, 250ms, [&] {
         SERVICE_STATUS status{};
-        if (!QueryServiceStatus(service.get(), &status)) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
-        if (status.dwCurrentState == SERVICE_STOPPED) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        SleepWhile(250ms, whileWaiting);
-    }
+        if (!QueryServiceStatus(service.get(), &status)) {
+            stopped = GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+            return true;  // nothing more to ask
+        }
+        stopped = status.dwCurrentState == SERVICE_STOPPED;
+        return stopped;
+    }, whileWaiting);
+    return stopped;
 }
 
 }  // namespace vel

@@ -1,7 +1,6 @@
 #include "unattended/Uninstall.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "install/InstallFolder.h"
@@ -12,6 +11,7 @@
 #include "install/Shortcut.h"
 #include "settings/Settings.h"
 #include "system/Error.h"
+#include "system/Clock.h"
 #include "system/Files.h"
 #include "system/InstallerProducts.h"
 #include "system/Launch.h"
@@ -49,16 +49,15 @@ bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
 
 // A file of ours; a program that was just stopped may hold its file for a moment.
 bool DeleteOurFile(const std::wstring& path, RunLog& log) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    bool deletedHere = false;
+    const bool gone = RetryFor(3s, 100ms, [&] {
         if (!FileExists(path)) return true;
-        if (DeleteFileIfPresent(path)) {
-            log.Add("files", "ok", "удалён " + Narrow(path));
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    log.Add("files", "failed", "не удаётся удалить " + Narrow(path) + " (файл занят или нет прав)");
-    return false;
+        deletedHere = DeleteFileIfPresent(path);
+        return deletedHere;
+    });
+    if (deletedHere) log.Add("files", "ok", "удалён " + Narrow(path));
+    if (!gone) log.Add("files", "failed", "не удаётся удалить " + Narrow(path) + " (файл занят или нет прав)");
+    return gone;
 }
 
 // The setup program's copy, which may be the very program running this uninstall: a running

@@ -9,6 +9,7 @@
 
 #include "system/Error.h"
 #include "system/Files.h"
+#include "system/PathText.h"
 #include "system/Paths.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
@@ -62,7 +63,7 @@ InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFo
     const std::wstring folder = FullFolderPath(asked);
     if (!OnDrive(asked) || !OnDrive(folder)) {
         // Named as it was given: a relative path made full would say nothing to the reader.
-        return Verdict(InstallFolderFault::NotOnDrive, asked.ends_with(L'\\') ? asked : asked + L'\\');
+        return Verdict(InstallFolderFault::NotOnDrive, WithFinalBackslash(asked));
     }
     if (HasUnusableName(folder)) return Verdict(InstallFolderFault::UnusableName, folder);
     const std::wstring comparable = ComparableFolderPath(folder);

@@ -66,8 +66,7 @@ std::wstring ShellFolder(HKEY root, const wchar_t* valueName, REFKNOWNFOLDERID k
         }
         folder = known;
     }
-    if (folder.back() != L'\\') folder += L'\\';
-    return folder;
+    return WithFinalBackslash(folder);
 }
 
 }  // namespace

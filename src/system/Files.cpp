@@ -189,9 +189,7 @@ bool DeleteFileIfPresent(const std::wstring& path) {
 
 std::vector<std::wstring> NamesIn(const std::wstring& folder) {
     QuietErrorMode quiet;
-    std::wstring pattern = folder;
-    if (!pattern.ends_with(L'\\')) pattern += L'\\';
-    pattern += L'*';
+    const std::wstring pattern = JoinPath(folder, L"*");
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
@@ -267,9 +265,7 @@ std::wstring ProgramPath() {
 std::wstring TemporaryFolder() {
     wchar_t folder[MAX_PATH + 2] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    std::wstring path(folder, length <= MAX_PATH + 1 ? length : 0);
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
-    return path;
+    return WithFinalBackslash(std::wstring_view(folder, length <= MAX_PATH + 1 ? length : 0));
 }
 
 std::wstring SystemAccountTemporaryFolder() {
@@ -284,9 +280,7 @@ std::wstring SystemAccountTemporaryFolder() {
     wchar_t folder[MAX_PATH + 2] = {};
     const DWORD length = getTempPath2(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH + 1) return {};
-    std::wstring path(folder, length);
-    if (path.back() != L'\\') path += L'\\';
-    return path;
+    return WithFinalBackslash(std::wstring_view(folder, length));
 }
 
 void WriteStandardError(std::string_view line) {
@@ -409,9 +403,7 @@ std::wstring WindowsFolder() {
     wchar_t folder[MAX_PATH + 1] = {};
     const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return {};
-    std::wstring path(folder, length);
-    if (path.back() != L'\\') path += L'\\';
-    return path;
+    return WithFinalBackslash(std::wstring_view(folder, length));
 }
 
 }  // namespace vel

@@ -45,12 +45,7 @@ std::wstring PlainProgramPath(const std::wstring& path) {
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     while (!name.empty() && name.front() == L'\\') name.remove_prefix(1);
     if (folder.empty()) return std::wstring(name);
-    std::size_t end = folder.size();
-    // A share's or the long form's leading backslashes are part of the folder, never a separator.
-    while (end > 0 && folder[end - 1] == L'\\' && end - 1 > folder.find_first_not_of(L'\\')) --end;
-    std::wstring joined(folder.substr(0, end));
-    if (!joined.ends_with(L'\\')) joined += L'\\';
-    return joined + std::wstring(name);
+    return WithFinalBackslash(folder) + std::wstring(name);
 }
 
 }  // namespace vel

@@ -15,16 +15,11 @@
 
 #include "system/ComPtr.h"
 #include "system/Files.h"
+#include "system/PathText.h"
 #include "system/QuietErrorMode.h"
 
 namespace vel {
 namespace {
-
-std::wstring WithFinalSeparator(std::wstring path) {
-    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
-    return path;
-}
 
 struct TaskMemory {
     void operator()(void* memory) const { CoTaskMemFree(memory); }
@@ -81,7 +76,7 @@ void AddProfiles(std::vector<SystemPlace>& places) {
 }  // namespace
 
 std::wstring FullFolderPath(const std::wstring& folder) {
-    return WithFinalSeparator(FullPath(folder));
+    return WithFinalBackslash(FullPath(folder));
 }
 
 std::wstring ComparableFolderPath(const std::wstring& folder) {
@@ -101,7 +96,7 @@ std::wstring ComparableFolderPath(const std::wstring& folder) {
     const DWORD length = GetLongPathNameW(existing.c_str(), longer.data(), size);
     if (length == 0 || length >= size) return full;
     longer.resize(length);
-    return WithFinalSeparator(WithFinalSeparator(longer) + missing);
+    return WithFinalBackslash(WithFinalBackslash(longer) + missing);
 }
 
 bool OnDrive(const std::wstring& path) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "system/Files.h"
+#include "system/PathText.h"
 #include "ui/Application.h"
 #include "ui/Panel.h"
 
@@ -45,8 +46,7 @@ std::vector<DirectoryListBox::Item> ItemsFor(const std::wstring& directory) {
         size_t end = directory.find(L'\\', start);
         if (end == std::wstring::npos) end = directory.size();
         if (end > start) {
-            if (path.back() != L'\\') path += L'\\';
-            path += directory.substr(start, end - start);
+            path = WithFinalBackslash(path) + directory.substr(start, end - start);
             items.push_back({directory.substr(start, end - start), path, int(items.size()), Kind::OpenFolder});
         }
         start = end + 1;
@@ -54,7 +54,7 @@ std::vector<DirectoryListBox::Item> ItemsFor(const std::wstring& directory) {
     std::vector<std::wstring> names = SubFolders(directory);
     std::sort(names.begin(), names.end(), NameBefore);
     const int level = int(items.size());
-    const std::wstring prefix = directory.back() == L'\\' ? directory : directory + L'\\';
+    const std::wstring prefix = WithFinalBackslash(directory);
     for (auto& name : names) items.push_back({name, prefix + name, level, Kind::Folder});
     return items;
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "system/Error.h"
+#include "system/PathText.h"
 
 namespace vel::unattended {
 namespace {
@@ -129,9 +130,7 @@ void SetAnswer(Answers& answers, const KeyName& name, std::string_view value, co
     case Key::ClientCode: SetOnce(answers.clientCode, std::string(value), label); break;
     case Key::Password: SetOnce(answers.password, std::string(value), label); break;
     case Key::InstallFolder: {
-        std::string folder = CheckFolder(value, label);
-        if (!folder.ends_with('\\')) folder += '\\';
-        SetOnce(answers.installFolder, std::move(folder), label);
+        SetOnce(answers.installFolder, WithFinalBackslash(CheckFolder(value, label)), label);
         break;
     }
     case Key::FrontDeskFolder: SetOnce(answers.frontDeskFolder, CheckFolder(value, label), label); break;
@@ -202,9 +201,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             SetOnce(line.deadline, ParseDeadline(value, label), label);
         } else if (name == "driverafter") {
             if (value.empty()) Refuse(label, "нет значения (нужно /driverafter=ПАПКА)");
-            std::string folder = CheckFolder(value, label);
-            if (!folder.ends_with('\\')) folder += '\\';
-            SetOnce(line.driverFolder, std::move(folder), label);
+            SetOnce(line.driverFolder, WithFinalBackslash(CheckFolder(value, label)), label);
         } else if (const KeyName* key = FindKey(name)) {
             if (key->key == Key::RemoveServices && !hasValue) {
                 SetOnce(line.answers.removeServices, true, label);

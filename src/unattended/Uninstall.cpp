@@ -27,8 +27,7 @@ using namespace std::chrono_literals;
 std::wstring InstallFolderOf(const Settings& settings) {
     std::wstring folder = RecordedInstallFolder();
     if (folder.empty()) folder = settings.Read(setting::kInstallFolder);
-    if (!folder.empty() && !folder.ends_with(L'\\')) folder += L'\\';
-    return folder;
+    return WithFinalBackslash(folder);
 }
 
 // Stops and deletes "VelService" and waits until it is gone. False when it stays.

@@ -81,5 +81,25 @@ TEST(PathText, JoinPathPutsOneBackslashBetween) {
     for (const auto& c : cases) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << Narrow(c.folder) << " + " << Narrow(c.name);
 }
 
+TEST(PathText, WithFinalBackslashEndsInExactlyOne) {
+    const struct {
+        std::wstring given, ended;
+    } cases[] = {
+        {L"c:\\velserver", L"c:\\velserver\\"},
+        {L"c:\\velserver\\", L"c:\\velserver\\"},
+        {L"c:\\velserver\\\\\\", L"c:\\velserver\\"},
+        {L"C:\\", L"C:\\"},
+        {L"C:", L"C:\\"},
+        {L"\\\\server\\share", L"\\\\server\\share\\"},
+        {L"\\\\?\\C:\\Вел сервер", L"\\\\?\\C:\\Вел сервер\\"},
+        {L"\\\\", L"\\\\"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithFinalBackslash(c.given), c.ended) << Narrow(c.given);
+        EXPECT_EQ(WithFinalBackslash(Narrow(c.given)), Narrow(c.ended)) << Narrow(c.given);
+    }
+}
+
 }  // namespace
 }  // namespace vel

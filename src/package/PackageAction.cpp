@@ -205,6 +205,9 @@ bool ReplacedByAnother(const std::wstring& upgradeCode, const std::wstring& ownP
 
 }  // namespace
 
+// The custom action's entry, which the package's CustomAction table names.
+extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install);
+
 extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     const std::wstring data = ActionData(install);
     const std::wstring program = Value(data, kProgramKey).value_or(L"");

@@ -140,7 +140,7 @@ bool Apply(HANDLE handle, const std::wstring& path, const wchar_t* sddl, bool is
     return error == ERROR_SUCCESS;
 }
 
-FolderProtectionResult Failed(DWORD error) { return {FolderProtection::Failed, SystemErrorText(error, false)}; }
+FolderProtectionResult Failed(DWORD error) { return {FolderProtection::Failed, SystemErrorText(error, false), {}, {}}; }
 
 // What the system says of an open file or folder: the test's reading first, where there is one.
 std::optional<SecurityFacts> SecurityOfOpen(HANDLE handle, const std::wstring& path) {

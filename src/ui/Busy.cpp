@@ -27,7 +27,7 @@ bool IsCloseRequest(const MSG& message) {
 void DropInput() {
     std::optional<WPARAM> quit;
     MSG message;
-    for (const auto [first, last] : {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST},
+    for (const auto& [first, last] : {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST},
                                      {WM_MOUSEFIRST, WM_MOUSELAST},
                                      {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}}) {
         while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {

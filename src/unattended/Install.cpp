@@ -81,7 +81,12 @@ std::string Describe(const Complete& all) {
     std::string text = "код клиента " + Narrow(all.login.clientCode) + ", каталог установки " + Narrow(all.installFolder) +
                        ", каталог регистратуры " + Narrow(all.frontDeskFolder) + ", драйвер " +
                        (all.withDriver ? "да" : "нет") + ", прокси ";
-    text += all.login.proxyAddress.empty() ? "нет" : Narrow(all.login.proxyAddress) + (all.login.proxyPort.empty() ? "" : ":" + Narrow(all.login.proxyPort));
+    if (all.login.proxyAddress.empty()) {
+        text += "нет";
+    } else {
+        text += Narrow(all.login.proxyAddress);
+        if (!all.login.proxyPort.empty()) text.append(":").append(Narrow(all.login.proxyPort));
+    }
     if (!all.login.proxyLogin.empty()) text += ", логин прокси " + Narrow(all.login.proxyLogin);
     return text;
 }

@@ -134,7 +134,8 @@ AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideF
 std::string GivenNames(const Answers& answers, bool asProperties) {
     std::string text;
     for (const std::string_view name : GivenAnswerNames(answers)) {
-        std::string shown = asProperties ? std::string(name) : "/" + std::string(name);
+        std::string shown = asProperties ? "" : "/";
+        shown += name;
         if (asProperties) std::transform(shown.begin(), shown.end(), shown.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; });
         text += (text.empty() ? "" : ", ") + shown;
     }

@@ -7,6 +7,7 @@
 #include "install/Download.h"
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
+#include "install/Leftovers.h"
 #include "install/Login.h"
 #include "install/ProductFiles.h"
 #include "install/ServiceCheck.h"
@@ -422,6 +423,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         const FoundServices found = CheckServices(all, log);
         CheckLogin(client, all, log);
         PreparedFolder folder(all, log);
+        for (const std::string& line : LeftoversReport(RemoveLeftovers(all.installFolder))) log.Add("folders", "ok", line);
         std::vector<std::unique_ptr<ReplacingFile>> packages = FetchPackages(client, all, log);
         folder.Protect();
 

@@ -3,10 +3,13 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cwctype>
 #include <memory>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 #include "e2e/Machine.h"
 #include "e2e/WizardApp.h"

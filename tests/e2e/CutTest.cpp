@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,7 +49,7 @@ std::wstring Switches(const Site& setup, const std::wstring& port, const std::ws
 }
 
 struct Installation {
-    const char* name;
+    const char* name = "";
     std::wstring switches;
     InstallationState reference;  // as an uncut run leaves it over the other installation
     std::chrono::milliseconds took{};
@@ -64,10 +65,12 @@ struct PointOutcome {
 class Updates {
 public:
     Updates() : setup_(SiteFor(L"VEL_E2E_PROXY_PORT")) {
-        installations_[0] = {"first", Switches(setup_, setup_.proxyPort, Required(L"VEL_E2E_PROXY_USER"),
-                                               Required(L"VEL_E2E_PROXY_PASSWORD"))};
-        installations_[1] = {"second", Switches(setup_, Required(L"VEL_E2E_CUT_PORT"), Required(L"VEL_E2E_CUT_USER"),
-                                                Required(L"VEL_E2E_CUT_PASSWORD"))};
+        installations_[0].name = "first";
+        installations_[0].switches =
+            Switches(setup_, setup_.proxyPort, Required(L"VEL_E2E_PROXY_USER"), Required(L"VEL_E2E_PROXY_PASSWORD"));
+        installations_[1].name = "second";
+        installations_[1].switches =
+            Switches(setup_, Required(L"VEL_E2E_CUT_PORT"), Required(L"VEL_E2E_CUT_USER"), Required(L"VEL_E2E_CUT_PASSWORD"));
     }
 
     // A clean machine, then each installation over the other: the references.
@@ -106,7 +109,8 @@ public:
     PointOutcome CutAt(const CutPoint& point) {
         const Installation& earlier = installations_[current_];
         const Installation& newer = installations_[1 - current_];
-        PointOutcome outcome{point.Name() + " (" + earlier.name + " to " + newer.name + ")"};
+        PointOutcome outcome;
+        outcome.name = point.Name() + " (" + earlier.name + " to " + newer.name + ")";
         const std::wstring logFile = kWork + L"cut.log";
         DeleteFileW(logFile.c_str());
         outcome.cut = RunAndCut(setup_.velsetup, newer.switches + L" /log=" + logFile, kWork, logFile, point, kRunLimit);

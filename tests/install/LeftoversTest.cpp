@@ -104,7 +104,9 @@ TEST(Leftovers, ALinkGoesAndWhatItLeadsToStays) {
     const std::wstring hardLink = folder + L"~vel_client.exe.71-1.part";
     ASSERT_TRUE(CreateHardLinkW(hardLink.c_str(), outside.c_str(), nullptr)) << GetLastError();
     const std::wstring symbolicLink = folder + L"~vel_service.exe.72-2.part";
-    const bool symbolic = CreateSymbolicLinkW(symbolicLink.c_str(), outside.c_str(), 0) != FALSE;
+    // Wine's CreateSymbolicLinkW says yes and makes nothing: the link counts only when it is there.
+    const bool symbolic = CreateSymbolicLinkW(symbolicLink.c_str(), outside.c_str(), 0) != FALSE &&
+                          GetFileAttributesW(symbolicLink.c_str()) != INVALID_FILE_ATTRIBUTES;
 
     const Leftovers found = RemoveLeftovers(folder);
 

@@ -62,7 +62,8 @@ std::map<std::wstring, std::wstring> AllSettings() {
         } else {
             text = L"type " + std::to_wstring(type) + L", " + std::to_wstring(size) + L" bytes";
         }
-        values[Lower(name)] = text;
+        // The registry write test's number, new at every run, is no answer.
+        if (Lower(name) != L"test") values[Lower(name)] = text;
     }
     return values;
 }
@@ -221,8 +222,20 @@ std::size_t LogLineCount(const std::wstring& logFile) {
     return text ? std::size_t(std::count(text->begin(), text->end(), '\n')) : 0;
 }
 
+std::string LastStep(const std::wstring& logFile) {
+    const std::string text = ReadBytes(logFile).value_or("");
+    const std::size_t end = text.find_last_of('\n');
+    if (end == std::string::npos) return {};
+    const std::size_t start = end == 0 ? 0 : text.find_last_of('\n', end - 1) + 1;
+    const std::string line = text.substr(start, end - start);
+    const std::size_t first = line.find('\t');
+    if (first == std::string::npos) return {};
+    return line.substr(first + 1, line.find('\t', first + 1) - first - 1);
+}
+
 CutRun RunAndCut(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
-                 const std::wstring& logFile, const CutPoint& point, std::chrono::milliseconds limit) {
+                 const std::wstring& logFile, const CutPoint& point, std::chrono::milliseconds limit,
+                 const std::vector<std::string>& waitPast) {
     CutRun outcome;
     const auto started = Clock::now();
     Process root = Process::Start(program, arguments, folder);
@@ -234,6 +247,11 @@ CutRun RunAndCut(const std::wstring& program, const std::wstring& arguments, con
     while (root.Running() && !reached()) {
         if (Clock::now() - started > limit) break;
         Sleep(1);
+    }
+    if (std::find(waitPast.begin(), waitPast.end(), LastStep(logFile)) != waitPast.end()) {
+        outcome.waited = true;
+        const std::size_t lines = LogLineCount(logFile);
+        while (root.Running() && LogLineCount(logFile) == lines && Clock::now() - started < limit) Sleep(1);
     }
     outcome.at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (!root.Running()) {

@@ -51,14 +51,20 @@ struct CutRun {
     std::size_t logLines = 0;         // lines in its log when it was cut (or ended)
     std::chrono::milliseconds at{};   // from the start
     std::vector<std::wstring> ended;  // images of the programs ended, the run's own first
+    bool waited = false;              // the point fell in a step of `waitPast`
 };
 
 // Starts `program` with `arguments` in `folder`, and ends it and everything it started at `point`
-// (`logFile` is its log, counted while it runs); waits until they are all gone.
+// (`logFile` is its log, counted while it runs); waits until they are all gone. While the log's
+// last line is of a step in `waitPast`, the cut waits for the next line: under Wine, a program
+// ended while it stops a service and waits for it takes the Wine server down with it (Wine 8).
 CutRun RunAndCut(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
-                 const std::wstring& logFile, const CutPoint& point, std::chrono::milliseconds limit);
+                 const std::wstring& logFile, const CutPoint& point, std::chrono::milliseconds limit,
+                 const std::vector<std::string>& waitPast = {});
 
 // The lines of a log file, the last one counted only when it is whole.
 std::size_t LogLineCount(const std::wstring& logFile);
+// The step of the last whole line of a log file ("" when none).
+std::string LastStep(const std::wstring& logFile);
 
 }  // namespace e2e

@@ -27,6 +27,11 @@ const std::wstring kFrontDesk = L"C:\\e2e\\registratura\\";
 // A file of our temporary name in the front-desk folder: not ours to remove.
 const std::wstring kFrontDeskLookAlike = L"~vel_client.exe.4242-1.part";
 
+// The steps after which the run stops the service and waits for it, then for its program's file
+// ("settings", "service-stop"): under Wine 8 a cut there takes the Wine server down (every
+// program of the prefix, this driver too), so such a point is moved to the next line.
+const std::vector<std::string> kWaitPast = {"settings", "service-stop"};
+
 void Say(const std::string& line) {
     std::printf("[   cut    ] %s\n", line.c_str());
     std::fflush(stdout);
@@ -113,7 +118,8 @@ public:
         outcome.name = point.Name() + " (" + earlier.name + " to " + newer.name + ")";
         const std::wstring logFile = kWork + L"cut.log";
         DeleteFileW(logFile.c_str());
-        outcome.cut = RunAndCut(setup_.velsetup, newer.switches + L" /log=" + logFile, kWork, logFile, point, kRunLimit);
+        outcome.cut =
+            RunAndCut(setup_.velsetup, newer.switches + L" /log=" + logFile, kWork, logFile, point, kRunLimit, kWaitPast);
         const InstallationState between = ReadInstallation(kFolder);
         for (const std::string& problem : BetweenProblems(between, earlier.reference, newer.reference)) {
             outcome.problems.push_back("after the cut: " + problem);
@@ -127,7 +133,8 @@ public:
         } else {
             std::string ended;
             for (const std::wstring& image : outcome.cut.ended) ended += " " + Utf8(image);
-            Say(outcome.name + ": cut after " + std::to_string(outcome.cut.at.count()) + " ms, " +
+            Say(outcome.name + ": cut after " + std::to_string(outcome.cut.at.count()) + " ms" +
+                (outcome.cut.waited ? " (moved past the service's stop)" : "") + ", " +
                 std::to_string(outcome.cut.logLines) + " log lines; ended:" + ended + (left.empty() ? "" : "; left:" + left));
         }
         for (const std::string& problem : RunWhole(newer, L"rerun.log")) outcome.problems.push_back("the re-run: " + problem);
@@ -208,7 +215,18 @@ TEST(Cut, DISABLED_ManyPoints) {
     updates.Prepare();
     const char* given = std::getenv("VEL_CUT_MOMENTS");
     const int moments = given ? std::atoi(given) : 100;
-    const std::vector<CutPoint> points = Points(updates, 1, moments);
+    std::vector<CutPoint> points = Points(updates, 1, moments);
+    // VEL_CUT_LINES="13,14": those lines of the log alone (with the moments asked for).
+    if (const char* lines = std::getenv("VEL_CUT_LINES")) {
+        std::erase_if(points, [](const CutPoint& point) { return point.kind == CutPoint::Kind::LogLines; });
+        for (const char* at = lines; *at;) {
+            char* end = nullptr;
+            const long line = std::strtol(at, &end, 10);
+            if (end == at) break;
+            points.insert(points.begin(), {CutPoint::Kind::LogLines, line});
+            at = *end ? end + 1 : end;
+        }
+    }
     int held = 0, cut = 0;
     std::vector<std::string> failed;
     const auto started = Clock::now();

@@ -108,6 +108,33 @@ std::vector<ProcessEntry> Processes() {
     return list;
 }
 
+// The threads of a process held (or let go again), so that where it is can be read while it
+// does not move on.
+class HeldProcess {
+public:
+    explicit HeldProcess(DWORD id) {
+        const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+        if (snapshot.get() == INVALID_HANDLE_VALUE) return;
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+            if (entry.th32OwnerProcessID != id) continue;
+            Handle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+            if (thread && SuspendThread(thread.get()) != DWORD(-1)) threads_.push_back(std::move(thread));
+        }
+    }
+    void LetGo() {
+        for (const Handle& thread : threads_) ResumeThread(thread.get());
+        threads_.clear();
+    }
+    ~HeldProcess() { LetGo(); }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+private:
+    std::vector<Handle> threads_;
+};
+
 }  // namespace
 
 InstallationState ReadInstallation(const std::wstring& installFolder) {
@@ -248,9 +275,13 @@ CutRun RunAndCut(const std::wstring& program, const std::wstring& arguments, con
         if (Clock::now() - started > limit) break;
         Sleep(1);
     }
-    if (std::find(waitPast.begin(), waitPast.end(), LastStep(logFile)) != waitPast.end()) {
+    // Held while its log is read: a point in a step of `waitPast` moves on to the next line.
+    std::optional<HeldProcess> held;
+    for (held.emplace(root.Id()); root.Running() && Clock::now() - started < limit; held.emplace(root.Id())) {
+        if (std::find(waitPast.begin(), waitPast.end(), LastStep(logFile)) == waitPast.end()) break;
         outcome.waited = true;
         const std::size_t lines = LogLineCount(logFile);
+        held.reset();
         while (root.Running() && LogLineCount(logFile) == lines && Clock::now() - started < limit) Sleep(1);
     }
     outcome.at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);

@@ -27,10 +27,11 @@ const std::wstring kFrontDesk = L"C:\\e2e\\registratura\\";
 // A file of our temporary name in the front-desk folder: not ours to remove.
 const std::wstring kFrontDeskLookAlike = L"~vel_client.exe.4242-1.part";
 
-// The steps after which the run stops the service and waits for it, then for its program's file
-// ("settings", "service-stop"): under Wine 8 a cut there takes the Wine server down (every
-// program of the prefix, this driver too), so such a point is moved to the next line.
-const std::vector<std::string> kWaitPast = {"settings", "service-stop"};
+// The steps after which the run stores the answers, stops the service and waits for it, then
+// for its program's file ("install", "settings", "service-stop"): under Wine 8 a program ended
+// there takes the Wine server down (every program of the prefix, this driver too), so a point
+// that falls there moves on to the first package put in place.
+const std::vector<std::string> kWaitPast = {"install", "settings", "service-stop"};
 
 void Say(const std::string& line) {
     std::printf("[   cut    ] %s\n", line.c_str());
@@ -134,7 +135,7 @@ public:
             std::string ended;
             for (const std::wstring& image : outcome.cut.ended) ended += " " + Utf8(image);
             Say(outcome.name + ": cut after " + std::to_string(outcome.cut.at.count()) + " ms" +
-                (outcome.cut.waited ? " (moved past the service's stop)" : "") + ", " +
+                (outcome.cut.waited ? " (moved past the answers' store and the service's stop)" : "") + ", " +
                 std::to_string(outcome.cut.logLines) + " log lines; ended:" + ended + (left.empty() ? "" : "; left:" + left));
         }
         for (const std::string& problem : RunWhole(newer, L"rerun.log")) outcome.problems.push_back("the re-run: " + problem);

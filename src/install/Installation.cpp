@@ -135,6 +135,7 @@ void MakeShortcut(const InstallationPlan& plan, InstallationSteps& steps) {
 
 void RunInstallation(web::Client& client, const InstallationPlan& plan, InstallationSteps& steps) {
     PreparedFolder folder(plan, steps);
+    steps.LeftoversRemoved(RemoveLeftovers(plan.installFolder));
     if (plan.protectBeforeFetching) folder.Protect(steps);
     Fetched packages = FetchPackages(client, plan, steps);
     folder.Protect(steps);

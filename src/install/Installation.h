@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "install/Leftovers.h"
 #include "install/Packages.h"
 #include "system/Error.h"
 #include "web/Client.h"
@@ -64,7 +65,8 @@ public:
     virtual void PackageEnds(const Package& package) { (void)package; }
     virtual void PackageFetched(const Package& package, std::uint64_t bytes) { (void)package, (void)bytes; }
     virtual void FolderProtected(bool changed) { (void)changed; }
-    virtual void LeftoversRemoved(unsigned count) { (void)count; }
+    // What a run that was cut off had left in the install folder, removed before the downloads.
+    virtual void LeftoversRemoved(const Leftovers& leftovers) { (void)leftovers; }
     // Every package is here: what must happen before the old files go (answers stored,
     // services stopped or removed).
     virtual void BeforeReplacing() = 0;

@@ -37,6 +37,22 @@ HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
 
 }  // namespace
 
+bool IsReplacingFileTemporary(std::wstring_view fileName) {
+    // The name CreateTemporary builds, read from both ends: "~", the target's name, ".", the
+    // process id, "-", the number, ".part".
+    constexpr std::wstring_view kMark = L"~", kEnd = L".part";
+    if (!fileName.starts_with(kMark) || !fileName.ends_with(kEnd)) return false;
+    std::wstring_view rest = fileName.substr(kMark.size(), fileName.size() - kMark.size() - kEnd.size());
+    const auto digitsBefore = [&rest](wchar_t separator) {
+        std::size_t count = 0;
+        while (count < rest.size() && rest[rest.size() - 1 - count] >= L'0' && rest[rest.size() - 1 - count] <= L'9') ++count;
+        if (count == 0 || count > 10 || count == rest.size() || rest[rest.size() - 1 - count] != separator) return false;
+        rest.remove_suffix(count + 1);
+        return true;
+    };
+    return digitsBefore(L'-') && digitsBefore(L'.') && !rest.empty();
+}
+
 std::string IoErrorText(unsigned long code) {
     switch (code) {
     case ERROR_FILE_NOT_FOUND: return "File not found";

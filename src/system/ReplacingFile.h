@@ -15,6 +15,11 @@ namespace vel {
 // "I/O error N" for any other system error code N.
 std::string IoErrorText(unsigned long code);
 
+// Whether a file name (no folder) is that of a ReplacingFile's temporary file, of this process
+// or any other: "~<target name>.<process id>-<number>.part". A run that was cut off leaves such
+// files beside its targets; nothing else is named so.
+bool IsReplacingFileTemporary(std::wstring_view fileName);
+
 class ReplacingFile {
 public:
     // Creates the temporary file in the target's folder; raises an Error with IoErrorText.

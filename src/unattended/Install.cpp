@@ -289,6 +289,9 @@ public:
           settings_(settings), log_(log) {}
 
     void FolderMade() override { log_.Add("folders", "ok", "каталог установки создан и защищён от изменения другими пользователями"); }
+    void LeftoversRemoved(const Leftovers& leftovers) override {
+        for (const std::string& line : LeftoversReport(leftovers)) log_.Add("folders", "ok", line);
+    }
     void PackageFetched(const Package& package, std::uint64_t bytes) override {
         log_.Add("download", "ok", Narrow(package.fileName) + ", " + std::to_string(bytes) + " байт получено");
     }

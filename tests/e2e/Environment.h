@@ -9,6 +9,8 @@
 //                          a real proxy server in front of a second stand-in
 //   VEL_E2E_HOSTILE_PORT   a stand-in in its hostile mode
 //   VEL_E2E_RESTART_PORT   a stand-in whose driver package asks for a restart (build/win/packages-restart)
+//   VEL_E2E_CUT_PORT, VEL_E2E_CUT_USER, VEL_E2E_CUT_PASSWORD
+//                          a stand-in as the proxy with other package bytes and its own login
 //   VEL_E2E_SHOTS          a folder for pictures of the pages (optional)
 
 #include <string>

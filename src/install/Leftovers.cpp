@@ -1,0 +1,32 @@
+#include "install/Leftovers.h"
+
+#include "system/Files.h"
+#include "system/PathText.h"
+#include "system/ReplacingFile.h"
+#include "system/WideText.h"
+
+namespace vel {
+
+Leftovers RemoveLeftovers(const std::wstring& folder) {
+    Leftovers found;
+    for (const std::wstring& name : NamesIn(folder)) {
+        if (!IsReplacingFileTemporary(name)) continue;
+        const std::wstring path = JoinPath(folder, name);
+        if (!FileExists(path)) continue;  // a folder of that name is not ours
+        (DeleteFileIfPresent(path) ? found.removed : found.held).push_back(name);
+    }
+    return found;
+}
+
+std::vector<std::string> LeftoversReport(const Leftovers& leftovers) {
+    std::vector<std::string> lines;
+    for (const std::wstring& name : leftovers.removed) {
+        lines.push_back("удалён временный файл прерванной установки " + Narrow(name));
+    }
+    for (const std::wstring& name : leftovers.held) {
+        lines.push_back("временный файл прерванной установки " + Narrow(name) + " занят другой программой и оставлен");
+    }
+    return lines;
+}
+
+}  // namespace vel

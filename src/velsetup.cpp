@@ -1,6 +1,6 @@
 // Vel Setup: connects a clinic workstation to the online doctor-appointment service.
 // Without arguments it is the wizard; with switches it installs or uninstalls unattended
-// (README lists them) and ends with an exit code for the deployment tool.
+// (docs/deploying.md lists them) and ends with an exit code for the deployment tool.
 
 #include <windows.h>
 

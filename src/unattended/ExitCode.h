@@ -1,5 +1,5 @@
 #pragma once
-// The exit codes of an unattended run, one per kind of outcome; README lists them for the
+// The exit codes of an unattended run, one per kind of outcome; docs/deploying.md lists them for the
 // people who write deployment scripts. The numbers are a published interface: never renumber.
 // Where the deployment consoles already know a code for an outcome (Windows Installer's), that
 // code is ours too: a cancelled uninstall ended with 11 in earlier builds and ends with 1602 now.

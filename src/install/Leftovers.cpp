@@ -10,7 +10,7 @@ namespace vel {
 Leftovers RemoveLeftovers(const std::wstring& folder) {
     Leftovers found;
     for (const std::wstring& name : NamesIn(folder)) {
-        if (!IsReplacingFileTemporary(name)) continue;
+        if (!IsReplacingFileLeftover(name)) continue;
         const std::wstring path = JoinPath(folder, name);
         if (!FileExists(path)) continue;  // a folder of that name is not ours
         (DeleteFileIfPresent(path) ? found.removed : found.held).push_back(name);

@@ -20,13 +20,21 @@ std::wstring FolderOf(const std::wstring& path) {
     return {};
 }
 
-// The temporary file's name: the target's own name, marked, and unique in the folder.
-HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
+// What a file of ours beside the target is called while it lives: "~", the target's name, ".",
+// the process id, "-", a number, and its end: the new file being written, or the old one moved
+// aside. A run cut off leaves them, and the next one knows them by this (IsReplacingFileLeftover).
+constexpr std::wstring_view kLeftoverMark = L"~", kTemporaryEnd = L".part", kAsideEnd = L".old";
+
+std::wstring LeftoverName(const std::wstring& target, std::wstring_view end, unsigned attempt) {
     const std::wstring folder = FolderOf(target);
-    const std::wstring name = target.substr(folder.size());
+    return folder + std::wstring(kLeftoverMark) + target.substr(folder.size()) + L"." + std::to_wstring(GetCurrentProcessId()) +
+           L"-" + std::to_wstring(GetTickCount64() % 100000 + attempt) + std::wstring(end);
+}
+
+// The temporary file: the target's own name, marked, and unique in the folder.
+HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = folder + L"~" + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(GetTickCount64() % 100000 + attempt) + L".part";
+        temporary = LeftoverName(target, kTemporaryEnd, attempt);
         HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) return handle;
@@ -37,12 +45,12 @@ HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
 
 }  // namespace
 
-bool IsReplacingFileTemporary(std::wstring_view fileName) {
-    // The name CreateTemporary builds, read from both ends: "~", the target's name, ".", the
-    // process id, "-", the number, ".part".
-    constexpr std::wstring_view kMark = L"~", kEnd = L".part";
-    if (!fileName.starts_with(kMark) || !fileName.ends_with(kEnd)) return false;
-    std::wstring_view rest = fileName.substr(kMark.size(), fileName.size() - kMark.size() - kEnd.size());
+bool IsReplacingFileLeftover(std::wstring_view fileName) {
+    // The name LeftoverName builds, read from both ends.
+    if (!fileName.starts_with(kLeftoverMark)) return false;
+    const std::wstring_view end = fileName.ends_with(kTemporaryEnd) ? kTemporaryEnd : kAsideEnd;
+    if (!fileName.ends_with(end) || fileName.size() < kLeftoverMark.size() + end.size()) return false;
+    std::wstring_view rest = fileName.substr(kLeftoverMark.size(), fileName.size() - kLeftoverMark.size() - end.size());
     const auto digitsBefore = [&rest](wchar_t separator) {
         std::size_t count = 0;
         while (count < rest.size() && rest[rest.size() - 1 - count] >= L'0' && rest[rest.size() - 1 - count] <= L'9') ++count;
@@ -123,8 +131,7 @@ void ReplacingFile::CommitMovingTargetAside() {
         return;
     }
     DWORD code = GetLastError();
-    const std::wstring aside = target_ + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                               std::to_wstring(GetTickCount64() % 100000) + L".old";
+    const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
     if (MoveFileExW(target_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
         if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH)) {
             temporary_.clear();

@@ -15,10 +15,11 @@ namespace vel {
 // "I/O error N" for any other system error code N.
 std::string IoErrorText(unsigned long code);
 
-// Whether a file name (no folder) is that of a ReplacingFile's temporary file, of this process
-// or any other: "~<target name>.<process id>-<number>.part". A run that was cut off leaves such
-// files beside its targets; nothing else is named so.
-bool IsReplacingFileTemporary(std::wstring_view fileName);
+// Whether a file name (no folder) is that of a file a ReplacingFile of this process or any other
+// keeps beside its target while it works: "~<target name>.<process id>-<number>.part" (the new
+// file being written) or ".old" (the old one moved aside while a running program holds it). A
+// run cut off leaves such files; nothing else is named so.
+bool IsReplacingFileLeftover(std::wstring_view fileName);
 
 class ReplacingFile {
 public:

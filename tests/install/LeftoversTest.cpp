@@ -52,7 +52,11 @@ const NameCase kNames[] = {
     {L"~vel_client.exe.12-3.partial", false},
     {L"~vel_client.exe.12-3.PART", false},
     {L"~vel_client.exe.12345678901-3.part", false},  // longer than any process id
-    {L"vel_client.exe.12-3.old", false},
+    {L"vel_client.exe.12-3.old", false},     // no mark
+    {L"~vel_client.exe.12-3.old", true},      // the old file moved aside, left by a cut
+    {L"~vel_client.exe.12.old", false},
+    {L"~vel_client.exe.12-3.older", false},
+    {L"~.old", false},
     {L"~$report.docx", false},
     {L"~", false},
     {L"", false},
@@ -60,7 +64,7 @@ const NameCase kNames[] = {
 
 TEST(Leftovers, NamesOfOursAndLookAlikes) {
     for (const NameCase& c : kNames) {
-        EXPECT_EQ(IsReplacingFileTemporary(c.name), c.ours) << Narrow(c.name);
+        EXPECT_EQ(IsReplacingFileLeftover(c.name), c.ours) << Narrow(c.name);
     }
 }
 
@@ -127,7 +131,7 @@ TEST(Leftovers, AFileHeldOpenStaysAndIsNamed) {
     const std::vector<std::wstring> names = FolderListing(folder);
     ASSERT_EQ(names.size(), 2u);
     const std::wstring temporary = names[0] == L"vel_client.exe" ? names[1] : names[0];
-    EXPECT_TRUE(IsReplacingFileTemporary(temporary)) << Narrow(temporary);
+    EXPECT_TRUE(IsReplacingFileLeftover(temporary)) << Narrow(temporary);
 
     const Leftovers found = RemoveLeftovers(folder);
 

@@ -19,15 +19,11 @@
 #include <vector>
 
 #include "system/WideText.h"
+#include "unattended/AnswerTable.h"
 
 namespace {
 
-// The answers' names in the action's data, the same as the program's INI keys.
-constexpr std::array<std::wstring_view, 10> kAnswerKeys{L"code",          L"password",  L"installdir", L"frontdesk",
-                                                        L"driver",        L"proxy",     L"proxyport",  L"proxylogin",
-                                                        L"proxypassword", L"removeservices"};
-
-// The data's other keys.
+// The data's keys besides the answers' (whose keys are the program's INI keys, kAnswerTable's names).
 constexpr std::wstring_view kProgramKey = L"program";  // the installed velsetup.exe
 constexpr std::wstring_view kPackageKey = L"package";  // the package as it was started (OriginalDatabase)
 constexpr std::wstring_view kRunKey = L"run";          // "install" or "uninstall"
@@ -105,16 +101,17 @@ void Wipe(std::string& text) {
 // carry: its name in `refused`.
 std::optional<std::string> AnswersText(const std::wstring& data, std::wstring& refused) {
     std::string text = "[velsetup]\r\n";
-    for (const std::wstring_view key : kAnswerKeys) {
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
+        const std::wstring key = vel::Widen(row.name);
         const std::optional<std::wstring> value = Value(data, key);
         if (!value || value->empty()) continue;
         if (value->find_first_of(L"\r\n") != std::wstring::npos) {
-            refused = std::wstring(key);
+            refused = key;
             Wipe(text);
             return std::nullopt;
         }
         std::string utf8 = vel::Narrow(*value);
-        text += vel::Narrow(key) + "=\"" + utf8 + "\"\r\n";
+        text += std::string(row.name) + "=\"" + utf8 + "\"\r\n";
         Wipe(utf8);
     }
     return text;

@@ -133,10 +133,9 @@ AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideF
 // never their values; "нет" when none.
 std::string GivenNames(const Answers& answers, bool asProperties) {
     std::string text;
-    for (const std::string_view name : GivenAnswerNames(answers)) {
-        std::string shown = asProperties ? std::string(name) : "/" + std::string(name);
-        if (asProperties) std::transform(shown.begin(), shown.end(), shown.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; });
-        text += (text.empty() ? "" : ", ") + shown;
+    for (const AnswerRow& row : kAnswerTable) {
+        if (!IsGiven(answers, row)) continue;
+        text += (text.empty() ? "" : ", ") + (asProperties ? std::string(row.property) : "/" + std::string(row.name));
     }
     return text.empty() ? "нет" : text;
 }

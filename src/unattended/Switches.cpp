@@ -1,7 +1,6 @@
 #include "unattended/Switches.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <iterator>
 
@@ -358,7 +357,10 @@ std::string InstallSwitchesText() {
     constexpr std::size_t kUsageWidth = 85;
     std::vector<std::string> switches{"[/config=ФАЙЛ]", "[/log=ФАЙЛ]"};
     for (const AnswerRow& row : kAnswerTable) {
-        switches.push_back("[/" + std::string(row.name) + (row.shown.empty() ? "" : "=" + std::string(row.shown)) + "]");
+        std::string item = "[/";
+        item.append(row.name);
+        if (!row.shown.empty()) item.append("=").append(row.shown);
+        switches.push_back(item.append("]"));
     }
     switches.push_back("[/deadline=МИНУТЫ]");
     std::string text = "velsetup.exe /silent";

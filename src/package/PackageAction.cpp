@@ -19,15 +19,11 @@
 #include <vector>
 
 #include "system/WideText.h"
+#include "unattended/AnswerTable.h"
 
 namespace {
 
-// The answers' names in the action's data, the same as the program's INI keys.
-constexpr std::array<std::wstring_view, 10> kAnswerKeys{L"code",          L"password",  L"installdir", L"frontdesk",
-                                                        L"driver",        L"proxy",     L"proxyport",  L"proxylogin",
-                                                        L"proxypassword", L"removeservices"};
-
-// The data's other keys.
+// The data's keys besides the answers' (whose keys are the program's INI keys, kAnswerTable's names).
 constexpr std::wstring_view kProgramKey = L"program";  // the installed velsetup.exe
 constexpr std::wstring_view kPackageKey = L"package";  // the package as it was started (OriginalDatabase)
 constexpr std::wstring_view kRunKey = L"run";          // "install" or "uninstall"
@@ -78,7 +74,7 @@ std::wstring ActionData(MSIHANDLE install) {
     return data;
 }
 
-// The data's lines "key=value"; a later line of the same key wins.
+// The value of the data's line "key=value" (RepeatedKey has made sure there is one at most).
 std::optional<std::wstring> Value(const std::wstring& data, std::wstring_view key) {
     std::optional<std::wstring> found;
     std::size_t start = 0;
@@ -94,6 +90,29 @@ std::optional<std::wstring> Value(const std::wstring& data, std::wstring_view ke
     return found;
 }
 
+// The first key that more than one of the data's lines gives, or nothing. The data is the
+// package's own lines with the properties' values put in: a value holding a line feed would make
+// a line of its own, and could give the program to run or an answer a second time. Such data is
+// refused whole, whichever line would have won.
+std::optional<std::wstring> RepeatedKey(const std::wstring& data) {
+    std::vector<std::wstring_view> keys;
+    for (std::size_t start = 0; start <= data.size();) {
+        std::size_t end = data.find(L'\n', start);
+        if (end == std::wstring::npos) end = data.size();
+        const std::wstring_view line(data.data() + start, end - start);
+        const std::size_t equals = line.find(L'=');
+        if (equals != std::wstring_view::npos) {
+            const std::wstring_view key = line.substr(0, equals);
+            for (const std::wstring_view seen : keys) {
+                if (seen == key) return std::wstring(key);
+            }
+            keys.push_back(key);
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 // Wipes a text that held a secret before its memory goes back.
 void Wipe(std::string& text) {
     SecureZeroMemory(text.data(), text.size());
@@ -105,16 +124,17 @@ void Wipe(std::string& text) {
 // carry: its name in `refused`.
 std::optional<std::string> AnswersText(const std::wstring& data, std::wstring& refused) {
     std::string text = "[velsetup]\r\n";
-    for (const std::wstring_view key : kAnswerKeys) {
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
+        const std::wstring key = vel::Widen(row.name);
         const std::optional<std::wstring> value = Value(data, key);
         if (!value || value->empty()) continue;
         if (value->find_first_of(L"\r\n") != std::wstring::npos) {
-            refused = std::wstring(key);
+            refused = key;
             Wipe(text);
             return std::nullopt;
         }
         std::string utf8 = vel::Narrow(*value);
-        text += vel::Narrow(key) + "=\"" + utf8 + "\"\r\n";
+        text += std::string(row.name) + "=\"" + utf8 + "\"\r\n";
         Wipe(utf8);
     }
     return text;
@@ -210,6 +230,10 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install);
 
 extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     const std::wstring data = ActionData(install);
+    if (const std::optional<std::wstring> repeated = RepeatedKey(data)) {
+        Log(install, L"данные действия дают «" + *repeated + L"» дважды: значение одного из свойств содержит перевод строки");
+        return ERROR_INSTALL_FAILURE;
+    }
     const std::wstring program = Value(data, kProgramKey).value_or(L"");
     const std::wstring package = Value(data, kPackageKey).value_or(L"");
     const std::wstring config = Value(data, kConfigKey).value_or(L"");

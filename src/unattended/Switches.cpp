@@ -1,7 +1,6 @@
 #include "unattended/Switches.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <iterator>
 
@@ -10,30 +9,6 @@
 
 namespace vel::unattended {
 namespace {
-
-enum class Key { ClientCode, Password, InstallFolder, FrontDeskFolder, Driver, Proxy, ProxyPort, ProxyLogin, ProxyPassword, RemoveServices };
-
-struct KeyName {
-    std::string_view name;
-    Key key;
-    // Optional answers: an empty value ("/proxylogin=", "proxylogin=" in the file) is taken and
-    // means none, as an empty field on the page does. The others need a value.
-    bool mayBeEmpty;
-};
-
-// Switch names, the same as the INI file's keys.
-constexpr std::array<KeyName, 10> kAnswerKeys{{
-    {"code", Key::ClientCode, false},
-    {"password", Key::Password, false},
-    {"installdir", Key::InstallFolder, false},
-    {"frontdesk", Key::FrontDeskFolder, false},
-    {"driver", Key::Driver, false},
-    {"proxy", Key::Proxy, true},
-    {"proxyport", Key::ProxyPort, true},
-    {"proxylogin", Key::ProxyLogin, true},
-    {"proxypassword", Key::ProxyPassword, true},
-    {"removeservices", Key::RemoveServices, false},
-}};
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -49,9 +24,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-const KeyName* FindKey(std::string_view name) {
-    const auto found = std::find_if(kAnswerKeys.begin(), kAnswerKeys.end(), [&](const KeyName& k) { return k.name == name; });
-    return found == kAnswerKeys.end() ? nullptr : &*found;
+const AnswerRow* FindAnswer(std::string_view name) {
+    const auto found = std::find_if(kAnswerTable.begin(), kAnswerTable.end(), [&](const AnswerRow& row) { return row.name == name; });
+    return found == kAnswerTable.end() ? nullptr : &*found;
 }
 
 // "/silent" and the spellings that other installers' users type for it.
@@ -123,31 +98,33 @@ void SetOnce(std::optional<T>& answer, T value, const std::string& label) {
     answer = std::move(value);
 }
 
-// One answer, checked. `label` names where it came from ("Ключ /proxyport").
-void SetAnswer(Answers& answers, const KeyName& name, std::string_view value, const std::string& label) {
-    if (value.empty() && !name.mayBeEmpty) Refuse(label, "нет значения");
-    switch (name.key) {
-    case Key::ClientCode: SetOnce(answers.clientCode, std::string(value), label); break;
-    case Key::Password: SetOnce(answers.password, std::string(value), label); break;
-    case Key::InstallFolder: {
-        SetOnce(answers.installFolder, WithFinalBackslash(CheckFolder(value, label)), label);
-        break;
-    }
-    case Key::FrontDeskFolder: SetOnce(answers.frontDeskFolder, CheckFolder(value, label), label); break;
-    case Key::Driver: SetOnce(answers.withDriver, ParseYesNo(value, label), label); break;
-    case Key::Proxy:
+// The value of a text answer, checked as its kind asks.
+std::string TextValue(AnswerKind kind, std::string_view value, const std::string& label) {
+    switch (kind) {
+    case AnswerKind::InstallFolder: return WithFinalBackslash(CheckFolder(value, label));
+    case AnswerKind::Folder: return CheckFolder(value, label);
+    case AnswerKind::Address:
         if (value.find_first_of(" \t/\\") != std::string_view::npos) {
             Refuse(label, "адрес прокси пишется без пробелов и косых черт: имя или IP-адрес, например 192.168.0.10");
         }
-        SetOnce(answers.proxyAddress, std::string(value), label);
         break;
-    case Key::ProxyPort:
+    case AnswerKind::Port:
         if (!value.empty()) CheckPort(value, label);
-        SetOnce(answers.proxyPort, std::string(value), label);
         break;
-    case Key::ProxyLogin: SetOnce(answers.proxyLogin, std::string(value), label); break;
-    case Key::ProxyPassword: SetOnce(answers.proxyPassword, std::string(value), label); break;
-    case Key::RemoveServices: SetOnce(answers.removeServices, ParseYesNo(value, label), label); break;
+    case AnswerKind::Text:
+    case AnswerKind::YesNo:
+    case AnswerKind::Flag: break;
+    }
+    return std::string(value);
+}
+
+// One answer, checked. `label` names where it came from ("Ключ /proxyport").
+void SetAnswer(Answers& answers, const AnswerRow& row, std::string_view value, const std::string& label) {
+    if (value.empty() && !row.mayBeEmpty) Refuse(label, "нет значения");
+    if (const auto* yesNo = std::get_if<std::optional<bool> Answers::*>(&row.member)) {
+        SetOnce(answers.**yesNo, ParseYesNo(value, label), label);
+    } else {
+        SetOnce(answers.*std::get<std::optional<std::string> Answers::*>(row.member), TextValue(row.kind, value, label), label);
     }
 }
 
@@ -202,12 +179,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (name == "driverafter") {
             if (value.empty()) Refuse(label, "нет значения (нужно /driverafter=ПАПКА)");
             SetOnce(line.driverFolder, WithFinalBackslash(CheckFolder(value, label)), label);
-        } else if (const KeyName* key = FindKey(name)) {
-            if (key->key == Key::RemoveServices && !hasValue) {
-                SetOnce(line.answers.removeServices, true, label);
+        } else if (const AnswerRow* row = FindAnswer(name)) {
+            if (row->kind == AnswerKind::Flag && !hasValue) {
+                SetOnce(line.answers.*std::get<std::optional<bool> Answers::*>(row->member), true, label);
             } else {
-                if (value.empty() && !(hasValue && key->mayBeEmpty)) Refuse(label, "нет значения (нужно /" + name + "=…)");
-                SetAnswer(line.answers, *key, value, label);
+                if (value.empty() && !(hasValue && row->mayBeEmpty)) Refuse(label, "нет значения (нужно /" + name + "=…)");
+                SetAnswer(line.answers, *row, value, label);
             }
         } else {
             Refuse(position, "неизвестный ключ командной строки (список ключей: velsetup.exe /?)");
@@ -275,13 +252,14 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
         const bool isSwitch = argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-');
         const std::size_t equals = argument.find('=');
         const std::string name = isSwitch ? Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1)) : std::string{};
-        const bool known = isSwitch && (FindKey(name) || IsSilentName(name) || name == "uninstall" || name == "config" ||
+        const AnswerRow* answer = isSwitch ? FindAnswer(name) : nullptr;
+        const bool known = isSwitch && (answer || IsSilentName(name) || name == "uninstall" || name == "config" ||
                                         name == "log" || name == "package" || name == "driverafter" || name == "deadline" || name == "?" || name == "help");
         if (!known) {
             text += "(?)";
         } else if (equals == std::string::npos) {
             text += "/" + name;
-        } else if (name == "password" || name == "proxypassword") {
+        } else if (answer && answer->secret) {
             text += "/" + name + "=***";
         } else {
             // A value of a switch that is not a password, as given, unless it could hold more than
@@ -330,66 +308,80 @@ Answers ParseConfigText(std::string_view text) {
         const std::string name = Lower(Trim(line.substr(0, equals)));
         std::string_view value = Trim(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        const KeyName* key = FindKey(name);
-        if (!key) Refuse(where, "неизвестный ключ (ключи те же, что в командной строке, без косой черты: velsetup.exe /?)");
-        const std::string label = where + ", ключ " + std::string(key->name);
+        const AnswerRow* row = FindAnswer(name);
+        if (!row) Refuse(where, "неизвестный ключ (ключи те же, что в командной строке, без косой черты: velsetup.exe /?)");
+        const std::string label = where + ", ключ " + std::string(row->name);
         if (!inSection) Refuse(label, "стоит вне раздела [velsetup]");
-        SetAnswer(answers, *key, value, label);
+        SetAnswer(answers, *row, value, label);
     }
     return answers;
 }
 
 Answers Merge(const Answers& fromFile, const Answers& fromCommandLine) {
     Answers merged = fromFile;
-    const auto over = [](auto& into, const auto& from) {
-        if (from) into = from;
-    };
-    over(merged.clientCode, fromCommandLine.clientCode);
-    over(merged.password, fromCommandLine.password);
-    over(merged.installFolder, fromCommandLine.installFolder);
-    over(merged.frontDeskFolder, fromCommandLine.frontDeskFolder);
-    over(merged.withDriver, fromCommandLine.withDriver);
-    over(merged.proxyAddress, fromCommandLine.proxyAddress);
-    over(merged.proxyPort, fromCommandLine.proxyPort);
-    over(merged.proxyLogin, fromCommandLine.proxyLogin);
-    over(merged.proxyPassword, fromCommandLine.proxyPassword);
-    over(merged.removeServices, fromCommandLine.removeServices);
+    for (const AnswerRow& row : kAnswerTable) {
+        std::visit([&](auto member) {
+            if (fromCommandLine.*member) merged.*member = fromCommandLine.*member;
+        }, row.member);
+    }
     return merged;
 }
 
-std::vector<std::string_view> GivenAnswerNames(const Answers& a) {
-    const std::pair<bool, Key> given[] = {
-        {a.clientCode.has_value(), Key::ClientCode},       {a.password.has_value(), Key::Password},
-        {a.installFolder.has_value(), Key::InstallFolder}, {a.frontDeskFolder.has_value(), Key::FrontDeskFolder},
-        {a.withDriver.has_value(), Key::Driver},           {a.proxyAddress.has_value(), Key::Proxy},
-        {a.proxyPort.has_value(), Key::ProxyPort},         {a.proxyLogin.has_value(), Key::ProxyLogin},
-        {a.proxyPassword.has_value(), Key::ProxyPassword}, {a.removeServices.has_value(), Key::RemoveServices},
-    };
+std::vector<std::string_view> GivenAnswerNames(const Answers& answers) {
     std::vector<std::string_view> names;
-    for (const auto& entry : given) {
-        if (!entry.first) continue;
-        const Key key = entry.second;
-        const auto found = std::find_if(kAnswerKeys.begin(), kAnswerKeys.end(), [key](const KeyName& k) { return k.key == key; });
-        names.push_back(found->name);
+    for (const AnswerRow& row : kAnswerTable) {
+        if (IsGiven(answers, row)) names.push_back(row.name);
     }
     return names;
 }
 
 std::vector<std::string> Secrets(const Answers& answers) {
     std::vector<std::string> secrets;
-    for (const auto* secret : {&answers.password, &answers.proxyPassword}) {
-        if (*secret && !(*secret)->empty()) secrets.push_back(**secret);
+    for (const AnswerRow& row : kAnswerTable) {
+        const std::optional<std::string>* secret = TextAnswer(answers, row);
+        if (row.secret && secret && *secret && !(*secret)->empty()) secrets.push_back(**secret);
     }
     return secrets;
 }
 
+namespace {
+
+// Characters, not bytes: the placeholders are Cyrillic.
+std::size_t Characters(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+}
+
+// The install's switches for the list, the answers' from the table, wrapped into lines of at most
+// kUsageWidth characters, the lines after the first indented.
+std::string InstallSwitchesText() {
+    constexpr std::size_t kUsageWidth = 85;
+    std::vector<std::string> switches{"[/config=ФАЙЛ]", "[/log=ФАЙЛ]"};
+    for (const AnswerRow& row : kAnswerTable) {
+        std::string item = "[/";
+        item.append(row.name);
+        if (!row.shown.empty()) item.append("=").append(row.shown);
+        switches.push_back(item.append("]"));
+    }
+    switches.push_back("[/deadline=МИНУТЫ]");
+    std::string text = "velsetup.exe /silent";
+    std::size_t lineStart = 0;
+    for (const std::string& item : switches) {
+        if (Characters(std::string_view(text).substr(lineStart)) + 1 + Characters(item) > kUsageWidth) {
+            text += "\r\n";
+            lineStart = text.size();
+            text += "   ";
+        }
+        text += " " + item;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string UsageText() {
     return "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
            "Установка без участия пользователя:\r\n"
-           "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
-           "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
-           "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-           "    [/deadline=МИНУТЫ] (по умолчанию " + std::to_string(kDefaultDeadline.count()) + ")\r\n\r\n"
+           + InstallSwitchesText() + " (по умолчанию " + std::to_string(kDefaultDeadline.count()) + ")\r\n\r\n"
            "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
            "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
            "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"

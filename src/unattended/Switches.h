@@ -9,17 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vel::unattended {
+#include "unattended/AnswerTable.h"
 
-// The answers a person gives on the pages; a missing one takes what the page would show.
-struct Answers {
-    std::optional<std::string> clientCode, password;
-    std::optional<std::string> installFolder;    // absolute, ending in a backslash
-    std::optional<std::string> frontDeskFolder;  // absolute, as given
-    std::optional<bool> withDriver;
-    std::optional<std::string> proxyAddress, proxyPort, proxyLogin, proxyPassword;  // given empty: none
-    std::optional<bool> removeServices;
-};
+namespace vel::unattended {
 
 enum class Mode {
     Wizard,     // no switch: the pages, as always
@@ -83,11 +75,11 @@ Answers ParseConfigText(std::string_view text);
 // The command line's answers over the file's: each one given on the command line wins.
 Answers Merge(const Answers& fromFile, const Answers& fromCommandLine);
 
-// The names of the answers given (switch names without the slash, as kAnswerKeys spells them,
-// "code", "password", ...), in the order of the list of switches; never a value.
+// The names of the answers given (switch names without the slash, as kAnswerTable spells them,
+// "code", "password", ...), in the order of the table; never a value.
 std::vector<std::string_view> GivenAnswerNames(const Answers& answers);
 
-// The values that must not reach a log: both passwords, as given.
+// The values that must not reach a log: the secret answers (both passwords) given non-empty.
 std::vector<std::string> Secrets(const Answers& answers);
 
 // The list of switches for the "/?" box.

@@ -133,11 +133,11 @@ AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideF
 // never their values; "нет" when none.
 std::string GivenNames(const Answers& answers, bool asProperties) {
     std::string text;
-    for (const std::string_view name : GivenAnswerNames(answers)) {
-        std::string shown = asProperties ? "" : "/";
-        shown += name;
-        if (asProperties) std::transform(shown.begin(), shown.end(), shown.begin(), [](char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; });
-        text += (text.empty() ? "" : ", ") + shown;
+    for (const AnswerRow& row : kAnswerTable) {
+        if (!IsGiven(answers, row)) continue;
+        if (!text.empty()) text += ", ";
+        if (!asProperties) text += "/";
+        text += asProperties ? row.property : row.name;
     }
     return text.empty() ? "нет" : text;
 }

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "e2e/Environment.h"
+#include "unattended/AnswerTable.h"
 #include "web/LoopbackPeer.h"
 
 namespace e2e {
@@ -106,8 +107,9 @@ struct Secrets {
 
 Secrets SecretsOf(const Answers& answers) {
     Secrets secrets;
-    for (const wchar_t* name : {L"password", L"proxypassword"}) {
-        if (!Answer(answers, name).empty()) secrets.passwords.push_back(Answer(answers, name));
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
+        const std::wstring name(row.name.begin(), row.name.end());
+        if (row.secret && !Answer(answers, name).empty()) secrets.passwords.push_back(Answer(answers, name));
     }
     secrets.proxyLogin = Answer(answers, L"proxylogin");
     return secrets;
@@ -991,12 +993,20 @@ PackageRun RunMsiexec(const std::wstring& arguments, const std::wstring& logFile
     return outcome;
 }
 
+// An answer's property in the package, by the answer's name.
+std::wstring PropertyOf(const std::wstring& name) {
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
+        if (std::wstring(row.name.begin(), row.name.end()) == name) return std::wstring(row.property.begin(), row.property.end());
+    }
+    ADD_FAILURE() << "no answer " << Utf8(name) << " in the table of answers";
+    return name;
+}
+
 // The properties of the answers: NAME="value".
 std::wstring Properties(const Answers& answers) {
     std::wstring line;
     for (const auto& [name, value] : answers) {
-        std::wstring upper = name;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](wchar_t c) { return wchar_t(std::towupper(c)); });
+        const std::wstring upper = PropertyOf(name);
         std::wstring plain = value;
         if (name == L"installdir" && plain.ends_with(L'\\')) plain.pop_back();
         line += L" " + upper + L"=\"" + plain + L"\"";
@@ -1041,15 +1051,21 @@ TEST(Package, TablesAsTheInstallationAsTheSystemNeedsThem) {
         const auto rows = QueryPackage(package, L"SELECT `Value` FROM `Property` WHERE `Property` = '" + std::wstring(name) + L"'");
         return L";" + (rows.empty() ? std::wstring() : rows.front()) + L";";
     };
+    // Every answer's property allowed through; the passwords, every other secret answer and the
+    // actions' data hidden, no other answer.
+    const auto names = [&](const wchar_t* list, const std::wstring& name) {
+        return property(list).find(L";" + name + L";") != std::wstring::npos;
+    };
     for (const wchar_t* hidden : {L"PASSWORD", L"PROXYPASSWORD", L"VelSetupInstall", L"VelSetupUninstall"}) {
-        EXPECT_NE(property(L"MsiHiddenProperties").find(L";" + std::wstring(hidden) + L";"), std::wstring::npos)
-            << "MsiHiddenProperties does not name " << Utf8(hidden);
+        EXPECT_TRUE(names(L"MsiHiddenProperties", hidden)) << "MsiHiddenProperties does not name " << Utf8(hidden);
     }
-    for (const wchar_t* answer : {L"CODE", L"PASSWORD", L"INSTALLDIR", L"FRONTDESK", L"DRIVER", L"PROXY", L"PROXYPORT",
-                                  L"PROXYLOGIN", L"PROXYPASSWORD", L"REMOVESERVICES", L"CONFIG"}) {
-        EXPECT_NE(property(L"SecureCustomProperties").find(L";" + std::wstring(answer) + L";"), std::wstring::npos)
-            << "SecureCustomProperties does not name " << Utf8(answer);
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
+        const std::wstring answer(row.property.begin(), row.property.end());
+        EXPECT_EQ(names(L"MsiHiddenProperties", answer), row.secret)
+            << "MsiHiddenProperties " << (row.secret ? "does not name " : "names ") << Utf8(answer);
+        EXPECT_TRUE(names(L"SecureCustomProperties", answer)) << "SecureCustomProperties does not name " << Utf8(answer);
     }
+    EXPECT_TRUE(names(L"SecureCustomProperties", L"CONFIG")) << "SecureCustomProperties does not name CONFIG";
     EXPECT_EQ(property(L"ALLUSERS"), L";1;") << "not a package for the machine";
 }
 
@@ -1389,6 +1405,17 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
     EXPECT_TRUE(LogNames(refused.log, L"\tlogin\tfailed\t")) << "the installer's log does not say why";
     EXPECT_TRUE(LogNames(refused.log, L"Vel Setup: velsetup.exe завершилась с кодом 6"));
     ExpectNoSecretInInstallerLog(refused.log, SecretsOf(answers));
+    expectNothingLeft(false);
+
+    // A value holding a line feed would make a line of the action's data of its own, and could
+    // name another program to run as the system: the data is refused whole, nothing is run.
+    Answers fed = answers;
+    Set(fed, L"proxylogin", L"x\nprogram=C:\\e2e\\not-ours.exe");
+    const PackageRun lineFeed = InstallByProperties(fed, L"linefeed.msi.log");
+    EXPECT_EQ(Code(lineFeed.run), "1603");
+    EXPECT_TRUE(LogNames(lineFeed.log, L"дважды: значение одного из свойств содержит перевод строки"))
+        << "the installer's log does not say why";
+    EXPECT_FALSE(LogNames(lineFeed.log, L"\tlogin\t")) << "the program ran";
     expectNothingLeft(false);
 
     // The wizard open at the screen: the package, and an unattended run, are turned away.

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "support/MessageOf.h"
@@ -193,6 +195,28 @@ TEST(CommandLine, TheStartLineShowsNoSecret) {
         {{"/silent", "/package=C:\\deploy\\VelSetup.msi"}, "/silent /package=C:\\deploy\\VelSetup.msi"},
     };
     for (const auto& c : cases) EXPECT_EQ(DescribeArguments(c.arguments), c.described);
+    // Each secret answer of the table as "***", every other one as given.
+    for (const AnswerRow& row : kAnswerTable) {
+        const std::string name(row.name);
+        EXPECT_EQ(DescribeArguments({"/" + name + "=10"}), "/" + name + "=" + (row.secret ? "***" : "10"));
+    }
+}
+
+// The list of switches for "/?": every answer of the table with what its value is, in lines of
+// the same width as the text's other lines.
+TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
+    const std::string usage = UsageText();
+    EXPECT_NE(usage.find("velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
+                         "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
+                         "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
+                         "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
+                         "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n"),
+              std::string::npos)
+        << usage;
+    for (const AnswerRow& row : kAnswerTable) {
+        const std::string shown = "[/" + std::string(row.name) + (row.kind == AnswerKind::Flag ? "]" : "=" + std::string(row.shown) + "]");
+        EXPECT_NE(usage.find(shown), std::string::npos) << shown;
+    }
 }
 
 TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
@@ -217,16 +241,11 @@ TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
                                                "/proxy=127.0.0.1", "/proxyport=8080", "/proxylogin=регистратура",
                                                "/proxypassword=p=q", "/removeservices"});
     const Answers& a = same.answers;
-    EXPECT_EQ(fromFile.clientCode, a.clientCode);
-    EXPECT_EQ(fromFile.password, a.password);
-    EXPECT_EQ(fromFile.installFolder, a.installFolder);
-    EXPECT_EQ(fromFile.frontDeskFolder, a.frontDeskFolder);
-    EXPECT_EQ(fromFile.withDriver, a.withDriver);
-    EXPECT_EQ(fromFile.proxyAddress, a.proxyAddress);
-    EXPECT_EQ(fromFile.proxyPort, a.proxyPort);
-    EXPECT_EQ(fromFile.proxyLogin, a.proxyLogin);
-    EXPECT_EQ(fromFile.proxyPassword, a.proxyPassword);
-    EXPECT_EQ(fromFile.removeServices, a.removeServices);
+    for (const AnswerRow& row : kAnswerTable) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(IsGiven(fromFile, row)) << "the file above lacks this answer";
+        std::visit([&](auto member) { EXPECT_EQ(fromFile.*member, a.*member); }, row.member);
+    }
     EXPECT_EQ(fromFile.installFolder, "C:\\Vel server\\");
 }
 
@@ -271,27 +290,31 @@ TEST(ConfigFile, CommandLineWinsOverTheFile) {
 // command line with "=" and in the file, and then mean none, also over a value of the other
 // source; the answers every run needs may not.
 TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
-    const struct {
-        std::string key;
-        std::optional<std::string> Answers::*answer;
-    } optional[] = {{"proxy", &Answers::proxyAddress},
-                    {"proxyport", &Answers::proxyPort},
-                    {"proxylogin", &Answers::proxyLogin},
-                    {"proxypassword", &Answers::proxyPassword}};
     const Answers fromFile = ParseConfigText("[velsetup]\nproxy=10.0.0.1\nproxyport=3128\nproxylogin=clinic07\nproxypassword=p07\n");
-    for (const auto& c : optional) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(ParseConfigText("[velsetup]\n" + c.key + "=\n").*c.answer, "");
-        EXPECT_EQ(ParseConfigText("[velsetup]\n" + c.key + "=\"\"\n").*c.answer, "");
-        const Answers line = ParseCommandLine({"/silent", "/" + c.key + "="}).answers;
-        EXPECT_EQ(line.*c.answer, "");
-        EXPECT_EQ(Merge(fromFile, line).*c.answer, "") << "the file's value came through the empty switch";
+    std::vector<std::string> optional, required;
+    for (const AnswerRow& row : kAnswerTable) (row.mayBeEmpty ? optional : required).emplace_back(row.name);
+    for (const std::string key : {"proxy", "proxyport", "proxylogin", "proxypassword"}) {
+        EXPECT_NE(std::find(optional.begin(), optional.end(), key), optional.end()) << key << " may not be given empty";
+    }
+    for (const AnswerRow& row : kAnswerTable) {
+        if (!row.mayBeEmpty) continue;
+        const std::string key(row.name);
+        SCOPED_TRACE(key);
+        const auto answer = [&row](const Answers& answers) { return *TextAnswer(answers, row); };
+        EXPECT_EQ(answer(ParseConfigText("[velsetup]\n" + key + "=\n")), "");
+        EXPECT_EQ(answer(ParseConfigText("[velsetup]\n" + key + "=\"\"\n")), "");
+        const Answers line = ParseCommandLine({"/silent", "/" + key + "="}).answers;
+        EXPECT_EQ(answer(line), "");
+        EXPECT_EQ(answer(Merge(fromFile, line)), "") << "the file's value came through the empty switch";
         // Without "=" it is a slip, as for every switch with a value.
-        EXPECT_NE(RefusalOf({"/silent", "/" + c.key}).find("Ключ /" + c.key + ": нет значения"), std::string::npos);
-        EXPECT_NE(RefusalOf({"/silent", "/" + c.key + "=", "/" + c.key + "=8080"}).find("указан дважды"), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key}).find("Ключ /" + key + ": нет значения"), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key + "=", "/" + key + "=8080"}).find("указан дважды"), std::string::npos);
     }
     EXPECT_EQ(Secrets(ParseConfigText("[velsetup]\npassword=p\nproxypassword=\n")), std::vector<std::string>{"p"});
     for (const std::string key : {"code", "password", "installdir", "frontdesk", "driver", "removeservices"}) {
+        EXPECT_NE(std::find(required.begin(), required.end(), key), required.end()) << key << " may be given empty";
+    }
+    for (const std::string& key : required) {
         SCOPED_TRACE(key);
         EXPECT_NE(RefusalOfConfig("[velsetup]\n" + key + "=\n").find("ключ " + key + ": нет значения"), std::string::npos);
         EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find("Ключ /" + key + ": нет значения"), std::string::npos);

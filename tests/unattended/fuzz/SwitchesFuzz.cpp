@@ -37,22 +37,24 @@ void CheckFolder(const std::optional<std::string>& folder, bool endsWithBackslas
 }
 
 void CheckAnswers(const Answers& answers) {
-    CheckFolder(answers.installFolder, true);
-    CheckFolder(answers.frontDeskFolder, false);
-    // The proxy's answers may be given empty ("none"); a port that is given is a port.
-    if (answers.proxyPort && !answers.proxyPort->empty()) {
-        const long port = std::strtol(answers.proxyPort->c_str(), nullptr, 10);
-        Check(port >= 1 && port <= 65535);
-    }
-    for (const auto* text : {&answers.clientCode, &answers.password}) {
-        if (*text) Check(!(*text)->empty());
+    std::string message;
+    for (const AnswerRow& row : kAnswerTable) {
+        const std::optional<std::string>* text = TextAnswer(answers, row);
+        if (!text || !*text) continue;
+        if (row.kind == AnswerKind::InstallFolder || row.kind == AnswerKind::Folder) {
+            CheckFolder(*text, row.kind == AnswerKind::InstallFolder);
+        }
+        // The optional answers may be given empty ("none"); a port that is given is a port.
+        if (row.kind == AnswerKind::Port && !(*text)->empty()) {
+            const long port = std::strtol((*text)->c_str(), nullptr, 10);
+            Check(port >= 1 && port <= 65535);
+        }
+        if (!row.mayBeEmpty) Check(!(*text)->empty());
+        // Every given value in one message.
+        message += **text + " ";
     }
 
-    // Every given value in one message: one line of four fields, no secret left.
-    std::string message;
-    for (const auto* text : {&answers.clientCode, &answers.password, &answers.installFolder, &answers.proxyPassword}) {
-        if (*text) message += **text + " ";
-    }
+    // That message: one line of four fields, no secret left.
     const std::vector<std::string> secrets = Secrets(answers);
     const std::string line = FormatLogLine({2026, 1, 2, 3, 4, 5}, "step", "ok", LogMessage(message, secrets));
     Check(line.size() >= 2 && line.ends_with("\r\n"));
@@ -72,13 +74,20 @@ void CheckAnswers(const Answers& answers) {
 
 // The same command line with other secrets: every password's value (any case of the switch,
 // "/" or "-") replaced by another one of another length.
+bool IsSecretSwitch(const std::string& lower) {
+    if (lower.size() < 2 || (lower[0] != '/' && lower[0] != '-')) return false;
+    for (const AnswerRow& row : kAnswerTable) {
+        if (row.secret && lower.compare(1, row.name.size() + 1, std::string(row.name) + "=") == 0) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> WithOtherSecrets(const std::vector<std::string>& arguments) {
     std::vector<std::string> other;
     for (const std::string& argument : arguments) {
         std::string lower = argument;
         for (char& ch : lower) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-        const bool secret = lower.size() > 1 && (lower[0] == '/' || lower[0] == '-') &&
-                            (lower.compare(1, 9, "password=") == 0 || lower.compare(1, 14, "proxypassword=") == 0);
+        const bool secret = IsSecretSwitch(lower);
         const std::size_t equals = argument.find('=');
         if (secret && equals + 1 < argument.size()) {
             const std::string value = argument.substr(equals + 1);

@@ -1,14 +1,11 @@
 #include "e2e/Cut.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
 #include <memory>
 #include <set>
-#include <thread>
 #include <type_traits>
 
 #include "e2e/Machine.h"
@@ -17,7 +14,6 @@
 namespace e2e {
 namespace {
 
-using Handle = std::unique_ptr<void, HandleCloser>;
 
 struct KeyCloser {
     void operator()(HKEY key) const { RegCloseKey(key); }
@@ -91,49 +87,25 @@ std::wstring ProgramOf(const std::wstring& imagePath) {
     return imagePath.substr(0, imagePath.find(L' '));
 }
 
-struct ProcessEntry {
-    DWORD id, parent;
-    std::wstring image;
-};
-
-std::vector<ProcessEntry> Processes() {
-    std::vector<ProcessEntry> list;
-    const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snapshot.get() == INVALID_HANDLE_VALUE) return list;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
-        list.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
-    }
-    return list;
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    std::wstring text(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), int(text.size()));
+    return text;
 }
 
-// The threads of a process held (or let go again), so that where it is can be read while it
-// does not move on.
-class HeldProcess {
-public:
-    explicit HeldProcess(DWORD id) {
-        const Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-        if (snapshot.get() == INVALID_HANDLE_VALUE) return;
-        THREADENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
-            if (entry.th32OwnerProcessID != id) continue;
-            Handle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
-            if (thread && SuspendThread(thread.get()) != DWORD(-1)) threads_.push_back(std::move(thread));
-        }
-    }
-    void LetGo() {
-        for (const Handle& thread : threads_) ResumeThread(thread.get());
-        threads_.clear();
-    }
-    ~HeldProcess() { LetGo(); }
-    HeldProcess(const HeldProcess&) = delete;
-    HeldProcess& operator=(const HeldProcess&) = delete;
+// A kept installation: its files, and a file of lines "kind\tname\tvalue" for the rest.
+constexpr char kStateFile[] = "state.txt";
 
-private:
-    std::vector<Handle> threads_;
-};
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        parts.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) return parts;
+        start = tab + 1;
+    }
+}
 
 }  // namespace
 
@@ -240,92 +212,64 @@ std::vector<std::string> BetweenProblems(const InstallationState& now, const Ins
     return lines;
 }
 
-std::string CutPoint::Name() const {
-    return kind == Kind::LogLines ? "at log line " + std::to_string(value) : "at " + std::to_string(value) + " ms";
-}
-
 std::size_t LogLineCount(const std::wstring& logFile) {
     const auto text = ReadBytes(logFile);
     return text ? std::size_t(std::count(text->begin(), text->end(), '\n')) : 0;
 }
 
-std::string LastStep(const std::wstring& logFile) {
-    const std::string text = ReadBytes(logFile).value_or("");
-    const std::size_t end = text.find_last_of('\n');
-    if (end == std::string::npos) return {};
-    const std::size_t start = end == 0 ? 0 : text.find_last_of('\n', end - 1) + 1;
-    const std::string line = text.substr(start, end - start);
-    const std::size_t first = line.find('\t');
-    if (first == std::string::npos) return {};
-    return line.substr(first + 1, line.find('\t', first + 1) - first - 1);
+void SaveInstallation(const InstallationState& state, const std::wstring& folder) {
+    RemoveTree(folder);
+    MakeFolders(folder);
+    std::string lines;
+    const auto line = [&](const char* kind, const std::wstring& name, const std::wstring& value) {
+        lines += std::string(kind) + "\t" + Utf8(name) + "\t" + Utf8(value) + "\n";
+    };
+    for (const auto& [name, bytes] : state.files) {
+        WriteBytes(folder + name, bytes);
+        line("file", name, L"");
+    }
+    for (const std::wstring& name : state.otherFiles) line("other", name, L"");
+    for (const auto& [name, value] : state.settings) line("setting", name, value);
+    line("service", L"registered", state.serviceRegistered ? L"1" : L"0");
+    line("service", L"state", std::to_wstring(state.serviceState));
+    line("service", L"image", state.serviceImage);
+    line("service", L"name", state.serviceDisplayName);
+    if (state.shortcutTarget) line("shortcut", L"", *state.shortcutTarget);
+    for (const std::wstring& value : state.entry) line("entry", L"", value);
+    WriteBytes(folder + Wide(kStateFile), lines);
 }
 
-CutRun RunAndCut(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
-                 const std::wstring& logFile, const CutPoint& point, std::chrono::milliseconds limit,
-                 const std::vector<std::string>& waitPast) {
-    CutRun outcome;
-    const auto started = Clock::now();
-    Process root = Process::Start(program, arguments, folder);
-    if (!root.Handle()) throw Failure("cannot start " + Utf8(program));
-    const auto reached = [&] {
-        if (point.kind == CutPoint::Kind::LogLines) return long(LogLineCount(logFile)) >= point.value;
-        return Clock::now() - started >= std::chrono::milliseconds(point.value);
-    };
-    while (root.Running() && !reached()) {
-        if (Clock::now() - started > limit) break;
-        Sleep(1);
-    }
-    // Held while its log is read: a point in a step of `waitPast` moves on to the next line.
-    std::optional<HeldProcess> held;
-    for (held.emplace(root.Id()); root.Running() && Clock::now() - started < limit; held.emplace(root.Id())) {
-        if (std::find(waitPast.begin(), waitPast.end(), LastStep(logFile)) == waitPast.end()) break;
-        outcome.waited = true;
-        const std::size_t lines = LogLineCount(logFile);
-        held.reset();
-        while (root.Running() && LogLineCount(logFile) == lines && Clock::now() - started < limit) Sleep(1);
-    }
-    outcome.at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    if (!root.Running()) {
-        outcome.exitCode = root.WaitForExit(0ms);
-        outcome.logLines = LogLineCount(logFile);
-        return outcome;
-    }
-    // The run first, so that it starts nothing more; then whatever it started, generation by
-    // generation, until nothing of its tree runs. Each is held open once seen, so that its id
-    // is not handed to another program meanwhile.
-    outcome.cut = true;
-    std::vector<std::pair<DWORD, Handle>> tree;
-    tree.emplace_back(root.Id(), Handle(nullptr));
-    const auto inTree = [&](DWORD id) {
-        return std::any_of(tree.begin(), tree.end(), [&](const auto& member) { return member.first == id; });
-    };
-    std::vector<ProcessEntry> before = Processes();
-    TerminateProcess(root.Handle(), 1);
-    outcome.ended.push_back(program.substr(program.find_last_of(L'\\') + 1));
-    for (int round = 0; round < 50; ++round) {
-        bool grew = false;
-        for (const std::vector<ProcessEntry>& list : {before, Processes()}) {
-            for (const ProcessEntry& process : list) {
-                if (inTree(process.id) || !inTree(process.parent)) continue;
-                Handle handle(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process.id));
-                if (handle) {
-                    TerminateProcess(handle.get(), 1);
-                    outcome.ended.push_back(process.image);
-                }
-                tree.emplace_back(process.id, std::move(handle));
-                grew = true;
-            }
+InstallationState LoadInstallation(const std::wstring& folder) {
+    const auto text = ReadBytes(folder + Wide(kStateFile));
+    if (!text) throw Failure("no installation kept in " + Utf8(folder));
+    InstallationState state;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::vector<std::string> parts = Split(text->substr(start, end - start));
+        if (parts.size() != 3) throw Failure("a broken line in " + Utf8(folder) + kStateFile);
+        const std::string& kind = parts[0];
+        const std::wstring name = Wide(parts[1]), value = Wide(parts[2]);
+        if (kind == "file") {
+            state.files[name] = ReadBytes(folder + name).value_or("(unreadable)");
+        } else if (kind == "other") {
+            state.otherFiles.push_back(name);
+        } else if (kind == "setting") {
+            state.settings[name] = value;
+        } else if (kind == "shortcut") {
+            state.shortcutTarget = value;
+        } else if (kind == "entry") {
+            state.entry.push_back(value);
+        } else if (name == L"registered") {
+            state.serviceRegistered = value == L"1";
+        } else if (name == L"state") {
+            state.serviceState = DWORD(std::stoul(value));
+        } else if (name == L"image") {
+            state.serviceImage = value;
+        } else {
+            state.serviceDisplayName = value;
         }
-        before.clear();
-        if (!grew && round > 2) break;
-        Sleep(20);
     }
-    root.WaitForExit(10s);
-    for (const auto& [id, handle] : tree) {
-        if (handle) WaitForSingleObject(handle.get(), 10000);
-    }
-    outcome.logLines = LogLineCount(logFile);
-    return outcome;
+    return state;
 }
 
 }  // namespace e2e

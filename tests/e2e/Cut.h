@@ -1,11 +1,10 @@
 #pragma once
-// The unattended install cut off from outside, as a power cut or "taskkill /f /t" would: the
-// run and every program it started ended at once, at a chosen moment, and the machine read back
-// as a user, the service manager and the next run find it.
+// What the unattended install leaves on the machine, read back as a user, the service manager and
+// the next run find it; kept on disk between runs of the driver, as a power cut (run-cut) ends
+// the driver with everything else of the machine.
 
 #include <windows.h>
 
-#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,33 +37,12 @@ std::vector<std::string> Differences(const InstallationState& got, const Install
 std::vector<std::string> BetweenProblems(const InstallationState& now, const InstallationState& earlier,
                                          const InstallationState& newer);
 
-// Where a run is cut: once its log has that many lines, or that long after its start.
-struct CutPoint {
-    enum class Kind { LogLines, Time } kind;
-    long value;  // lines, or milliseconds
-    std::string Name() const;
-};
-
-struct CutRun {
-    bool cut = false;                 // false: it ended by itself before the point
-    std::optional<DWORD> exitCode;    // when it ended by itself
-    std::size_t logLines = 0;         // lines in its log when it was cut (or ended)
-    std::chrono::milliseconds at{};   // from the start
-    std::vector<std::wstring> ended;  // images of the programs ended, the run's own first
-    bool waited = false;              // the point fell in a step of `waitPast`
-};
-
-// Starts `program` with `arguments` in `folder`, and ends it and everything it started at `point`
-// (`logFile` is its log, counted while it runs); waits until they are all gone. While the log's
-// last line is of a step in `waitPast`, the cut waits for the next line: under Wine, a program
-// ended while it stops a service and waits for it takes the Wine server down with it (Wine 8).
-CutRun RunAndCut(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
-                 const std::wstring& logFile, const CutPoint& point, std::chrono::milliseconds limit,
-                 const std::vector<std::string>& waitPast = {});
+// An installation's state kept in `folder` (its files as they are, the rest as lines), so that a
+// later run of the driver, after the machine was switched off and on again, can compare with it.
+void SaveInstallation(const InstallationState& state, const std::wstring& folder);
+InstallationState LoadInstallation(const std::wstring& folder);
 
 // The lines of a log file, the last one counted only when it is whole.
 std::size_t LogLineCount(const std::wstring& logFile);
-// The step of the last whole line of a log file ("" when none).
-std::string LastStep(const std::wstring& logFile);
 
 }  // namespace e2e

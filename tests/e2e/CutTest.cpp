@@ -1,6 +1,13 @@
-// An update by the unattended install cut off at any moment: the machine must keep the earlier
-// installation working until the new one is whole, and the next identical run must end with 0
-// and leave exactly what a run without the cut leaves, no temporary file of ours behind.
+// An update by the unattended install cut off at any moment, as by a power cut: the machine must
+// keep the earlier installation working until the new one is whole, and the next identical run
+// must end with 0 and leave exactly what a run without the cut leaves, no temporary file of ours
+// behind.
+//
+// The cut itself is made from outside Wine (tests/e2e/run-cut): it ends every program of the
+// prefix at once, this driver too, and boots the machine again. So the driver's part comes in
+// three steps, each a case of its own that run-cut calls: Prepare (the references, kept on disk),
+// StartUpdate (the update started, the driver gone at once) and CheckAfterCut (the machine as the
+// cut and the boot left it, then the same run again uncut).
 //
 // Two installations take turns: one fetched through the stand-in as the proxy (its packages,
 // its proxy login), the other through a second stand-in that serves other package bytes and
@@ -26,12 +33,12 @@ const std::wstring kFolder = L"C:\\e2e\\velserver\\";
 const std::wstring kFrontDesk = L"C:\\e2e\\registratura\\";
 // A file of our temporary name in the front-desk folder: not ours to remove.
 const std::wstring kFrontDeskLookAlike = L"~vel_client.exe.4242-1.part";
-
-// The steps after which the run stores the answers, stops the service and waits for it, then
-// for its program's file ("install", "settings", "service-stop"): under Wine 8 a program ended
-// there takes the Wine server down (every program of the prefix, this driver too), so a point
-// that falls there moves on to the first package put in place.
-const std::vector<std::string> kWaitPast = {"install", "settings", "service-stop"};
+// Kept between the steps: which installation is on the machine ("0" or "1"), each reference,
+// and the figures of the uncut runs for run-cut ("<longest run in ms> <fewest log lines>").
+const std::wstring kTurnFile = kWork + L"turn.txt";
+const std::wstring kFiguresFile = kWork + L"figures.txt";
+// The cut run's log: run-cut counts its lines from Linux.
+const std::wstring kCutLog = kWork + L"cut.log";
 
 void Say(const std::string& line) {
     std::printf("[   cut    ] %s\n", line.c_str());
@@ -54,32 +61,35 @@ std::wstring Switches(const Site& setup, const std::wstring& port, const std::ws
     return line;
 }
 
+// The last whole line of a log ("" when none).
+std::string LastLine(const std::wstring& logFile) {
+    const std::string log = ReadBytes(logFile).value_or("");
+    const std::size_t end = log.find_last_not_of("\r\n");
+    if (end == std::string::npos) return {};
+    const std::size_t start = log.find_last_of('\n', end);
+    return log.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
 struct Installation {
     const char* name = "";
     std::wstring switches;
-    InstallationState reference;  // as an uncut run leaves it over the other installation
-    std::chrono::milliseconds took{};
-    std::size_t logLines = 0;
-};
-
-struct PointOutcome {
-    std::string name;
-    CutRun cut;
-    std::vector<std::string> problems;
+    std::wstring kept;  // the folder its reference is kept in
 };
 
 class Updates {
 public:
     Updates() : setup_(SiteFor(L"VEL_E2E_PROXY_PORT")) {
-        installations_[0].name = "first";
-        installations_[0].switches =
-            Switches(setup_, setup_.proxyPort, Required(L"VEL_E2E_PROXY_USER"), Required(L"VEL_E2E_PROXY_PASSWORD"));
-        installations_[1].name = "second";
-        installations_[1].switches =
-            Switches(setup_, Required(L"VEL_E2E_CUT_PORT"), Required(L"VEL_E2E_CUT_USER"), Required(L"VEL_E2E_CUT_PASSWORD"));
+        installations_[0] = {"first",
+                             Switches(setup_, setup_.proxyPort, Required(L"VEL_E2E_PROXY_USER"),
+                                      Required(L"VEL_E2E_PROXY_PASSWORD")),
+                             kWork + L"reference-first\\"};
+        installations_[1] = {"second",
+                             Switches(setup_, Required(L"VEL_E2E_CUT_PORT"), Required(L"VEL_E2E_CUT_USER"),
+                                      Required(L"VEL_E2E_CUT_PASSWORD")),
+                             kWork + L"reference-second\\"};
     }
 
-    // A clean machine, then each installation over the other: the references.
+    // A clean machine, then each installation over the other: the references, kept.
     void Prepare() {
         ResetMachine(setup_, kFolder);
         RemoveTree(kWork);
@@ -87,68 +97,67 @@ public:
         RemoveTree(kFrontDesk);
         MakeFolders(kFrontDesk);
         WriteBytes(kFrontDesk + kFrontDeskLookAlike, "the front desk's own");
-        frontDesk_ = FilesIn(kFrontDesk);
+        std::chrono::milliseconds longest{};
+        std::size_t fewestLines = SIZE_MAX;
+        InstallationState references[2];
         for (const int turn : {0, 1, 0}) {
-            Installation& installation = installations_[turn];
+            const Installation& installation = installations_[turn];
             const auto started = Clock::now();
             const std::vector<std::string> problems = RunWhole(installation, L"reference.log");
             if (!problems.empty()) throw Failure("the uncut " + std::string(installation.name) + " run: " + problems.front());
-            installation.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-            installation.logLines = LogLineCount(kWork + L"reference.log");
-            installation.reference = ReadInstallation(kFolder);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+            const std::size_t lines = LogLineCount(kWork + L"reference.log");
+            Say(std::string(installation.name) + " installation, uncut over the other: " + std::to_string(took.count()) +
+                " ms, " + std::to_string(lines) + " log lines");
+            longest = std::max(longest, took);
+            fewestLines = std::min(fewestLines, lines);
+            references[turn] = ReadInstallation(kFolder);
         }
-        for (const Installation& installation : installations_) {
-            Say(std::string(installation.name) + " installation, uncut over the other: " +
-                std::to_string(installation.took.count()) + " ms, " + std::to_string(installation.logLines) + " log lines");
+        if (Differences(references[0], references[1]).empty()) {
+            throw Failure("the two installations are the same: the cuts would prove nothing");
         }
-        const auto problems = Differences(installations_[0].reference, installations_[1].reference);
-        if (problems.empty()) throw Failure("the two installations are the same: the cuts would prove nothing");
-        current_ = 0;
+        for (const int turn : {0, 1}) SaveInstallation(references[turn], installations_[turn].kept);
+        WriteBytes(kFiguresFile, std::to_string(longest.count()) + " " + std::to_string(fewestLines) + "\n");
+        WriteBytes(kTurnFile, "0");
     }
 
-    // The longest uncut run and its log's lines.
-    std::chrono::milliseconds Took() const { return std::max(installations_[0].took, installations_[1].took); }
-    std::size_t LogLines() const { return std::min(installations_[0].logLines, installations_[1].logLines); }
+    // The installation on the machine updated to the other: started, not waited for.
+    void StartUpdate() {
+        DeleteFileW(kCutLog.c_str());
+        const Process run = Process::Start(setup_.velsetup, Newer().switches + L" /log=" + kCutLog, kWork);
+        if (!run.Handle()) throw Failure("cannot start " + Utf8(setup_.velsetup));
+    }
 
-    // The installation on the machine updated to the other, cut at `point`; then the same run
-    // again, uncut. What went wrong, if anything.
-    PointOutcome CutAt(const CutPoint& point) {
-        const Installation& earlier = installations_[current_];
-        const Installation& newer = installations_[1 - current_];
-        PointOutcome outcome;
-        outcome.name = point.Name() + " (" + earlier.name + " to " + newer.name + ")";
-        const std::wstring logFile = kWork + L"cut.log";
-        DeleteFileW(logFile.c_str());
-        outcome.cut =
-            RunAndCut(setup_.velsetup, newer.switches + L" /log=" + logFile, kWork, logFile, point, kRunLimit, kWaitPast);
+    // The machine after the cut and the boot, then the same update again uncut: what went wrong.
+    std::vector<std::string> CheckAfterCut() {
+        const Installation& earlier = installations_[Turn()];
+        const Installation& newer = Newer();
+        std::vector<std::string> problems;
         const InstallationState between = ReadInstallation(kFolder);
-        for (const std::string& problem : BetweenProblems(between, earlier.reference, newer.reference)) {
-            outcome.problems.push_back("after the cut: " + problem);
-        }
         std::string left;
         for (const std::wstring& name : between.otherFiles) left += " " + Utf8(name);
-        if (!outcome.cut.cut) {
-            Say(outcome.name + ": ended by itself with " +
-                (outcome.cut.exitCode ? std::to_string(*outcome.cut.exitCode) : std::string("none")) + " after " +
-                std::to_string(outcome.cut.at.count()) + " ms");
-        } else {
-            std::string ended;
-            for (const std::wstring& image : outcome.cut.ended) ended += " " + Utf8(image);
-            Say(outcome.name + ": cut after " + std::to_string(outcome.cut.at.count()) + " ms" +
-                (outcome.cut.waited ? " (moved past the answers' store and the service's stop)" : "") + ", " +
-                std::to_string(outcome.cut.logLines) + " log lines; ended:" + ended + (left.empty() ? "" : "; left:" + left));
+        Say(std::string(earlier.name) + " to " + newer.name + ": the cut run's log has " +
+            std::to_string(LogLineCount(kCutLog)) + " lines, the last: " + LastLine(kCutLog) +
+            (left.empty() ? "" : "; left in the install folder:" + left));
+        for (const std::string& problem :
+             BetweenProblems(between, LoadInstallation(earlier.kept), LoadInstallation(newer.kept))) {
+            problems.push_back("after the cut: " + problem);
         }
-        for (const std::string& problem : RunWhole(newer, L"rerun.log")) outcome.problems.push_back("the re-run: " + problem);
-        for (const std::string& problem : Differences(ReadInstallation(kFolder), newer.reference)) {
-            outcome.problems.push_back("after the re-run: " + problem);
+        for (const std::string& problem : RunWhole(newer, L"rerun.log")) problems.push_back("the re-run: " + problem);
+        for (const std::string& problem : Differences(ReadInstallation(kFolder), LoadInstallation(newer.kept))) {
+            problems.push_back("after the re-run: " + problem);
         }
-        if (FilesIn(kFrontDesk) != frontDesk_) outcome.problems.push_back("the front-desk folder changed");
-        for (const std::string& problem : outcome.problems) Say("  FAILED " + problem);
-        current_ = 1 - current_;
-        return outcome;
+        if (FilesIn(kFrontDesk) != std::vector<std::wstring>{kFrontDeskLookAlike}) {
+            problems.push_back("the front-desk folder changed");
+        }
+        WriteBytes(kTurnFile, Turn() == 0 ? "1" : "0");
+        return problems;
     }
 
 private:
+    int Turn() const { return ReadBytes(kTurnFile).value_or("0") == "1" ? 1 : 0; }
+    const Installation& Newer() const { return installations_[1 - Turn()]; }
+
     // The run to its end: what is wrong with how it ended.
     std::vector<std::string> RunWhole(const Installation& installation, const std::wstring& logName) {
         const std::wstring logFile = kWork + logName;
@@ -157,95 +166,25 @@ private:
         const std::optional<DWORD> code = run.WaitForExit(kRunLimit);
         if (!code) run.Kill();
         if (code && (*code == 0 || *code == 3010)) return {};
-        std::string last;
-        const std::string log = ReadBytes(logFile).value_or("");
-        const std::size_t end = log.find_last_not_of("\r\n");
-        if (end != std::string::npos) last = log.substr(log.find_last_of('\n', end) + 1, end - log.find_last_of('\n', end));
         return {"ended with " + (code ? std::to_string(*code) : std::string("nothing (still running at the limit)")) +
-                "; its log's last line: " + last};
+                "; its log's last line: " + LastLine(logFile)};
     }
 
     Site setup_;
     Installation installations_[2];
-    std::vector<std::wstring> frontDesk_;
-    int current_ = 0;
 };
 
-// The points: every `lineStep`-th line (none for 0) of the log from the first, and moments spread over the
-// longest uncut run (the last one past its end).
-std::vector<CutPoint> Points(const Updates& updates, std::size_t lineStep, int moments) {
-    std::vector<CutPoint> points;
-    for (std::size_t line = 1; lineStep > 0 && line <= updates.LogLines(); line += lineStep) {
-        points.push_back({CutPoint::Kind::LogLines, long(line)});
-    }
-    for (int moment = 1; moment <= moments; ++moment) {
-        points.push_back({CutPoint::Kind::Time, long(updates.Took().count() * moment / moments)});
-    }
-    return points;
-}
+// The steps of tests/e2e/run-cut, which runs them with --gtest_also_run_disabled_tests (the cases
+// e2e.Cut.* and scripts/cut-bench); alone they prove nothing.
+TEST(Cut, DISABLED_Prepare) { Updates().Prepare(); }
 
-void ExpectHeld(Updates& updates, const std::vector<CutPoint>& points) {
-    int cut = 0;
-    for (const CutPoint& point : points) {
-        const PointOutcome outcome = updates.CutAt(point);
-        cut += outcome.cut.cut;
-        for (const std::string& problem : outcome.problems) ADD_FAILURE() << outcome.name << ": " << problem;
-    }
-    // A harness that never cuts proves nothing.
-    EXPECT_GE(cut, int(points.size()) - 2) << "most points should have caught the run while it went on";
-}
+TEST(Cut, DISABLED_StartUpdate) { Updates().StartUpdate(); }
 
-// About every third stretch between two log lines, each step of the run among them.
-TEST(Cut, UpdateCutAtLogLines) {
-    Updates updates;
-    updates.Prepare();
-    ExpectHeld(updates, Points(updates, 3, 0));
-}
-
-// Moments spread over the run, whatever it is doing then (a download, a service stopping).
-TEST(Cut, UpdateCutAtMoments) {
-    Updates updates;
-    updates.Prepare();
-    ExpectHeld(updates, Points(updates, 0, 6));
-}
-
-// scripts/bench cuts: every log line and a hundred moments, a figure of how many held and what
-// failed; no assertion.
-TEST(Cut, DISABLED_ManyPoints) {
-    Updates updates;
-    updates.Prepare();
-    const char* given = std::getenv("VEL_CUT_MOMENTS");
-    const int moments = given ? std::atoi(given) : 100;
-    std::vector<CutPoint> points = Points(updates, 1, moments);
-    // VEL_CUT_LINES="13,14": those lines of the log alone (with the moments asked for).
-    if (const char* lines = std::getenv("VEL_CUT_LINES")) {
-        std::erase_if(points, [](const CutPoint& point) { return point.kind == CutPoint::Kind::LogLines; });
-        for (const char* at = lines; *at;) {
-            char* end = nullptr;
-            const long line = std::strtol(at, &end, 10);
-            if (end == at) break;
-            points.insert(points.begin(), {CutPoint::Kind::LogLines, line});
-            at = *end ? end + 1 : end;
-        }
+TEST(Cut, DISABLED_CheckAfterCut) {
+    for (const std::string& problem : Updates().CheckAfterCut()) {
+        Say("FAILED " + problem);
+        ADD_FAILURE() << problem;
     }
-    int held = 0, cut = 0;
-    std::vector<std::string> failed;
-    const auto started = Clock::now();
-    for (const CutPoint& point : points) {
-        const PointOutcome outcome = updates.CutAt(point);
-        cut += outcome.cut.cut;
-        if (outcome.problems.empty()) {
-            ++held;
-        } else {
-            failed.push_back(outcome.name + ": " + outcome.problems.front() +
-                             (outcome.problems.size() > 1 ? " (and " + std::to_string(outcome.problems.size() - 1) + " more)" : ""));
-        }
-    }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
-    std::printf("cuts: %d held out of %zu points (%d caught the run while it went on), %lld s\n", held, points.size(), cut,
-                static_cast<long long>(seconds));
-    for (const std::string& line : failed) std::printf("cuts: failed %s\n", line.c_str());
-    std::fflush(stdout);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "support/MessageOf.h"
 #include "system/Error.h"
+#include "system/Files.h"
 #include "system/ReplacingFile.h"
 #include "web/Client.h"
 #include "web/Hosts.h"
@@ -79,18 +80,7 @@ public:
         std::ifstream in(Target().c_str(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::wstring> Files() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        HANDLE find = FindFirstFileW((folder_ + L"*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-        return names;
-    }
+    std::vector<std::wstring> Files() const { return NamesIn(folder_); }
 
 private:
     std::wstring folder_;

@@ -139,13 +139,15 @@ std::string ReadAnswer(BodyTransfer& transfer, const std::string& answer) {
     });
 }
 
+// The first answer of a ten-byte package that offers ranges, broken off after five bytes.
+const std::string kFirstHalf =
+    "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234";
+
 TEST(ResumeTransfer, TheRestJoinsWhatWasSavedAndTheBarGoesOn) {
-    const std::string first =
-        "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234";
     Recorder into;
     const BodyEvents events = into.Events();
     BodyTransfer transfer(into, events, kPackageCeiling);
-    EXPECT_EQ(ReadAnswer(transfer, first), "Connection Closed Gracefully.");
+    EXPECT_EQ(ReadAnswer(transfer, kFirstHalf), "Connection Closed Gracefully.");
     ASSERT_TRUE(transfer.NextRange());
     EXPECT_EQ(transfer.NextRange()->from, 5u);
     EXPECT_EQ(transfer.NextRange()->validator, "\"v1\"");
@@ -159,12 +161,10 @@ TEST(ResumeTransfer, TheRestJoinsWhatWasSavedAndTheBarGoesOn) {
 }
 
 TEST(ResumeTransfer, AWholeBodyInsteadOfTheRestStartsFromItsFirstByte) {
-    const std::string first =
-        "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234";
     Recorder into;
     const BodyEvents events = into.Events();
     BodyTransfer transfer(into, events, kPackageCeiling);
-    ReadAnswer(transfer, first);
+    ReadAnswer(transfer, kFirstHalf);
     EXPECT_EQ(ReadAnswer(transfer, "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nContent-Length: 8\r\n\r\nabcdefgh"), "");
     EXPECT_EQ(into.body, "abcdefgh");
     EXPECT_EQ(into.calls, (std::vector<std::string>{"expect 10", "start 10", "restart", "expect 8", "start 8"}));

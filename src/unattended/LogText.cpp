@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "texts/Texts.h"
 #include "web/WireText.h"
 
 namespace vel::unattended {
@@ -32,7 +33,7 @@ std::string HideSecrets(std::string text, const std::vector<std::string>& secret
     for (const std::string& secret : secrets) {
         if (Characters(secret) < kLeastLookedForLength) continue;
         for (const std::string& form : {secret, web::PercentEncode(secret), web::PercentEncode(web::Utf8ToCp1251(secret))}) {
-            if (text.find(form) != std::string::npos) return std::string(kHiddenMessage);
+            if (text.find(form) != std::string::npos) return std::string(Text(TextId::HiddenMessage));
         }
     }
     return text;

@@ -17,12 +17,11 @@ std::string FormatLogLine(const LocalDateTime& time, std::string_view step, std:
 
 // Log lines are made from what the run knows (steps, folders, exit codes, switch names), so that
 // no secret ever goes into them. A message that carries text from elsewhere (a server's or the
-// system's error text) could still hold one; such a message is replaced whole by kHiddenMessage
+// system's error text) could still hold one; such a message is replaced whole by TextId::HiddenMessage
 // when a secret of at least kLeastLookedForLength characters is in it, as given or as it would
 // travel in an address (percent-encoded, in UTF-8 and in Windows-1251). Nothing is masked in
 // place: masking a short secret ("0") would garble every line and show where it occurs. Shorter
 // secrets are not looked for: a match of one or two characters says nothing.
-inline constexpr std::string_view kHiddenMessage = "(текст скрыт: в нём был пароль)";
 inline constexpr std::size_t kLeastLookedForLength = 4;
 std::string HideSecrets(std::string text, const std::vector<std::string>& secrets);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "texts/Texts.h"
 #include "unattended/LogText.h"
 #include "unattended/RunEvent.h"
 
@@ -16,7 +17,7 @@ TEST(LogText, OneLinePerStep) {
 
 TEST(LogText, AMessageHoldingASecretInAnyFormIsHiddenWhole) {
     const std::vector<std::string> secrets{"демо 1", "p&q?", "demo"};
-    const std::string hidden(kHiddenMessage);
+    const std::string hidden(Text(TextId::HiddenMessage));
     const struct {
         std::string text, expected;
     } cases[] = {
@@ -38,14 +39,14 @@ TEST(LogText, ShortSecretsAreNotLookedFor) {
     for (const std::string secret : {"0", "ab", "пар"}) {
         EXPECT_EQ(HideSecrets("код завершения 0, ab, пароль", {secret}), "код завершения 0, ab, пароль") << secret;
     }
-    EXPECT_EQ(HideSecrets("пароль", {"пароль"}), std::string(kHiddenMessage));
+    EXPECT_EQ(HideSecrets("пароль", {"пароль"}), std::string(Text(TextId::HiddenMessage)));
 }
 
 // The log's line breaks become blanks before the looking: text around a line break can never
 // join into a secret afterwards, and a secret with a line break is found in its one-line form.
 TEST(LogText, SecretsLookedForAfterTheMessageIsOneLine) {
-    EXPECT_EQ(LogMessage("code a\rbcd, password", {"a bcd"}), std::string(kHiddenMessage));
-    EXPECT_EQ(LogMessage("xy\r\nzw", {"xy\r\nzw"}), std::string(kHiddenMessage));
+    EXPECT_EQ(LogMessage("code a\rbcd, password", {"a bcd"}), std::string(Text(TextId::HiddenMessage)));
+    EXPECT_EQ(LogMessage("xy\r\nzw", {"xy\r\nzw"}), std::string(Text(TextId::HiddenMessage)));
     EXPECT_EQ(LogMessage("a\rb", {"zzzz"}), "a b");
 }
 

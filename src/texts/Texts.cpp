@@ -13,8 +13,12 @@ struct TextRow {
 };
 
 constexpr TextRow kTexts[] = {
-    // --- The wizard's pages, boxes and the installation's steps. ---
+    // --- The wizard's pages and boxes (main, ui). ---
     {TextId::WelcomeTitle, "Добро пожаловать  в мастер подключения электронной записи к врачу"},
+
+    // --- The installation's steps (install, settings, web). ---
+
+    // --- The system's messages (system). ---
 
     // --- end of the wizard's texts ---
 

@@ -16,9 +16,12 @@
 namespace vel {
 
 enum class TextId : std::uint16_t {
-    // --- The wizard's pages, boxes and the installation's steps (main, ui, install, system,
-    // settings, web). ---
+    // --- The wizard's pages and boxes (main, ui). ---
     WelcomeTitle,
+
+    // --- The installation's steps (install, settings, web). ---
+
+    // --- The system's messages (system). ---
 
     // --- end of the wizard's texts ---
 

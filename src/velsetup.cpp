@@ -19,6 +19,7 @@
 #include "system/Error.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "ui/Application.h"
 #include "ui/OtherCopy.h"
 #include "unattended/ExitCode.h"
@@ -62,9 +63,7 @@ int RunWizard() {
         return 1;
     }
     if (!instance) {
-        application.Boxes().ShowMessage(
-            L"Программа установки Vel Setup уже запущена на этом компьютере (мастер подключения, установка или "
-            L"удаление).\r\n\r\nДождитесь, когда она завершится.");
+        application.Boxes().ShowMessage(vel::Widen(vel::Text(vel::TextId::AnotherCopyBox)));
         vel::ui::BringOtherCopyToFront(vel::kWindowCaption);
         // The unattended runs' code for it, Windows Installer's "another installation is in progress".
         return static_cast<int>(vel::unattended::ExitCode::AnotherInstallation);

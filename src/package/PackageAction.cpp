@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "unattended/AnswerTable.h"
 
 namespace {
@@ -62,6 +63,8 @@ void Log(MSIHANDLE install, const std::wstring& text) {
     MsiRecordSetStringW(record.value, 1, text.c_str());
     MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.value);
 }
+
+void Log(MSIHANDLE install, std::string_view utf8) { Log(install, vel::Widen(utf8)); }
 
 std::wstring ActionData(MSIHANDLE install) {
     DWORD size = 0;
@@ -148,7 +151,7 @@ std::optional<DWORD> RunProgram(MSIHANDLE install, const std::wstring& program, 
     Handle inputRead, inputWrite, outputRead, outputWrite;
     if (!CreatePipe(&inputRead.value, &inputWrite.value, &inheritable, 0) ||
         !CreatePipe(&outputRead.value, &outputWrite.value, &inheritable, 0)) {
-        Log(install, L"не удаётся создать канал для velsetup.exe: ошибка " + std::to_wstring(GetLastError()));
+        Log(install, vel::Text(vel::TextId::PackagePipeFailed, {std::to_string(GetLastError())}));
         return std::nullopt;
     }
     SetHandleInformation(inputWrite.value, HANDLE_FLAG_INHERIT, 0);
@@ -178,7 +181,7 @@ std::optional<DWORD> RunProgram(MSIHANDLE install, const std::wstring& program, 
     const DWORD startError = GetLastError();
     if (listed) DeleteProcThreadAttributeList(list);
     if (!ok) {
-        Log(install, L"не удаётся запустить " + program + L": ошибка " + std::to_wstring(startError));
+        Log(install, vel::Text(vel::TextId::PackageProgramNotStarted, {vel::Narrow(program), std::to_string(startError)}));
         return std::nullopt;
     }
     Handle process(started.hProcess), thread(started.hThread);
@@ -196,10 +199,10 @@ std::optional<DWORD> RunProgram(MSIHANDLE install, const std::wstring& program, 
         for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
             std::string line = pending.substr(0, end);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) Log(install, vel::Widen(line));
+            if (!line.empty()) Log(install, line);
             pending.erase(0, end + 1);
         }
-        if (all && !pending.empty()) Log(install, vel::Widen(pending));
+        if (all && !pending.empty()) Log(install, pending);
     };
     while (ReadFile(outputRead.value, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
         pending.append(buffer, got);
@@ -231,7 +234,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install);
 extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     const std::wstring data = ActionData(install);
     if (const std::optional<std::wstring> repeated = RepeatedKey(data)) {
-        Log(install, L"данные действия дают «" + *repeated + L"» дважды: значение одного из свойств содержит перевод строки");
+        Log(install, vel::Text(vel::TextId::PackageDataRepeated, {vel::Narrow(*repeated)}));
         return ERROR_INSTALL_FAILURE;
     }
     const std::wstring program = Value(data, kProgramKey).value_or(L"");
@@ -240,7 +243,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     const bool uninstall = Value(data, kRunKey).value_or(L"") == L"uninstall";
     if (program.empty() || package.empty() || program.find(L'"') != std::wstring::npos ||
         package.find(L'"') != std::wstring::npos || config.find(L'"') != std::wstring::npos) {
-        Log(install, L"данные действия неполны или в пути есть кавычка");
+        Log(install, vel::Text(vel::TextId::PackageDataIncomplete));
         return ERROR_INSTALL_FAILURE;
     }
     std::wstring arguments = L"/silent \"/package=" + package + L"\"";
@@ -248,7 +251,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     if (uninstall) {
         const std::wstring upgradeCode = Value(data, kUpgradeKey).value_or(L"");
         if (!upgradeCode.empty() && ReplacedByAnother(upgradeCode, Value(data, kProductKey).value_or(L""))) {
-            Log(install, L"установлена другая версия пакета Vel Setup: установка остаётся ей");
+            Log(install, vel::Text(vel::TextId::PackageReplacedByAnother));
             return ERROR_SUCCESS;
         }
         arguments += L" /uninstall";
@@ -256,7 +259,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
         std::wstring refused;
         std::optional<std::string> answers = AnswersText(data, refused);
         if (!answers) {
-            Log(install, L"свойство " + refused + L" содержит перевод строки");
+            Log(install, vel::Text(vel::TextId::PackagePropertyHasLineBreak, {vel::Narrow(refused)}));
             return ERROR_INSTALL_FAILURE;
         }
         input = std::move(*answers);
@@ -267,11 +270,11 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     if (!code) return ERROR_INSTALL_FAILURE;
     if (*code == 0) return ERROR_SUCCESS;
     if (*code == kRestartNeeded || *code == kRestartStarted) {
-        Log(install, L"velsetup.exe: нужна перезагрузка (код " + std::to_wstring(*code) + L")");
+        Log(install, vel::Text(vel::TextId::PackageRestartNeeded, {std::to_string(*code)}));
         MsiSetMode(install, MSIRUNMODE_REBOOTATEND, TRUE);
         return ERROR_SUCCESS;
     }
-    Log(install, L"velsetup.exe завершилась с кодом " + std::to_wstring(*code) +
-                     (uninstall ? L": удаление не выполнено" : L": установка не выполнена"));
+    const auto failed = uninstall ? vel::TextId::PackageUninstallFailed : vel::TextId::PackageInstallFailed;
+    Log(install, vel::Text(failed, {std::to_string(*code)}));
     return ERROR_INSTALL_FAILURE;
 }

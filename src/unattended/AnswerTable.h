@@ -7,13 +7,15 @@
 // table. Plain C++ without windows.h: the package's action library includes it too.
 //
 // Each row stays on one line of the form the package's build reads:
-//     {"name", "PROPERTY", AnswerKind::..., secret, mayBeEmpty, "ЗНАЧЕНИЕ", &Answers::member},
+//     {"name", "PROPERTY", AnswerKind::..., secret, mayBeEmpty, TextId::Placeholder..., &Answers::member},
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "texts/Texts.h"
 
 namespace vel::unattended {
 
@@ -45,22 +47,22 @@ struct AnswerRow {
     AnswerKind kind;
     bool secret;           // never shown: "***" in the log's start line, hidden in the installer's log
     bool mayBeEmpty;       // given empty ("/proxylogin="), it is taken and means none
-    std::string_view shown;  // what the list of switches puts after "=" (nothing for a flag)
+    std::optional<TextId> shown;  // what the list of switches puts after "=" (nothing for a flag)
     AnswerMember member;
 };
 
 // In the order of the list of switches.
 inline constexpr std::array kAnswerTable{
-    AnswerRow{"code", "CODE", AnswerKind::Text, false, false, "КОД", &Answers::clientCode},
-    AnswerRow{"password", "PASSWORD", AnswerKind::Text, true, false, "ПАРОЛЬ", &Answers::password},
-    AnswerRow{"installdir", "INSTALLDIR", AnswerKind::InstallFolder, false, false, "ПАПКА", &Answers::installFolder},
-    AnswerRow{"frontdesk", "FRONTDESK", AnswerKind::Folder, false, false, "ПАПКА", &Answers::frontDeskFolder},
-    AnswerRow{"driver", "DRIVER", AnswerKind::YesNo, false, false, "yes|no", &Answers::withDriver},
-    AnswerRow{"proxy", "PROXY", AnswerKind::Address, false, true, "АДРЕС", &Answers::proxyAddress},
-    AnswerRow{"proxyport", "PROXYPORT", AnswerKind::Port, false, true, "ПОРТ", &Answers::proxyPort},
-    AnswerRow{"proxylogin", "PROXYLOGIN", AnswerKind::Text, false, true, "ЛОГИН", &Answers::proxyLogin},
-    AnswerRow{"proxypassword", "PROXYPASSWORD", AnswerKind::Text, true, true, "ПАРОЛЬ", &Answers::proxyPassword},
-    AnswerRow{"removeservices", "REMOVESERVICES", AnswerKind::Flag, false, false, "", &Answers::removeServices},
+    AnswerRow{"code", "CODE", AnswerKind::Text, false, false, TextId::PlaceholderCode, &Answers::clientCode},
+    AnswerRow{"password", "PASSWORD", AnswerKind::Text, true, false, TextId::PlaceholderPassword, &Answers::password},
+    AnswerRow{"installdir", "INSTALLDIR", AnswerKind::InstallFolder, false, false, TextId::PlaceholderFolder, &Answers::installFolder},
+    AnswerRow{"frontdesk", "FRONTDESK", AnswerKind::Folder, false, false, TextId::PlaceholderFolder, &Answers::frontDeskFolder},
+    AnswerRow{"driver", "DRIVER", AnswerKind::YesNo, false, false, TextId::PlaceholderYesNo, &Answers::withDriver},
+    AnswerRow{"proxy", "PROXY", AnswerKind::Address, false, true, TextId::PlaceholderAddress, &Answers::proxyAddress},
+    AnswerRow{"proxyport", "PROXYPORT", AnswerKind::Port, false, true, TextId::PlaceholderPort, &Answers::proxyPort},
+    AnswerRow{"proxylogin", "PROXYLOGIN", AnswerKind::Text, false, true, TextId::PlaceholderLogin, &Answers::proxyLogin},
+    AnswerRow{"proxypassword", "PROXYPASSWORD", AnswerKind::Text, true, true, TextId::PlaceholderPassword, &Answers::proxyPassword},
+    AnswerRow{"removeservices", "REMOVESERVICES", AnswerKind::Flag, false, false, std::nullopt, &Answers::removeServices},
 };
 
 // Whether the row's answer is a yes or no (Answers keeps it as a bool) rather than a text.
@@ -81,7 +83,7 @@ constexpr bool RowsAgree() {
         const AnswerRow& row = kAnswerTable[at];
         if (IsYesNo(row.kind) != std::holds_alternative<std::optional<bool> Answers::*>(row.member)) return false;
         if (!AllIn(row.name, 'a', 'z') || !AllIn(row.property, 'A', 'Z')) return false;
-        if ((row.kind == AnswerKind::Flag) != row.shown.empty()) return false;
+        if ((row.kind == AnswerKind::Flag) == row.shown.has_value()) return false;
         for (std::size_t other = 0; other < at; ++other) {
             if (kAnswerTable[other].name == row.name || kAnswerTable[other].property == row.property) return false;
         }

@@ -13,6 +13,7 @@
 #include "system/Launch.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "unattended/Install.h"
 
 namespace vel::unattended {
@@ -58,9 +59,7 @@ unsigned long StartDriverAfterPackage(const std::wstring& installFolder, const s
 
 ExitCode DriverAfterPackageRun::Run(RunLog& log) const {
     const long long minutes = std::chrono::duration_cast<std::chrono::minutes>(waitLimit).count();
-    log.Add(kDriverStepName, "waiting",
-            "драйвер будет установлен, когда закончится установка пакета Windows Installer (ожидание не дольше " +
-                std::to_string(minutes) + " мин)");
+    log.Add(kDriverStepName, "waiting", Text(TextId::LogDriverWaitsForPackage, {std::to_string(minutes)}));
     const Clock::time_point deadline = Clock::now() + waitLimit;
     const ServiceStep step = DriverStep(Narrow(DriverLogPath(log.Path())));
     const std::string command = std::string(step.program) + " " + step.arguments;
@@ -71,32 +70,30 @@ ExitCode DriverAfterPackageRun::Run(RunLog& log) const {
         if (!instance) {
             RecordDriverOutcome(std::to_wstring(static_cast<int>(ExitCode::AnotherInstallation)));
             log.Add(kDriverStepName, "failed",
-                    "установка Windows Installer не закончилась за " + std::to_string(minutes) +
-                        " мин: драйвер не установлен; установите его позже (" + Narrow(installFolder + kDriverPackageFile) + ")");
+                    Text(TextId::DriverWaitedTooLong, {std::to_string(minutes), Narrow(installFolder + kDriverPackageFile)}));
             return ExitCode::AnotherInstallation;
         }
-        log.Add(kDriverStepName, "ok", "установка пакета закончилась: устанавливается драйвер, журнал установщика " +
-                                           Narrow(DriverLogPath(log.Path())));
+        log.Add(kDriverStepName, "ok", Text(TextId::LogDriverInstalling, {Narrow(DriverLogPath(log.Path()))}));
         std::optional<unsigned long> exitCode;
         try {
             exitCode = RunServiceStep(step, installFolder, stepTimeout);
         } catch (const Error& error) {
             RecordDriverOutcome(setting::kDriverFailed);
-            log.Add(kDriverStepName, "failed", command + ": " + error.Message());
+            log.Add(kDriverStepName, "failed", Text(TextId::LabelledProblem, {command, error.Message()}));
             return ExitCode::ScriptFailed;
         }
         if (!exitCode) {
             RecordDriverOutcome(setting::kDriverFailed);
-            log.Add(kDriverStepName, "failed", command + ": не завершилась за " + std::to_string(stepTimeout.count() / 1000) + " с");
+            log.Add(kDriverStepName, "failed", Text(TextId::StepTimedOut, {command, std::to_string(stepTimeout.count() / 1000)}));
             return ExitCode::ScriptFailed;
         }
         const DriverResult result = DriverInstallResult(*exitCode);
         if (result.code == ExitCode::AnotherInstallation && Clock::now() < deadline) {
-            log.Add(kDriverStepName, "waiting", command + ": код завершения 1618 (идёт другая установка): ожидание продолжается");
+            log.Add(kDriverStepName, "waiting", Text(TextId::LogDriverInstallerBusyWaiting, {command}));
             continue;
         }
         RecordDriverOutcome(std::to_wstring(*exitCode));
-        log.Add(kDriverStepName, result.outcome, command + ": код завершения " + std::to_string(*exitCode) + result.note);
+        log.Add(kDriverStepName, result.outcome, Text(TextId::StepEnded, {command, std::to_string(*exitCode)}) + result.note);
         return result.code;
     }
 }

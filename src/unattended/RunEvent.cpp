@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "texts/Texts.h"
+
 namespace vel::unattended {
 namespace {
 
@@ -10,37 +12,37 @@ struct Outcome {
     ExitCode code;
     unsigned long id;
     EventLevel level;
-    std::string_view text;
+    TextId text;
 };
 
 // One event id per exit code; consoles filter on the id. Never renumber, as the exit codes.
 constexpr std::array<Outcome, 17> kOutcomes{{
-    {ExitCode::Done, 1000, EventLevel::Information, "выполнено"},
-    {ExitCode::Unexpected, 1001, EventLevel::Error, "непредвиденная ошибка"},
-    {ExitCode::BadSwitches, 1002, EventLevel::Error, "ключи, файл ответов, каталог регистратуры или каталог установки не приняты"},
-    {ExitCode::NoRegistryAccess, 1003, EventLevel::Error, "нет доступа к разделу настроек в реестре"},
-    {ExitCode::ServiceFound, 1004, EventLevel::Error, "найдена старая или текущая служба, или её не удалось удалить"},
-    {ExitCode::NoConnection, 1005, EventLevel::Error, "нет подключения к сервису (сеть или прокси)"},
-    {ExitCode::LoginRefused, 1006, EventLevel::Error, "сервис не принял код клиента или пароль"},
-    {ExitCode::PackageFailed, 1007, EventLevel::Error, "пакет не загружен или не сохранён"},
-    {ExitCode::ScriptFailed, 1008, EventLevel::Error, "не выполнен шаг установки службы"},
-    {ExitCode::ShortcutFailed, 1009, EventLevel::Error, "не созданы ярлык или запись в списке программ"},
-    {ExitCode::UninstallIncomplete, 1010, EventLevel::Error, "удалено не всё"},
-    {ExitCode::Cancelled, 1011, EventLevel::Warning, "удаление отменено пользователем"},
-    {ExitCode::AnotherInstallation, 1012, EventLevel::Warning, "идёт другая установка, повторите позже"},
-    {ExitCode::RestartStarted, 1013, EventLevel::Warning, "выполнено; установщик драйвера начал перезагрузку"},
-    {ExitCode::RestartNeeded, 1014, EventLevel::Warning, "выполнено; для драйвера нужна перезагрузка"},
-    {ExitCode::PackageNotRemoved, 1015, EventLevel::Error, "установка принадлежит пакету Windows Installer, и он не удалён"},
-    {ExitCode::DeadlinePassed, 1016, EventLevel::Error, "установка не уложилась в отведённое время (/deadline)"},
+    {ExitCode::Done, 1000, EventLevel::Information, TextId::EventDone},
+    {ExitCode::Unexpected, 1001, EventLevel::Error, TextId::EventUnexpected},
+    {ExitCode::BadSwitches, 1002, EventLevel::Error, TextId::EventBadSwitches},
+    {ExitCode::NoRegistryAccess, 1003, EventLevel::Error, TextId::EventNoRegistryAccess},
+    {ExitCode::ServiceFound, 1004, EventLevel::Error, TextId::EventServiceFound},
+    {ExitCode::NoConnection, 1005, EventLevel::Error, TextId::EventNoConnection},
+    {ExitCode::LoginRefused, 1006, EventLevel::Error, TextId::EventLoginRefused},
+    {ExitCode::PackageFailed, 1007, EventLevel::Error, TextId::EventPackageFailed},
+    {ExitCode::ScriptFailed, 1008, EventLevel::Error, TextId::EventScriptFailed},
+    {ExitCode::ShortcutFailed, 1009, EventLevel::Error, TextId::EventShortcutFailed},
+    {ExitCode::UninstallIncomplete, 1010, EventLevel::Error, TextId::EventUninstallIncomplete},
+    {ExitCode::Cancelled, 1011, EventLevel::Warning, TextId::EventCancelled},
+    {ExitCode::AnotherInstallation, 1012, EventLevel::Warning, TextId::EventAnotherInstallation},
+    {ExitCode::RestartStarted, 1013, EventLevel::Warning, TextId::EventRestartStarted},
+    {ExitCode::RestartNeeded, 1014, EventLevel::Warning, TextId::EventRestartNeeded},
+    {ExitCode::PackageNotRemoved, 1015, EventLevel::Error, TextId::EventPackageNotRemoved},
+    {ExitCode::DeadlinePassed, 1016, EventLevel::Error, TextId::EventDeadlinePassed},
 }};
 
-std::string_view KindText(RunKind kind) {
+TextId KindText(RunKind kind) {
     switch (kind) {
-    case RunKind::Install: return "установка";
-    case RunKind::Uninstall: return "удаление";
-    case RunKind::Refused: return "запуск с ключами";
+    case RunKind::Install: return TextId::EventRunInstall;
+    case RunKind::Uninstall: return TextId::EventRunUninstall;
+    case RunKind::Refused: return TextId::EventRunRefused;
     }
-    return "запуск с ключами";
+    return TextId::EventRunRefused;
 }
 
 }  // namespace
@@ -50,9 +52,8 @@ RunEvent RunEventOf(ExitCode code, RunKind kind, std::string_view logPath) {
     // A code of no row is a failure of no known kind: the unexpected one's event, its own code.
     const Outcome& outcome = found != kOutcomes.end() ? *found : kOutcomes[1];
     RunEvent event{outcome.id, outcome.level, {}};
-    event.text = "Vel Setup, " + std::string(KindText(kind)) + ": " + std::string(outcome.text) + " (код завершения " +
-                 std::to_string(static_cast<int>(code)) + "). " +
-                 (logPath.empty() ? std::string("Журнал не записан.") : "Журнал: " + std::string(logPath));
+    const std::string log = logPath.empty() ? std::string(Text(TextId::EventNoLog)) : Text(TextId::EventLogPath, {logPath});
+    event.text = Text(TextId::EventText, {Text(KindText(kind)), Text(outcome.text), std::to_string(static_cast<int>(code)), log});
     return event;
 }
 

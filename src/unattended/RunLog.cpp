@@ -5,6 +5,7 @@
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "unattended/LogText.h"
 
 namespace vel::unattended {
@@ -26,14 +27,13 @@ std::wstring DefaultLogPath(bool asSystemAccount) {
     case FolderProtection::Protected:
     case FolderProtection::Kept: return folder + name;
     case FolderProtection::Foreign:
-        throw Error("каталог журнала " + Narrow(result.level) +
-                    " принадлежит другой учетной записи, а не SYSTEM или Администраторам: удалите его");
-    case FolderProtection::Link: throw Error("каталог журнала " + Narrow(result.level) + " - это ссылка на другое место");
+        throw Error(Text(TextId::LogFolderForeign, {Narrow(result.level)}));
+    case FolderProtection::Link: throw Error(Text(TextId::LogFolderIsLink, {Narrow(result.level)}));
     case FolderProtection::Missing:
     case FolderProtection::Failed: break;
     }
-    throw Error("каталог журнала не удается создать и защитить от изменения другими пользователями: " + Narrow(folder) +
-                (result.systemText.empty() ? "" : " (" + result.systemText + ")"));
+    const std::string notMade = Text(TextId::LogFolderNotMade, {Narrow(folder)});
+    throw Error(result.systemText.empty() ? notMade : Text(TextId::WithReason, {notMade, result.systemText}));
 }
 
 std::wstring DriverLogPath(const std::wstring& runLogPath) { return ParentFolder(runLogPath) + L"velsetup-driver.log"; }

@@ -6,6 +6,7 @@
 
 #include "system/Error.h"
 #include "system/PathText.h"
+#include "texts/Texts.h"
 
 namespace vel::unattended {
 namespace {
@@ -39,13 +40,15 @@ bool IsSilentName(std::string_view name) {
 // A refusal names where the bad text is (a switch of ours, an argument's position, a line) and
 // what is wanted, never the text itself: an unquoted value with blanks falls apart into
 // arguments, and any of them may be a piece of a password. The text goes to the log and a box.
-[[noreturn]] void Refuse(const std::string& label, const std::string& problem) { throw Error(label + ": " + problem); }
+[[noreturn]] void Refuse(std::string_view label, std::string_view problem) {
+    throw Error(Text(TextId::LabelledProblem, {label, problem}));
+}
 
 bool ParseYesNo(std::string_view value, const std::string& label) {
     const std::string lower = Lower(value);
     if (lower == "yes" || lower == "1" || lower == "true") return true;
     if (lower == "no" || lower == "0" || lower == "false") return false;
-    Refuse(label, "нужно yes или no");
+    Refuse(label, Text(TextId::SwitchWantsYesOrNo));
 }
 
 void CheckPort(std::string_view value, const std::string& label) {
@@ -54,7 +57,7 @@ void CheckPort(std::string_view value, const std::string& label) {
     const bool digitsOnly = std::all_of(value.begin(), value.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
     if (!digitsOnly || value.size() > 5 || error != std::errc{} || end != value.data() + value.size() || port < 1 ||
         port > 65535) {
-        Refuse(label, "порт должен быть числом от 1 до 65535");
+        Refuse(label, Text(TextId::SwitchPortOutOfRange));
     }
 }
 
@@ -66,7 +69,7 @@ std::string CheckFolder(std::string_view value, const std::string& label) {
     // "C:\\a\\\\b" names "C:\\a\\b"; only a network path starts with two.
     for (std::size_t at = folder.find("\\\\", 1); at != std::string::npos; at = folder.find("\\\\", at)) folder.erase(at, 1);
     if (folder.find('"') != std::string::npos) {
-        Refuse(label, "в пути есть кавычка; если путь в кавычках, не ставьте обратную косую черту перед закрывающей кавычкой");
+        Refuse(label, Text(TextId::SwitchFolderHasQuote));
     }
     const bool bad = std::any_of(folder.begin(), folder.end(), [](char ch) {
         return static_cast<unsigned char>(ch) < 0x20 || ch == '<' || ch == '>' || ch == '|' || ch == '*' || ch == '?';
@@ -75,9 +78,9 @@ std::string CheckFolder(std::string_view value, const std::string& label) {
     const bool onDrive = folder.size() >= 3 && isLetter(folder[0]) && folder[1] == ':' && folder[2] == '\\';
     const bool onShare = folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '\\';
     if (bad || folder.find(':', 2) != std::string::npos) {
-        Refuse(label, "в пути есть недопустимые символы (< > | * ?, управляющие символы или «:» не после буквы диска)");
+        Refuse(label, Text(TextId::SwitchFolderHasBadCharacters));
     }
-    if (!onDrive && !onShare) Refuse(label, "нужен полный путь к папке, например C:\\velserver");
+    if (!onDrive && !onShare) Refuse(label, Text(TextId::SwitchFolderNotFullPath));
     return folder;
 }
 
@@ -87,14 +90,14 @@ std::chrono::minutes ParseDeadline(std::string_view value, const std::string& la
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), minutes);
     if (error != std::errc{} || end != value.data() + value.size() || minutes < 1 ||
         std::chrono::minutes(minutes) > kLongestDeadline) {
-        Refuse(label, "нужно число минут от 1 до " + std::to_string(kLongestDeadline.count()));
+        Refuse(label, Text(TextId::SwitchDeadlineOutOfRange, {std::to_string(kLongestDeadline.count())}));
     }
     return std::chrono::minutes(minutes);
 }
 
 template <typename T>
 void SetOnce(std::optional<T>& answer, T value, const std::string& label) {
-    if (answer) Refuse(label, "указан дважды");
+    if (answer) Refuse(label, Text(TextId::SwitchGivenTwice));
     answer = std::move(value);
 }
 
@@ -105,7 +108,7 @@ std::string TextValue(AnswerKind kind, std::string_view value, const std::string
     case AnswerKind::Folder: return CheckFolder(value, label);
     case AnswerKind::Address:
         if (value.find_first_of(" \t/\\") != std::string_view::npos) {
-            Refuse(label, "адрес прокси пишется без пробелов и косых черт: имя или IP-адрес, например 192.168.0.10");
+            Refuse(label, Text(TextId::SwitchProxyAddressMalformed));
         }
         break;
     case AnswerKind::Port:
@@ -118,9 +121,9 @@ std::string TextValue(AnswerKind kind, std::string_view value, const std::string
     return std::string(value);
 }
 
-// One answer, checked. `label` names where it came from ("Ключ /proxyport").
+// One answer, checked. `label` names where it came from (the switch, or the file's line and key).
 void SetAnswer(Answers& answers, const AnswerRow& row, std::string_view value, const std::string& label) {
-    if (value.empty() && !row.mayBeEmpty) Refuse(label, "нет значения");
+    if (value.empty() && !row.mayBeEmpty) Refuse(label, Text(TextId::SwitchNoValue));
     if (const auto* yesNo = std::get_if<std::optional<bool> Answers::*>(&row.member)) {
         SetOnce(answers.**yesNo, ParseYesNo(value, label), label);
     } else {
@@ -130,15 +133,19 @@ void SetAnswer(Answers& answers, const AnswerRow& row, std::string_view value, c
 
 bool AnyAnswer(const Answers& a) { return !GivenAnswerNames(a).empty(); }
 
-// The first answer given, as its switch, for the messages about switches that do not belong.
-std::string FirstAnswerSwitch(const Answers& a) {
+// The name of the first answer given, for the messages about switches that do not belong.
+std::string_view FirstAnswerName(const Answers& a) {
     const std::vector<std::string_view> given = GivenAnswerNames(a);
-    std::string name;
-    if (!given.empty()) name.append("/").append(given.front());
-    return name;
+    return given.empty() ? std::string_view{} : given.front();
 }
 
+std::string SwitchLabel(std::string_view name) { return Text(TextId::SwitchLabel, {name}); }
+
 }  // namespace
+
+std::string SwitchProblem(std::string_view name, std::string_view problem) {
+    return Text(TextId::LabelledProblem, {SwitchLabel(name), problem});
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
@@ -147,75 +154,74 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         // Counted from 1, as the program's arguments are: its own name would be the 0th.
-        const std::string position = "Аргумент " + std::to_string(index + 1);
-        if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) {
-            Refuse(position, "непонятный аргумент командной строки (ключи начинаются с «/»; значение с пробелами "
-                             "пишется в двойных кавычках вместе с ключом: \"/password=a b\")");
-        }
+        const std::string position = Text(TextId::ArgumentLabel, {std::to_string(index + 1)});
+        if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) Refuse(position, Text(TextId::SwitchStrayArgument));
         const std::size_t equals = argument.find('=');
         const std::string name = Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
         const bool hasValue = equals != std::string::npos;
         const std::string value = hasValue ? argument.substr(equals + 1) : std::string{};
-        const std::string label = "Ключ /" + name;  // used only once the name is known as ours
+        const std::string label = SwitchLabel(name);  // used only once the name is known as ours
 
         if (name == "?" || name == "help") {
             help = true;
         } else if (IsSilentName(name)) {
             // Two spellings ("/silent /qn") are one wish; the same one twice is a slip.
-            if (hasValue) Refuse(label, "пишется без значения");
-            if (std::find(silentNames.begin(), silentNames.end(), name) != silentNames.end()) Refuse(label, "указан дважды");
+            if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
+            if (std::find(silentNames.begin(), silentNames.end(), name) != silentNames.end()) Refuse(label, Text(TextId::SwitchGivenTwice));
             silentNames.push_back(name);
             line.silent = true;
         } else if (name == "uninstall") {
-            if (hasValue) Refuse(label, "пишется без значения");
-            if (uninstall) Refuse(label, "указан дважды");
+            if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
+            if (uninstall) Refuse(label, Text(TextId::SwitchGivenTwice));
             uninstall = true;
         } else if (name == "config" || name == "log" || name == "package") {
-            if (value.empty()) Refuse(label, "нет значения (нужно /" + name + "=ФАЙЛ)");
+            if (value.empty()) Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderFile)}));
             SetOnce(name == "config" ? line.configFile : name == "log" ? line.logFile : line.packageFile, value, label);
         } else if (name == "deadline") {
-            if (value.empty()) Refuse(label, "нет значения (нужно /deadline=МИНУТЫ)");
+            if (value.empty()) Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderMinutes)}));
             SetOnce(line.deadline, ParseDeadline(value, label), label);
         } else if (name == "driverafter") {
-            if (value.empty()) Refuse(label, "нет значения (нужно /driverafter=ПАПКА)");
+            if (value.empty()) Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderFolder)}));
             SetOnce(line.driverFolder, WithFinalBackslash(CheckFolder(value, label)), label);
         } else if (const AnswerRow* row = FindAnswer(name)) {
             if (row->kind == AnswerKind::Flag && !hasValue) {
                 SetOnce(line.answers.*std::get<std::optional<bool> Answers::*>(row->member), true, label);
             } else {
-                if (value.empty() && !(hasValue && row->mayBeEmpty)) Refuse(label, "нет значения (нужно /" + name + "=…)");
+                if (value.empty() && !(hasValue && row->mayBeEmpty)) {
+                    Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderAnyValue)}));
+                }
                 SetAnswer(line.answers, *row, value, label);
             }
         } else {
-            Refuse(position, "неизвестный ключ командной строки (список ключей: velsetup.exe /?)");
+            Refuse(position, Text(TextId::SwitchUnknown));
         }
     }
 
     if (help) {
         line.mode = Mode::Help;
     } else if (line.driverFolder) {
-        if (!line.silent) Refuse("Ключ /driverafter", "действует только вместе с /silent");
-        if (uninstall) Refuse("Ключ /uninstall", "не применяется вместе с /driverafter");
-        if (AnyAnswer(line.answers)) Refuse("Ключ " + FirstAnswerSwitch(line.answers), "не применяется вместе с /driverafter");
+        if (!line.silent) Refuse(SwitchLabel("driverafter"), Text(TextId::SwitchOnlyWithSilent));
+        if (uninstall) Refuse(SwitchLabel("uninstall"), Text(TextId::SwitchNotWithDriverAfter));
+        if (AnyAnswer(line.answers)) Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithDriverAfter));
         if (line.configFile || line.packageFile || line.deadline) {
-            Refuse(line.configFile ? "Ключ /config" : line.packageFile ? "Ключ /package" : "Ключ /deadline",
-                   "не применяется вместе с /driverafter");
+            Refuse(SwitchLabel(line.configFile ? "config" : line.packageFile ? "package" : "deadline"),
+                   Text(TextId::SwitchNotWithDriverAfter));
         }
         line.mode = Mode::DriverAfterPackage;
     } else if (uninstall) {
-        if (AnyAnswer(line.answers)) Refuse("Ключ " + FirstAnswerSwitch(line.answers), "не применяется при удалении (/uninstall)");
-        if (line.configFile) Refuse("Ключ /config", "не применяется при удалении (/uninstall)");
-        if (line.deadline) Refuse("Ключ /deadline", "не применяется при удалении (/uninstall)");
+        if (AnyAnswer(line.answers)) Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithUninstall));
+        if (line.configFile) Refuse(SwitchLabel("config"), Text(TextId::SwitchNotWithUninstall));
+        if (line.deadline) Refuse(SwitchLabel("deadline"), Text(TextId::SwitchNotWithUninstall));
         line.mode = Mode::Uninstall;
     } else if (line.silent) {
         line.mode = Mode::Install;
     } else if (AnyAnswer(line.answers) || line.configFile || line.logFile || line.packageFile || line.deadline) {
-        const std::string first = AnyAnswer(line.answers) ? FirstAnswerSwitch(line.answers)
-                                  : line.configFile      ? "/config"
-                                  : line.logFile         ? "/log"
-                                  : line.packageFile     ? "/package"
-                                                         : "/deadline";
-        Refuse("Ключ " + first, "действует только вместе с /silent");
+        const std::string_view first = AnyAnswer(line.answers) ? FirstAnswerName(line.answers)
+                                       : line.configFile      ? "config"
+                                       : line.logFile         ? "log"
+                                       : line.packageFile     ? "package"
+                                                              : "deadline";
+        Refuse(SwitchLabel(first), Text(TextId::SwitchOnlyWithSilent));
     }
     return line;
 }
@@ -292,26 +298,26 @@ Answers ParseConfigText(std::string_view text) {
         const std::string_view line = Trim(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
-        const std::string where = "Строка " + std::to_string(number);
+        const std::string where = Text(TextId::ConfigLineLabel, {std::to_string(number)});
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line.back() != ']') Refuse(where, "раздел без закрывающей скобки «]»");
+            if (line.back() != ']') Refuse(where, Text(TextId::ConfigSectionUnclosed));
             const std::string section = Lower(Trim(line.substr(1, line.size() - 2)));
-            if (section != "velsetup") Refuse(where, "неизвестный раздел (нужен [velsetup])");
-            if (inSection) Refuse(where, "раздел [velsetup] указан дважды");
+            if (section != "velsetup") Refuse(where, Text(TextId::ConfigSectionUnknown));
+            if (inSection) Refuse(where, Text(TextId::ConfigSectionTwice));
             inSection = true;
             continue;
         }
         const std::size_t equals = line.find('=');
         // Nothing of the line is quoted back: it could be a mistyped password.
-        if (equals == std::string_view::npos) Refuse(where, "нет знака «=» между ключом и значением");
+        if (equals == std::string_view::npos) Refuse(where, Text(TextId::ConfigNoEqualsSign));
         const std::string name = Lower(Trim(line.substr(0, equals)));
         std::string_view value = Trim(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         const AnswerRow* row = FindAnswer(name);
-        if (!row) Refuse(where, "неизвестный ключ (ключи те же, что в командной строке, без косой черты: velsetup.exe /?)");
-        const std::string label = where + ", ключ " + std::string(row->name);
-        if (!inSection) Refuse(label, "стоит вне раздела [velsetup]");
+        if (!row) Refuse(where, Text(TextId::ConfigKeyUnknown));
+        const std::string label = Text(TextId::ConfigKeyLabel, {where, row->name});
+        if (!inSection) Refuse(label, Text(TextId::ConfigKeyOutsideSection));
         SetAnswer(answers, *row, value, label);
     }
     return answers;
@@ -355,14 +361,15 @@ std::size_t Characters(std::string_view utf8) {
 // kUsageWidth characters, the lines after the first indented.
 std::string InstallSwitchesText() {
     constexpr std::size_t kUsageWidth = 85;
-    std::vector<std::string> switches{"[/config=ФАЙЛ]", "[/log=ФАЙЛ]"};
-    for (const AnswerRow& row : kAnswerTable) {
-        std::string item = "[/";
-        item.append(row.name);
-        if (!row.shown.empty()) item.append("=").append(row.shown);
-        switches.push_back(item.append("]"));
-    }
-    switches.push_back("[/deadline=МИНУТЫ]");
+    const auto item = [](std::string_view name, std::optional<TextId> shown) {
+        std::string text = "[/";
+        text.append(name);
+        if (shown) text.append("=").append(Text(*shown));
+        return text.append("]");
+    };
+    std::vector<std::string> switches{item("config", TextId::PlaceholderFile), item("log", TextId::PlaceholderFile)};
+    for (const AnswerRow& row : kAnswerTable) switches.push_back(item(row.name, row.shown));
+    switches.push_back(item("deadline", TextId::PlaceholderMinutes));
     std::string text = "velsetup.exe /silent";
     std::size_t lineStart = 0;
     for (const std::string& item : switches) {
@@ -379,18 +386,7 @@ std::string InstallSwitchesText() {
 }  // namespace
 
 std::string UsageText() {
-    return "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
-           "Установка без участия пользователя:\r\n"
-           + InstallSwitchesText() + " (по умолчанию " + std::to_string(kDefaultDeadline.count()) + ")\r\n\r\n"
-           "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
-           "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
-           "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"
-           "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
-           "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
-           "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
-           "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
-           "1460 - установка не уложилась в /deadline, 1618 - идёт другая установка,\r\n"
-           "3010 - нужна перезагрузка для драйвера.";
+    return Text(TextId::UsageText, {InstallSwitchesText(), std::to_string(kDefaultDeadline.count())});
 }
 
 }  // namespace vel::unattended

@@ -82,6 +82,10 @@ std::vector<std::string_view> GivenAnswerNames(const Answers& answers);
 // The values that must not reach a log: the secret answers (both passwords) given non-empty.
 std::vector<std::string> Secrets(const Answers& answers);
 
+// A refused or unworkable answer of the switch `name` told as the switches' refusals are: the
+// switch's label, then the problem.
+std::string SwitchProblem(std::string_view name, std::string_view problem);
+
 // The list of switches for the "/?" box.
 std::string UsageText();
 

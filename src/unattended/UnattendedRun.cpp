@@ -16,6 +16,7 @@
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "unattended/DriverAfterPackage.h"
 #include "unattended/ExitCode.h"
 #include "unattended/Install.h"
@@ -27,22 +28,19 @@
 namespace vel::unattended {
 namespace {
 
-const std::wstring kConfirmUninstall =
-    L"Удалить Vel Setup с этого компьютера?\r\n\r\nБудут остановлены и удалены служба VelService, программы " +
-    kClientProgramFile + L" и " + kServiceProgramFile + L", ярлык на рабочем столе и настройки подключения.";
+std::wstring ConfirmUninstallText() {
+    return Widen(Text(TextId::ConfirmUninstall, {Narrow(kClientProgramFile), Narrow(kServiceProgramFile)}));
+}
 
 // The answers file that the Windows Installer package reads from its own folder.
 const std::wstring kPackageAnswersFile = L"velsetup.ini";
-
-const std::string kAnotherCopyRuns =
-    "уже работает другая копия velsetup.exe (мастер подключения, установка или удаление): повторите, когда она завершится";
 
 int Code(ExitCode code) { return static_cast<int>(code); }
 
 // The last line of every run's log.
 void Finish(RunLog& log, ExitCode code) {
     const char* outcome = code == ExitCode::Done ? "ok" : code == ExitCode::RestartNeeded ? "restart" : "failed";
-    log.Add("done", outcome, "код завершения " + std::to_string(Code(code)));
+    log.Add("done", outcome, Text(TextId::LogRunEnded, {std::to_string(Code(code))}));
 }
 
 // How a run with switches ended, for its event in the Application log besides the exit code.
@@ -59,9 +57,9 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
     try {
         return std::make_unique<RunLog>(asked ? Widen(*asked) : DefaultLogPath(asSystemAccount));
     } catch (const Error& error) {
-        failure = (asked ? "Ключ /log: " : "Журнал: ") + error.Message();
+        failure = asked ? SwitchProblem("log", error.Message()) : Text(TextId::LogNotOpened, {error.Message()});
     }
-    WriteStandardError("velsetup: " + failure);
+    WriteStandardError(Text(TextId::StandardErrorLine, {failure}));
     if (!asked) return nullptr;
     try {
         auto fallback = std::make_unique<RunLog>(DefaultLogPath(asSystemAccount));
@@ -94,9 +92,8 @@ std::string ReadAnswersText(const std::wstring& file, const std::wstring& packag
     const std::optional<std::string> text =
         ReadTextFileOfOwner(file, [&](const std::wstring& sid) { return PackageMayReadAnswers(file, sid, package); }, owner);
     if (!text) {
-        throw Error("файл принадлежит другой учетной записи (" + (owner.empty() ? std::string("владелец неизвестен") : Narrow(owner)) +
-                    "), а не SYSTEM, Администраторам или TrustedInstaller, и лежит не в сетевой папке пакета: "
-                    "его ответы не принимаются");
+        throw Error(Text(TextId::AnswersFileForeign,
+                         {owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(owner)}));
     }
     return *text;
 }
@@ -123,14 +120,14 @@ AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideF
         try {
             return {candidate, ParseConfigText(ReadAnswersText(candidate, package))};
         } catch (const Error& error) {
-            throw Error("Ключ /config: файл " + Narrow(candidate) + ": " + error.Message());
+            throw Error(SwitchProblem("config", Text(TextId::AnswersFileFault, {Narrow(candidate), error.Message()})));
         }
     }
-    throw Error("Ключ /config: файл не найден (искали: " + missing + ")");
+    throw Error(SwitchProblem("config", Text(TextId::AnswersFileNotFound, {missing})));
 }
 
-// "ключи /code, /password" or "свойства пакета CODE, PASSWORD": the names of the answers given,
-// never their values; "нет" when none.
+// "/code, /password" or, as the package's properties, "CODE, PASSWORD": the names of the answers
+// given, never their values; a word for none when none.
 std::string GivenNames(const Answers& answers, bool asProperties) {
     std::string text;
     for (const AnswerRow& row : kAnswerTable) {
@@ -139,7 +136,7 @@ std::string GivenNames(const Answers& answers, bool asProperties) {
         if (!asProperties) text += "/";
         text += asProperties ? row.property : row.name;
     }
-    return text.empty() ? "нет" : text;
+    return text.empty() ? std::string(Text(TextId::LogNone)) : text;
 }
 
 // The answers of an install, the first given of each winning: the command line's; for the
@@ -155,33 +152,33 @@ Answers CollectAnswers(const CommandLine& line, RunLog& log) {
     if (line.configFile) {
         const AnswersFile file = ReadAnswersFile(*line.configFile, besideFolder, package);
         fromFile = file.answers;
-        log.Add("config", "ok", L"ответы из файла " + file.path);
+        log.Add("config", "ok", Text(TextId::LogAnswersFromFile, {Narrow(file.path)}));
     } else if (line.packageFile) {
         const std::wstring beside = JoinPath(besideFolder, kPackageAnswersFile);
         if (FileExists(beside)) {
             try {
                 fromFile = ParseConfigText(ReadAnswersText(beside, package));
             } catch (const Error& error) {
-                throw Error("Файл " + Narrow(beside) + ": " + error.Message());
+                throw Error(Text(TextId::PackageAnswersFileFault, {Narrow(beside), error.Message()}));
             }
-            log.Add("config", "ok", L"ответы из файла " + beside);
+            log.Add("config", "ok", Text(TextId::LogAnswersFromFile, {Narrow(beside)}));
         } else {
-            log.Add("config", "ok", L"файла ответов нет (свойства CONFIG нет, файла " + beside + L" нет)");
+            log.Add("config", "ok", Text(TextId::LogNoAnswersFileBesidePackage, {Narrow(beside)}));
         }
     } else {
-        log.Add("config", "ok", "файла ответов нет (ключа /config нет)");
+        log.Add("config", "ok", Text(TextId::LogNoAnswersFile));
     }
     Answers fromPackage;
     if (line.packageFile) {
         try {
             fromPackage = ParseConfigText(ReadStandardInput());
         } catch (const Error& error) {
-            throw Error("Свойства пакета: " + error.Message());
+            throw Error(Text(TextId::PackagePropertiesFault, {error.Message()}));
         }
         log.Hide(Secrets(fromPackage));
-        log.Add("config", "ok", "из свойств пакета: " + GivenNames(fromPackage, true));
+        log.Add("config", "ok", Text(TextId::LogAnswersFromPackage, {GivenNames(fromPackage, true)}));
     }
-    log.Add("config", "ok", "из командной строки: " + GivenNames(line.answers, false));
+    log.Add("config", "ok", Text(TextId::LogAnswersFromCommandLine, {GivenNames(line.answers, false)}));
     return Merge(fromFile, Merge(fromPackage, line.answers));
 }
 
@@ -194,7 +191,7 @@ std::string StartMessage(const std::vector<std::string>& arguments) {
 // this run's hold on the one-copy lock, let go when the uninstall hands over to the package's
 // removal, which starts velsetup.exe again.
 ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
-                   const std::function<void(const std::string&)>& tell, std::optional<SingleInstance>& instance) {
+                   const std::function<void(const std::string&)>& showOutcome, std::optional<SingleInstance>& instance) {
     if (line.mode == Mode::Install) {
         InstallRun run;
         run.byPackage = line.packageFile.has_value();
@@ -208,11 +205,11 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
         return run.Run(log);
     }
     if (!line.silent && !PersonMayBeAtTheScreen()) {
-        log.Add("confirm", "failed", "спросить о удалении некого (нет рабочего стола пользователя): добавьте ключ /silent");
+        log.Add("confirm", "failed", Text(TextId::LogNobodyToConfirm));
         return ExitCode::BadSwitches;
     }
-    if (!line.silent && prompts.confirm && !prompts.confirm(kConfirmUninstall)) {
-        log.Add("confirm", "failed", "удаление отменено пользователем");
+    if (!line.silent && prompts.confirm && !prompts.confirm(ConfirmUninstallText())) {
+        log.Add("confirm", "failed", Text(TextId::LogUninstallCancelled));
         return ExitCode::Cancelled;
     }
     UninstallRun run;
@@ -220,11 +217,11 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
     run.beforeHandOver = [&] { instance.reset(); };
     const ExitCode code = run.Run(log);
     if (code == ExitCode::Done) {
-        tell("Vel Setup удалён с этого компьютера.");
+        showOutcome(std::string(Text(TextId::UninstalledBox)));
     } else if (code == ExitCode::RestartNeeded || code == ExitCode::RestartStarted) {
-        tell("Vel Setup удалён с этого компьютера; удаление закончится после перезагрузки.");
+        showOutcome(std::string(Text(TextId::UninstalledAfterRestartBox)));
     } else {
-        tell("Удалено не всё: " + log.LastFailure() + "\r\n\r\nПодробности в журнале " + Narrow(log.Path()));
+        showOutcome(Text(TextId::UninstallIncompleteBox, {log.LastFailure(), Narrow(log.Path())}));
     }
     return code;
 }
@@ -234,7 +231,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
     // machine's start) until its time-out: none under the system account, in a session without
     // a desktop a person sees, or with "/silent" anywhere in the command line.
     const bool silent = HasSilentSwitch(arguments) || !PersonMayBeAtTheScreen();
-    const std::function<void(const std::string&)> tell = [&](const std::string& text) {
+    const std::function<void(const std::string&)> showOutcome = [&](const std::string& text) {
         if (!silent && prompts.show) prompts.show(Widen(text));
     };
 
@@ -249,12 +246,12 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
             log->Add("switches", "failed", error.Message());
             Finish(*log, ExitCode::BadSwitches);
         }
-        tell(error.Message() + "\r\n\r\n" + UsageText());
+        showOutcome(Text(TextId::SwitchesRefusedBox, {error.Message(), UsageText()}));
         return Code(ExitCode::BadSwitches);
     }
     if (line.mode == Mode::Help || line.mode == Mode::Wizard) {
         end.unattended = false;
-        tell(UsageText());
+        showOutcome(UsageText());
         return Code(ExitCode::Done);
     }
 
@@ -262,7 +259,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
     end.kind = line.mode == Mode::Uninstall ? RunKind::Uninstall : RunKind::Install;
     const std::unique_ptr<RunLog> log = OpenLog(line.logFile, logFailure, end);
     if (!log) {
-        tell(logFailure);
+        showOutcome(logFailure);
         return Code(ExitCode::BadSwitches);
     }
     end.logPath = log->Path();
@@ -280,21 +277,20 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
         // One installation or uninstall at a time on the machine, whoever started it.
         std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
         if (!instance) {
-            log->Add("start", "failed", kAnotherCopyRuns);
-            tell(kAnotherCopyRuns);
+            const std::string_view anotherCopyRuns = Text(TextId::AnotherCopyRuns);
+            log->Add("start", "failed", anotherCopyRuns);
+            showOutcome(std::string(anotherCopyRuns));
             Finish(*log, ExitCode::AnotherInstallation);
             return Code(ExitCode::AnotherInstallation);
         }
-        if (instance->TookOverAbandoned()) log->Add("start", "ok", "предыдущая копия velsetup.exe завершилась, не закончив работу");
-        if (instance->NameHeldByAnotherProgram()) {
-            log->Add("start", "ok", "имя блокировки занято другой программой: другие копии velsetup.exe не исключаются");
-        }
-        code = RunLogged(line, *log, prompts, tell, instance);
+        if (instance->TookOverAbandoned()) log->Add("start", "ok", Text(TextId::LogPreviousCopyAbandoned));
+        if (instance->NameHeldByAnotherProgram()) log->Add("start", "ok", Text(TextId::LogLockNameTaken));
+        code = RunLogged(line, *log, prompts, showOutcome, instance);
     } catch (const std::exception& error) {
         // A failure of no step's kind (the registry refusing a write halfway, a system program
         // that cannot be started): logged where the run logs, with its own exit code.
         log->Add("unexpected", "failed", error.what());
-        tell(error.what());
+        showOutcome(error.what());
     }
     Finish(*log, code);
     return Code(code);
@@ -307,7 +303,7 @@ void ReportEnd(ExitCode code, const RunEnd& end) {
     try {
         WriteApplicationEvent(std::wstring(kEventSource), event.level, event.id, Widen(event.text));
     } catch (const Error& error) {
-        WriteStandardError("velsetup: " + error.Message());
+        WriteStandardError(Text(TextId::StandardErrorLine, {error.Message()}));
         if (end.logPath.empty()) return;
         try {
             RunLog(end.logPath).Add("event", "failed", error.Message());
@@ -338,7 +334,7 @@ int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts
             end.logPath = log.Path();
             log.Add("unexpected", "failed", error.what());
         } catch (const std::exception&) {
-            // No log can be written: the exit code and the event tell the deployment tool.
+            // No log can be written: the exit code and the event showOutcome the deployment tool.
         }
     }
     if (end.unattended) ReportEnd(static_cast<ExitCode>(code), end);

@@ -17,6 +17,7 @@
 #include "system/Launch.h"
 #include "system/PathText.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel::unattended {
 namespace {
@@ -34,15 +35,15 @@ std::wstring InstallFolderOf(const Settings& settings) {
 bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
     Registry key(0);
     if (!FindCurrentService(key)) {
-        log.Add("service", "ok", "служба VelService не найдена");
+        log.Add("service", "ok", Text(TextId::LogServiceNotFound, {Narrow(kCurrentServiceName)}));
         return true;
     }
     RemoveServiceAndWait(key, kCurrentServiceName, timeout);
     if (!WaitUntilServiceGone(FindCurrentService, timeout)) {
-        log.Add("service", "failed", "служба VelService не удалена");
+        log.Add("service", "failed", Text(TextId::LogServiceStays));
         return false;
     }
-    log.Add("service", "ok", "служба VelService остановлена и удалена");
+    log.Add("service", "ok", Text(TextId::LogServiceStoppedAndRemoved));
     return true;
 }
 
@@ -54,8 +55,8 @@ bool DeleteOurFile(const std::wstring& path, RunLog& log) {
         deletedHere = DeleteFileIfPresent(path);
         return deletedHere;
     });
-    if (deletedHere) log.Add("files", "ok", "удалён " + Narrow(path));
-    if (!gone) log.Add("files", "failed", "не удаётся удалить " + Narrow(path) + " (файл занят или нет прав)");
+    if (deletedHere) log.Add("files", "ok", Text(TextId::LogFileDeleted, {Narrow(path)}));
+    if (!gone) log.Add("files", "failed", Text(TextId::LogFileNotDeleted, {Narrow(path)}));
     return gone;
 }
 
@@ -66,15 +67,14 @@ bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
     if (!SamePath(ProgramPath(), copy)) return DeleteOurFile(copy, log);
     const std::wstring away = MoveOutUntilRestart(copy);
     if (away == copy) {
-        log.Add("files", "ok", Narrow(copy) + " работает и будет удалён при перезагрузке");
+        log.Add("files", "ok", Text(TextId::LogRunningCopyDeletedOnRestart, {Narrow(copy)}));
         return true;
     }
     if (!away.empty()) {
-        log.Add("files", "ok", "удалён " + Narrow(copy) + " (работающая копия перенесена в " + Narrow(away) +
-                                   " и будет удалена при перезагрузке)");
+        log.Add("files", "ok", Text(TextId::LogRunningCopyMovedAway, {Narrow(copy), Narrow(away)}));
         return true;
     }
-    log.Add("files", "failed", "не удаётся убрать работающую программу удаления " + Narrow(copy));
+    log.Add("files", "failed", Text(TextId::LogRunningCopyStays, {Narrow(copy)}));
     return false;
 }
 
@@ -98,9 +98,8 @@ ExitCode UninstallRun::Run(RunLog& log) {
 ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
     const std::wstring arguments = L"/x " + product + L" /qn";
     const std::wstring msiexec = SystemProgram(L"msiexec");
-    const std::string removal = "удалите пакет командой msiexec " + Narrow(arguments);
-    log.Add("uninstall", "ok", "установлено пакетом Windows Installer " + Narrow(product) + ": удаление передано \"" +
-                                   Narrow(msiexec) + "\" " + Narrow(arguments));
+    const std::string removal = Text(TextId::PackageRemovalCommand, {Narrow(arguments)});
+    log.Add("uninstall", "ok", Text(TextId::LogHandedToPackage, {Narrow(product), Narrow(msiexec), Narrow(arguments)}));
     // The package's own program, started by hand from its folder: its file is in use until this
     // run ends, so Windows Installer can delete neither it nor its folder.
     const std::wstring self = ProgramPath();
@@ -110,29 +109,28 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
         if (beforeHandOver) beforeHandOver();
         code = runRemoval(msiexec, arguments, removalTimeout);
     } catch (const Error& error) {
-        log.Add("uninstall", "failed", "не удаётся запустить msiexec (" + error.Message() + "): " + removal);
+        log.Add("uninstall", "failed", Text(TextId::LogMsiexecNotStarted, {error.Message(), removal}));
         return ExitCode::PackageNotRemoved;
     }
     if (!code) {
         const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(removalTimeout).count();
-        log.Add("uninstall", "failed", "msiexec не завершился за " + std::to_string(minutes) + " мин и продолжает работу; " +
-                                           "когда он закончит, проверьте, удалён ли пакет, иначе " + removal);
+        log.Add("uninstall", "failed", Text(TextId::LogMsiexecStillRuns, {std::to_string(minutes), removal}));
         return ExitCode::PackageNotRemoved;
     }
     const auto passed = static_cast<ExitCode>(static_cast<int>(*code));
     const bool restart = passed == ExitCode::RestartNeeded || passed == ExitCode::RestartStarted;
+    const std::string ended = std::to_string(*code);
     log.Add("uninstall", *code == 0 ? "ok" : restart ? "restart" : "failed",
-            "msiexec завершился с кодом " + std::to_string(*code) +
-                (*code == 0 || restart ? std::string() : ": пакет не удалён (причина в журнале событий Application, источник MsiInstaller); " + removal));
+            *code == 0 || restart ? Text(TextId::LogMsiexecEnded, {ended}) : Text(TextId::LogMsiexecFailed, {ended, removal}));
     if ((*code == 0 || restart) && runningPackageProgram && FileExists(self)) {
         const std::wstring away = MoveOutUntilRestart(self);
         if (away.empty()) {
-            log.Add("files", "failed", "не удаётся убрать работающую программу " + Narrow(self) + ": удалите её после завершения");
+            log.Add("files", "failed", Text(TextId::LogPackageProgramStays, {Narrow(self)}));
         } else {
-            log.Add("files", "ok", Narrow(self) + " работает: " + (away == self ? "будет удалён" : "перенесён в " + Narrow(away) + " и будет удалён") +
-                                       " при перезагрузке");
+            log.Add("files", "ok", away == self ? Text(TextId::LogPackageProgramDeletedOnRestart, {Narrow(self)})
+                                                : Text(TextId::LogPackageProgramMovedAway, {Narrow(self), Narrow(away)}));
             const std::wstring folder = ParentFolder(self);
-            if (RemoveEmptyFolder(folder)) log.Add("folder", "ok", "удалён каталог " + Narrow(folder));
+            if (RemoveEmptyFolder(folder)) log.Add("folder", "ok", Text(TextId::LogFolderDeleted, {Narrow(folder)}));
         }
     }
     return passed;
@@ -152,7 +150,8 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
         return ExitCode::NoRegistryAccess;
     }
     const std::wstring folder = InstallFolderOf(settings);
-    log.Add("uninstall", "ok", folder.empty() ? "каталог установки не записан" : "каталог установки " + Narrow(folder));
+    log.Add("uninstall", "ok",
+            folder.empty() ? std::string(Text(TextId::LogInstallFolderNotRecorded)) : Text(TextId::LogInstallFolderIs, {Narrow(folder)}));
 
     bool complete = RemoveCurrentService(serviceTimeout, log);
     if (!folder.empty()) {
@@ -169,31 +168,29 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
     }
 
     if (!complete) {
-        log.Add("settings", "skipped", "настройки и запись в списке программ оставлены, чтобы удаление можно было повторить");
+        log.Add("settings", "skipped", Text(TextId::LogSettingsKeptForRetry));
         return ExitCode::UninstallIncomplete;
     }
     if (!settings.DeleteAll()) {
-        log.Add("settings", "failed", "не удаётся удалить HKLM\\Software\\VelServer");
+        log.Add("settings", "failed", Text(TextId::LogSettingsNotDeleted));
         return ExitCode::UninstallIncomplete;
     }
-    log.Add("settings", "ok", hadSettings ? "удалён раздел HKLM\\Software\\VelServer"
-                                          : "раздела HKLM\\Software\\VelServer уже не было");
+    log.Add("settings", "ok", Text(hadSettings ? TextId::LogSettingsDeleted : TextId::LogSettingsAlreadyGone));
     if (!folder.empty() && !RemoveSetupCopy(JoinPath(folder, kSetupCopyFile), log)) return ExitCode::UninstallIncomplete;
     if (!ForgetInstallation()) {
-        log.Add("installed-programs", "failed", "не удаётся удалить запись \"Vel Setup\" из списка программ");
+        log.Add("installed-programs", "failed", Text(TextId::LogEntryNotDeleted));
         return ExitCode::UninstallIncomplete;
     }
-    log.Add("installed-programs", "ok", hadEntry ? "запись \"Vel Setup\" удалена из списка программ"
-                                                 : "записи \"Vel Setup\" в списке программ уже не было");
+    log.Add("installed-programs", "ok", Text(hadEntry ? TextId::LogEntryDeleted : TextId::LogEntryAlreadyGone));
 
     if (!folder.empty()) {
         if (RemoveEmptyFolder(folder)) {
-            log.Add("folder", "ok", "удалён каталог " + Narrow(folder));
+            log.Add("folder", "ok", Text(TextId::LogFolderDeleted, {Narrow(folder)}));
         } else {
             // What the programs made there themselves (their logs, their data) is not deleted.
             std::string names;
             for (const std::wstring& name : NamesIn(folder)) names += (names.empty() ? "" : ", ") + Narrow(name);
-            log.Add("folder", "ok", "каталог " + Narrow(folder) + " оставлен: в нём есть другие файлы (" + names + ")");
+            log.Add("folder", "ok", Text(TextId::LogFolderKept, {Narrow(folder), names}));
         }
     }
     return ExitCode::Done;

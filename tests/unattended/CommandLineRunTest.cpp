@@ -17,6 +17,7 @@
 
 #include "support/Folders.h"
 #include "support/Places.h"
+#include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
 #include "system/EventLog.h"
@@ -24,15 +25,31 @@
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
+#include "unattended/Switches.h"
 #include "unattended/UnattendedRun.h"
 #include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {
 
+using test::LineKeyLabel;
+using test::LineLabel;
 using test::ReadAll;
+using test::Refusal;
+using test::SwitchSays;
+
+// The last line of a run's log, as the table words it.
+std::string EndLine(std::string_view outcome, int code) {
+    return "\tdone\t" + std::string(outcome) + "\t" + Text(TextId::LogRunEnded, {std::to_string(code)}) + "\r\n";
+}
+
+// The text of a run's event, as the table words it.
+std::wstring EventText(TextId kind, TextId outcome, int code, const std::wstring& log) {
+    return Widen(Text(TextId::EventText, {Text(kind), Text(outcome), std::to_string(code), Text(TextId::EventLogPath, {Narrow(log)})}));
+}
 
 // The test program's folder, ending in a backslash: where a relative answers file is looked for
 // before the current folder.
@@ -65,7 +82,7 @@ TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
         EXPECT_EQ(RunFromCommandLine({L"/silent", L"/log=" + log, L"/config=" + name}, prompts),
                   static_cast<int>(ExitCode::BadSwitches));
         const std::string lines = ReadAll(log).substr(before);
-        EXPECT_NE(lines.find("Ключ /config: файл " + Narrow(file) + ": Строка " + std::to_string(line) + ", ключ proxyport"),
+        EXPECT_NE(lines.find(SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(file), LineKeyLabel(line, "proxyport")}))),
                   std::string::npos)
             << lines;
     };
@@ -194,14 +211,14 @@ TEST_F(CommandLineRun, UninstallAsksFirstUnlessSilent) {
 
     EXPECT_EQ(Run({L"/uninstall", L"/log=" + logPath}), static_cast<int>(ExitCode::Cancelled));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].rfind(L"Удалить Vel Setup с этого компьютера?", 0), 0u);
+    EXPECT_EQ(asked[0], Widen(Text(TextId::ConfirmUninstall, {"vel_client.exe", "vel_service.exe"})));
     EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "No leaves everything";
     EXPECT_TRUE(registry.KeyExists(test::kInstalledProgramsKey));
-    EXPECT_NE(Log().find("\tconfirm\tfailed\tудаление отменено пользователем"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tconfirm\tfailed\t" + std::string(Text(TextId::LogUninstallCancelled))), std::string::npos) << Log();
 
     answerYes = true;
     EXPECT_EQ(Run({L"/uninstall", L"/log=" + logPath}), 0) << Log();
-    EXPECT_EQ(shown, std::vector<std::wstring>{L"Vel Setup удалён с этого компьютера."});
+    EXPECT_EQ(shown, std::vector<std::wstring>{Widen(Text(TextId::UninstalledBox))});
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
 
@@ -210,7 +227,7 @@ TEST_F(CommandLineRun, UninstallAsksFirstUnlessSilent) {
     EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), 0);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(shown.empty());
-    EXPECT_NE(Log().find("\tdone\tok\tкод завершения 0"), std::string::npos);
+    EXPECT_NE(Log().find(EndLine("ok", 0)), std::string::npos);
 }
 
 TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
@@ -223,32 +240,37 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
         << std::string("\xFF\xFE[\0v\0e\0l\0s\0e\0t\0u\0p\0]\0\n\0d\0r\0i\0v\0e\0r\0=\0m\0a\0y\0b\0e\0", 48);
     std::ofstream((root + L"\\utf16be.ini").c_str(), std::ios::binary)
         << std::string("\xFE\xFF\0[\0v\0e\0l\0s\0e\0t\0u\0p\0]\0\n\0d\0r\0i\0v\0e\0r\0=\0m\0a\0y\0b\0e", 48);
+    const auto wantsYesOrNo = [](int line, std::string_view key) {
+        return Refusal(LineKeyLabel(line, key), Text(TextId::SwitchWantsYesOrNo));
+    };
     const struct {
         std::vector<std::wstring> arguments;
         std::string logLine;
     } cases[] = {
         {{L"/silent", L"/log=" + logPath, L"/proxyport=70000"},
-         "\tswitches\tfailed\tКлюч /proxyport: порт должен быть числом от 1 до 65535\r\n"},
+         "\tswitches\tfailed\t" + SwitchSays("proxyport", Text(TextId::SwitchPortOutOfRange)) + "\r\n"},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\нет.ini"},
-         "\tconfig\tfailed\tКлюч /config: файл не найден (искали: " + Narrow(root) + "\\нет.ini)"},
+         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileNotFound, {Narrow(root) + "\\нет.ini"}))},
         // A relative name: looked for beside the program, then in the current folder; both named.
         {{L"/silent", L"/log=" + logPath, L"/config=нет-" + std::to_wstring(GetCurrentProcessId()) + L".ini"},
-         "\tconfig\tfailed\tКлюч /config: файл не найден (искали: " + Narrow(ProgramFolder()) + "нет-" +
-             std::to_string(GetCurrentProcessId()) + ".ini, " + Narrow(CurrentFolder()) + "\\нет-" +
-             std::to_string(GetCurrentProcessId()) + ".ini)"},
+         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileNotFound,
+                                                           {Narrow(ProgramFolder()) + "нет-" + std::to_string(GetCurrentProcessId()) +
+                                                            ".ini, " + Narrow(CurrentFolder()) + "\\нет-" +
+                                                            std::to_string(GetCurrentProcessId()) + ".ini"}))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\bad.ini"},
-         "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\bad.ini: Строка 3: неизвестный ключ ("},
+         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(root) + "\\bad.ini",
+                                                                                     Refusal(LineLabel(3), Text(TextId::ConfigKeyUnknown))}))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16.ini"},
-         "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\utf16.ini: Строка 2, ключ driver: нужно yes или no"},
+         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(root) + "\\utf16.ini", wantsYesOrNo(2, "driver")}))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16be.ini"},
-         "\tconfig\tfailed\tКлюч /config: файл " + Narrow(root) + "\\utf16be.ini: Строка 2, ключ driver: нужно yes или no"},
+         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(root) + "\\utf16be.ini", wantsYesOrNo(2, "driver")}))},
     };
     for (const auto& c : cases) {
         const std::size_t before = Log().size();
         EXPECT_EQ(Run(c.arguments), static_cast<int>(ExitCode::BadSwitches));
         const std::string lines = Log().substr(before);
         EXPECT_NE(lines.find(c.logLine), std::string::npos) << lines;
-        EXPECT_NE(lines.find("\tdone\tfailed\tкод завершения 2\r\n"), std::string::npos) << lines;
+        EXPECT_NE(lines.find(EndLine("failed", 2)), std::string::npos) << lines;
     }
     SetCurrentDirectoryW(started);
     EXPECT_EQ(Log().find("тайна"), std::string::npos) << "a password of the answers file reached the log";
@@ -258,7 +280,7 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
     // Without "/silent", the refusal is shown as well, with the list of switches.
     EXPECT_EQ(Run({L"/code=1"}), static_cast<int>(ExitCode::BadSwitches));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(L"Ключ /code: действует только вместе с /silent\r\n\r\nvelsetup.exe без ключей", 0), 0u);
+    EXPECT_EQ(shown[0], Widen(Text(TextId::SwitchesRefusedBox, {SwitchSays("code", Text(TextId::SwitchOnlyWithSilent)), UsageText()})));
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
 }
 
@@ -301,7 +323,7 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
         EXPECT_EQ(code, static_cast<int>(ExitCode::BadSwitches));
         EXPECT_EQ(ReadAll(theirs), "theirs");
         const std::string said = ReadAll(errors);
-        EXPECT_EQ(said.rfind("velsetup: Ключ /log: ", 0), 0u) << said;
+        EXPECT_EQ(said.rfind(Text(TextId::StandardErrorLine, {SwitchSays("log", "")}), 0), 0u) << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "the uninstall ran without its log";
         test::RemoveLink(log);
@@ -342,13 +364,15 @@ TEST_F(CommandLineRun, ThePackagesAnswersComeFromItsPropertiesOverOneFile) {
     WriteEventsThrough(nullptr);
 
     EXPECT_EQ(code, static_cast<int>(ExitCode::NoConnection)) << Log();
-    const std::string expected = "\tanswers\tok\tкод клиента 333, каталог установки " + Narrow(root) + "\\b\\, каталог регистратуры " +
-                                 Narrow(root) + ", драйвер нет, прокси 127.0.0.1:" + Narrow(port) + "\r\n";
+    const std::string expected = "\tanswers\tok\t" +
+                                 Text(TextId::LogAnswers, {"333", Narrow(root) + "\\b\\", Narrow(root), Text(TextId::LogNo),
+                                                           "127.0.0.1:" + Narrow(port)}) +
+                                 "\r\n";
     EXPECT_NE(Log().find(expected), std::string::npos) << Log();
     EXPECT_EQ(LinesAfterStart(Log(), 3), (std::vector<std::string>{
-                                              "config\tok\tответы из файла " + Narrow(share) + "clinic.ini",
-                                              "config\tok\tиз свойств пакета: CODE, PASSWORD, PROXY, PROXYPORT",
-                                              "config\tok\tиз командной строки: нет",
+                                              "config\tok\t" + Text(TextId::LogAnswersFromFile, {Narrow(share) + "clinic.ini"}),
+                                              "config\tok\t" + Text(TextId::LogAnswersFromPackage, {"CODE, PASSWORD, PROXY, PROXYPORT"}),
+                                              "config\tok\t" + Text(TextId::LogAnswersFromCommandLine, {Text(TextId::LogNone)}),
                                           }));
     EXPECT_EQ(Log().find("velsetup.ini"), std::string::npos) << "the file beside the package was read too:\n" << Log();
     EXPECT_EQ(Log().find("clinic07"), std::string::npos) << Log();
@@ -365,8 +389,8 @@ TEST_F(CommandLineRun, ThePackagesAnswersComeFromItsPropertiesOverOneFile) {
     EXPECT_EQ(events[0].source, L"Vel Setup");
     EXPECT_EQ(events[0].id, 1005ul);
     EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
-    EXPECT_EQ(events[0].strings, std::vector<std::wstring>{L"Vel Setup, установка: нет подключения к сервису (сеть или прокси) "
-                                                           L"(код завершения 5). Журнал: " + logPath});
+    EXPECT_EQ(events[0].strings,
+              std::vector<std::wstring>{EventText(TextId::EventRunInstall, TextId::EventNoConnection, 5, logPath)});
 }
 
 // The setup program's own run: the file of /config alone, and the switches named in the log
@@ -381,8 +405,8 @@ TEST_F(CommandLineRun, TheSwitchesAreNamedAfterTheAnswersFile) {
                    L"/installdir=C:\\Windows"}),
               static_cast<int>(ExitCode::BadSwitches));
     EXPECT_EQ(LinesAfterStart(Log(), 2), (std::vector<std::string>{
-                                              "config\tok\tответы из файла " + Narrow(file),
-                                              "config\tok\tиз командной строки: /code, /password, /installdir, /proxy",
+                                              "config\tok\t" + Text(TextId::LogAnswersFromFile, {Narrow(file)}),
+                                              "config\tok\t" + Text(TextId::LogAnswersFromCommandLine, {"/code, /password, /installdir, /proxy"}),
                                           }));
     EXPECT_EQ(Log().find("тайна"), std::string::npos) << Log();
 }
@@ -398,14 +422,14 @@ TEST_F(CommandLineRun, EveryRunEndsWithOneEvent) {
         const char* name;
         std::vector<std::wstring> arguments;
         int code;
-        std::optional<std::pair<unsigned long, std::wstring>> event;  // id, the text's end
+        std::optional<std::pair<unsigned long, std::wstring>> event;  // id, text
     } cases[] = {
         {"refused switches", {L"/silent", L"/log=" + logPath, L"/proxyport=x", L"/password=тайна-42"}, 2,
-         std::pair{1002ul, L"(код завершения 2). Журнал: " + logPath}},
+         std::pair{1002ul, EventText(TextId::EventRunRefused, TextId::EventBadSwitches, 2, logPath)}},
         {"no log", {L"/uninstall", L"/silent", L"/log=" + missingFolder}, 2,
-         std::pair{1002ul, L"(код завершения 2). Журнал: " + DefaultLogPath(false)}},
+         std::pair{1002ul, EventText(TextId::EventRunUninstall, TextId::EventBadSwitches, 2, DefaultLogPath(false))}},
         {"an uninstall", {L"/uninstall", L"/silent", L"/log=" + logPath}, 0,
-         std::pair{1000ul, L"Vel Setup, удаление: выполнено (код завершения 0). Журнал: " + logPath}},
+         std::pair{1000ul, EventText(TextId::EventRunUninstall, TextId::EventDone, 0, logPath)}},
         {"the list of switches", {L"/?"}, 0, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -424,7 +448,7 @@ TEST_F(CommandLineRun, EveryRunEndsWithOneEvent) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].id, c.event->first);
         ASSERT_EQ(events[0].strings.size(), 1u);
-        EXPECT_TRUE(events[0].strings[0].ends_with(c.event->second)) << Narrow(events[0].strings[0]);
+        EXPECT_EQ(events[0].strings[0], c.event->second);
         EXPECT_EQ(events[0].strings[0].find(L"тайна"), std::wstring::npos);
     }
 
@@ -443,9 +467,9 @@ TEST_F(CommandLineRun, EveryRunEndsWithOneEvent) {
 TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
     const std::wstring folder = root + L"\\downloads\\";
     CreateDirectoryW(folder.c_str(), nullptr);
+    const std::string proxyPort = std::to_string(web::test::ClosedPort());
     const std::string answers = "[velsetup]\r\ncode=111\r\npassword=секрет\r\ninstalldir=" + Narrow(root) + "\\a\r\nfrontdesk=" +
-                                Narrow(root) + "\r\ndriver=no\r\nproxy=127.0.0.1\r\nproxyport=" +
-                                std::to_string(web::test::ClosedPort()) + "\r\n";
+                                Narrow(root) + "\r\ndriver=no\r\nproxy=127.0.0.1\r\nproxyport=" + proxyPort + "\r\n";
     const struct {
         const char* name;
         std::wstring file;  // in `folder`
@@ -481,15 +505,16 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
 
         EXPECT_EQ(code, static_cast<int>(c.code)) << lines;
         EXPECT_EQ(asked, std::vector<std::wstring>{folder + c.file}) << "the owner was asked of other files than the one read";
-        const std::string refusal = Narrow(folder + c.file) + ": файл принадлежит другой учетной записи (" +
-                                    (c.owner.empty() ? std::string("владелец неизвестен") : Narrow(c.owner)) +
-                                    "), а не SYSTEM, Администраторам или TrustedInstaller, и лежит не в сетевой папке пакета";
+        const std::string owner = c.owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(c.owner);
+        const std::string refusal = Refusal(Narrow(folder + c.file), Text(TextId::AnswersFileForeign, {owner}));
         if (c.code == ExitCode::BadSwitches) {
             EXPECT_NE(lines.find("\tconfig\tfailed\t"), std::string::npos) << lines;
             EXPECT_NE(lines.find(refusal), std::string::npos) << lines;
             EXPECT_EQ(lines.find("\tanswers\t"), std::string::npos) << "the run went on with the file's answers:\n" << lines;
         } else {
-            EXPECT_NE(lines.find("\tanswers\tok\tкод клиента 111"), std::string::npos) << lines;
+            const std::string taken = Text(TextId::LogAnswers, {"111", Narrow(root) + "\\a\\", Narrow(root), Text(TextId::LogNo),
+                                                                "127.0.0.1:" + proxyPort});
+            EXPECT_NE(lines.find("\tanswers\tok\t" + taken), std::string::npos) << lines;
         }
     }
     EXPECT_EQ(Log().find("секрет"), std::string::npos) << "a password of the answers file reached the log";
@@ -517,10 +542,10 @@ TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
         CloseHandle(done);
     }
     EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "the uninstall ran beside another copy";
-    EXPECT_NE(Log().find("\tstart\tfailed\tуже работает другая копия velsetup.exe"), std::string::npos) << Log();
-    EXPECT_NE(Log().find("\tdone\tfailed\tкод завершения 1618\r\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tstart\tfailed\t" + std::string(Text(TextId::AnotherCopyRuns))), std::string::npos) << Log();
+    EXPECT_NE(Log().find(EndLine("failed", 1618)), std::string::npos) << Log();
     ASSERT_EQ(shown.size(), 1u) << "only the run with a person at the screen says so in a box";
-    EXPECT_EQ(shown[0].rfind(L"уже работает другая копия velsetup.exe", 0), 0u);
+    EXPECT_EQ(shown[0], Widen(Text(TextId::AnotherCopyRuns)));
     EXPECT_TRUE(asked.empty()) << "the uninstall's question came although another copy runs";
 
     // A copy that crashed: its thread ended holding the mutex.
@@ -530,7 +555,7 @@ TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
         leaked.emplace(std::move(*SingleInstance::TryAcquire()));
     }).join();
     EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), 0) << Log();
-    EXPECT_NE(Log().find("\tstart\tok\tпредыдущая копия velsetup.exe завершилась, не закончив работу"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tstart\tok\t" + std::string(Text(TextId::LogPreviousCopyAbandoned))), std::string::npos) << Log();
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
 }
 
@@ -547,11 +572,11 @@ TEST_F(CommandLineRun, AProgramHoldingTheLocksGlobalNameDoesNotStopTheRun) {
     ASSERT_NE(squatter, nullptr) << GetLastError();
 
     EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), 0) << Log();
-    EXPECT_EQ(Log().find("уже работает другая копия"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find(Text(TextId::AnotherCopyRuns)), std::string::npos) << Log();
     if (const HANDLE boundary = CreateBoundaryDescriptorW(L"VelTest", 0)) {
         DeleteBoundaryDescriptor(boundary);
     } else {
-        EXPECT_NE(Log().find("\tstart\tok\tимя блокировки занято другой программой"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("\tstart\tok\t" + std::string(Text(TextId::LogLockNameTaken))), std::string::npos) << Log();
     }
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey)) << "the uninstall did not run";
     CloseHandle(squatter);
@@ -586,8 +611,7 @@ TEST(DefaultLog, OfTheSystemAccountIsInAFolderOthersCannotWrite) {
         DefaultLogPath(true);
         ADD_FAILURE() << "a folder of Users was taken";
     } catch (const Error& error) {
-        EXPECT_NE(error.Message().find("принадлежит другой учетной записи"), std::string::npos) << error.Message();
-        EXPECT_NE(error.Message().find(Narrow(folder)), std::string::npos) << error.Message();
+        EXPECT_EQ(error.Message(), Text(TextId::LogFolderForeign, {Narrow(folder)}));
     }
     ReadSecurityThrough(nullptr);
     WitnessSecurity(nullptr);
@@ -611,12 +635,15 @@ TEST_F(CommandLineRun, AFolderOfTheSystemEndsTheRunBeforeAnyRequest) {
         EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/code=10001", L"/password=demo", L"/installdir=" + folder,
                        L"/frontdesk=" + frontDesk, L"/proxy=127.0.0.1", L"/proxyport=" + std::to_wstring(peer.Port())}),
                   static_cast<int>(ExitCode::BadSwitches));
-        EXPECT_NE(Log().find("\tanswers\tfailed\tКлюч /installdir: Каталог "), std::string::npos) << Log();
+        EXPECT_NE(Log().find("\tanswers\tfailed\t" + SwitchSays("installdir", "Каталог ")), std::string::npos) << Log();
     }
     WitnessSecurity(nullptr);
     EXPECT_EQ(applied, 0);
     EXPECT_EQ(peer.Accepted(), 0);
-    EXPECT_EQ(Log().find("защищён"), std::string::npos) << Log();
+    for (const TextId protectedFolder :
+         {TextId::LogInstallFolderMade, TextId::LogInstallFolderProtected, TextId::LogInstallFolderAlreadyProtected}) {
+        EXPECT_EQ(Log().find(Text(protectedFolder)), std::string::npos) << Log();
+    }
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include "support/Folders.h"
 #include "support/InstallPlaces.h"
 #include "support/Places.h"
+#include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "unattended/Install.h"
 #include "web/LoopbackPeer.h"
 
@@ -27,6 +29,7 @@ namespace vel::unattended {
 namespace {
 
 using test::ReadAll;
+using test::SwitchSays;
 
 using web::test::LoopbackPeer;
 
@@ -39,6 +42,12 @@ std::string Ok(const std::string& body) {
 const std::string kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// "{1}: exit code {2}" of a step of the service script, as the table words it.
+std::string StepEnded(std::string_view command, std::string_view code) { return Text(TextId::StepEnded, {command, code}); }
+
+// The driver's step; the test puts the driver's log in for "{driver log}".
+const std::string kDriverCommand = "msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\"";
 
 struct Machine {
     test::RegistrySandbox registry;
@@ -143,7 +152,7 @@ TEST(UnattendedInstall, StoresFetchesAndRunsWhatThePagesWould) {
     for (const std::string& secret : {kPassword, kProxyPassword, std::string("%F1%E5%EA%F0%E5%F2%261")}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
     }
-    EXPECT_NE(log.find("\tservice-start\tok\tnet start VelService: код завершения 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("\tservice-start\tok\t" + StepEnded("net start VelService", "0")), std::string::npos) << log;
 }
 
 TEST(UnattendedInstall, MissingAnswersAreWhatThePagesWouldShow) {
@@ -198,20 +207,20 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         std::string driverRecord = {};  // the driver's outcome in the settings, when it ran
     } cases[] = {
         {"no client code anywhere", [](Machine&, Answers& a) { a.clientCode.reset(); }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /code: код клиента не указан", false, false},
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("code", Text(TextId::AnswerCodeMissing)), false, false},
         {"front-desk folder missing", [](Machine& m, Answers& a) { a.frontDeskFolder = Narrow(m.root) + "\\нет"; }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /frontdesk: Не удается найти каталог с программой регистратуры (", false, false},
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("frontdesk", "Не удается найти каталог с программой регистратуры ("), false, false},
         {"install folder's drive missing", [](Machine&, Answers& a) { a.installFolder = "Q:\\vel\\"; }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Не удается найти каталог для установки программы (", false, false},
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", "Не удается найти каталог для установки программы ("), false, false},
         {"settings key read-only", [](Machine& m, Answers&) { m.registry.MakeReadOnly(test::kSettingsKey); }, {}, {},
          ExitCode::NoRegistryAccess, "\tregistry\tfailed\tВнимание, нет доступа к реесту Необходимо", false, false},
         {"current service registered",
          [](Machine& m, Answers&) { m.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0); }, {}, {},
-         ExitCode::ServiceFound, "\tservice-check\tfailed\tНайдена установленная служба (VelService); чтобы удалить её при установке, добавьте ключ /removeservices",
+         ExitCode::ServiceFound, "\tservice-check\tfailed\t" + Text(TextId::ServiceFoundWantsSwitch, {Text(TextId::CurrentServiceFound)}),
          false, false},
         {"old service registered",
          [](Machine& m, Answers&) { m.registry.SetString(test::kLegacyServiceKey, L"DisplayName", L"KorService", 0); }, {}, {},
-         ExitCode::ServiceFound, "\tservice-check\tfailed\tНайдена старая версия", false, false},
+         ExitCode::ServiceFound, "\tservice-check\tfailed\t" + std::string(Text(TextId::OldServiceFound)), false, false},
         {"login refused", {}, {Ok("0")}, {}, ExitCode::LoginRefused,
          "\tlogin\tfailed\tОшибка авторизации, проверьте код клиента и пароль", false, false},
         {"login answered empty", {}, {Ok("")}, {}, ExitCode::NoConnection,
@@ -231,7 +240,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ сервера слишком короток",
          false, false},
         {"install folder on a share", [](Machine&, Answers& a) { a.installFolder = "\\\\server\\vel\\"; }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы нужно указать полным путем",
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", "Каталог для установки программы нужно указать полным путем"),
          false, false},
         {"install folder is a link",
          [](Machine& m, Answers& a) {
@@ -239,27 +248,27 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
              test::MakeLink(m.root + L"\\linked", m.root + L"\\elsewhere");
              a.installFolder = Narrow(m.root) + "\\linked\\";
          },
-         {}, {}, ExitCode::BadSwitches, "\tanswers\tfailed\tКлюч /installdir: Каталог для установки программы (", false, false},
+         {}, {}, ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", "Каталог для установки программы ("), false, false},
         {"driver installer fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1603 : 0); },
-         ExitCode::ScriptFailed, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 1603", true, false, "1603"},
+         ExitCode::ScriptFailed, "\tdriver\tfailed\t" + StepEnded(kDriverCommand, "1603"), true, false, "1603"},
         {"service start fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "service-start" ? 2 : 0); },
-         ExitCode::ScriptFailed, "\tservice-start\tfailed\tnet start VelService: код завершения 2", true, false},
+         ExitCode::ScriptFailed, "\tservice-start\tfailed\t" + StepEnded("net start VelService", "2"), true, false},
         {"service program never ends", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return step == "service-install" ? std::nullopt : std::optional<unsigned long>(0); },
-         ExitCode::ScriptFailed, "\tservice-install\tfailed\tvel_service.exe /install: не завершилась за", true, false},
+         ExitCode::ScriptFailed, "\tservice-install\tfailed\t" + Text(TextId::StepTimedOut, {"vel_service.exe /install", std::to_string(InstallRun().stepTimeout.count() / 1000)}), true, false},
         {"driver finds another installation under way", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1618 : 0); },
-         ExitCode::AnotherInstallation, "\tdriver\tfailed\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 1618 (идёт другая установка",
+         ExitCode::AnotherInstallation, "\tdriver\tfailed\t" + StepEnded(kDriverCommand, "1618") + std::string(Text(TextId::DriverInstallerBusyNote)),
          true, false, "1618"},
         {"driver starts a restart", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1641 : 0); },
-         ExitCode::RestartStarted, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 1641 (установщик начал перезагрузку)",
+         ExitCode::RestartStarted, "\tdriver\tok\t" + StepEnded(kDriverCommand, "1641") + std::string(Text(TextId::DriverRestartStartedNote)),
          true, true, "1641"},
         {"driver asks for a restart", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 3010 : 0); },
-         ExitCode::RestartNeeded, "\tdriver\tok\tmsiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\": код завершения 3010 (нужна перезагрузка)",
+         ExitCode::RestartNeeded, "\tdriver\tok\t" + StepEnded(kDriverCommand, "3010") + std::string(Text(TextId::DriverRestartNeededNote)),
          true, true, "3010"},
     };
     for (const Case& c : cases) {
@@ -332,11 +341,12 @@ TEST(UnattendedInstall, UnderThePackageTheDriverIsHandedOverLast) {
         EXPECT_EQ(ReadAll(machine.install + L"odbc.msi"), package) << "the driver package was not fetched for later";
         const std::string text = machine.Log();
         if (starts) {
-            EXPECT_NE(text.find("\tdriver\tlater\tдрайвер будет установлен после окончания установки пакета Windows Installer (процесс 4242)"),
-                      std::string::npos) << text;
-            EXPECT_NE(text.find("значение driver_install, и в журнале " + Narrow(machine.logPath)), std::string::npos) << text;
+            // The process, and where the driver's exit code will be: the setting and this log.
+            const std::string later = Text(TextId::LogDriverHandedOver, {"4242", "driver_install", Narrow(machine.logPath)});
+            EXPECT_NE(text.find("\tdriver\tlater\t" + later), std::string::npos) << text;
         } else {
-            EXPECT_NE(text.find("\tdriver\tfailed\tне удаётся запустить установку драйвера: Отказано в доступе"), std::string::npos) << text;
+            EXPECT_NE(text.find("\tdriver\tfailed\t" + Text(TextId::DriverNotStarted, {"Отказано в доступе"})), std::string::npos)
+                << text;
         }
     }
 }
@@ -452,8 +462,8 @@ TEST(UnattendedInstall, ADeadlineEndsASlowRunWithNothingReplaced) {
         EXPECT_EQ(run.Run(log), ExitCode::DeadlinePassed);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the slow peer held the run";
-    EXPECT_NE(machine.Log().find("\tdeadline\tfailed\tустановка не закончилась за 2 с (ключ /deadline): ничего не заменено"),
-              std::string::npos) << machine.Log();
+    const std::string passed = Text(TextId::DeadlinePassed, {Text(TextId::DurationSeconds, {"2"})});
+    EXPECT_NE(machine.Log().find("\tdeadline\tfailed\t" + passed), std::string::npos) << machine.Log();
     EXPECT_EQ(Snapshot(machine), before);
     EXPECT_FALSE(stepRun);
 }
@@ -495,13 +505,14 @@ TEST(UnattendedInstall, ARunAgainUpdatesItsOwnInstallationInPlace) {
         EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), package);
         if (run == 3) {
             EXPECT_TRUE(applied.empty()) << "a descriptor was applied to " << Narrow(applied.front());
-            EXPECT_NE(machine.Log().find("права не менялись"), std::string::npos) << machine.Log();
+            EXPECT_NE(machine.Log().find(Text(TextId::LogInstallFolderAlreadyProtected)), std::string::npos) << machine.Log();
         } else {
             ASSERT_FALSE(applied.empty());
             EXPECT_TRUE(SamePath(applied.front() + L"\\", machine.install)) << Narrow(applied.front());
         }
         if (run > 1) {
-            EXPECT_NE(machine.Log().find("в каталоге установки: она будет обновлена"), std::string::npos) << machine.Log();
+            const std::string updated = Text(TextId::LogOwnServiceFound, {Text(TextId::CurrentServiceFound)});
+            EXPECT_NE(machine.Log().find(updated), std::string::npos) << machine.Log();
         }
     }
     // A service of the same name whose program lies elsewhere is not this installation's.

@@ -52,40 +52,54 @@ TEST(LogText, SecretsLookedForAfterTheMessageIsOneLine) {
 
 // The run's event: an id and level per exit code, each code with an id of its own, the code
 // and the log's path in its text.
+// An event's text as the table words it: the run's kind, its outcome, its exit code, its log.
+std::string EventText(TextId kind, TextId outcome, int code, std::string_view log) {
+    return Text(TextId::EventText, {Text(kind), Text(outcome), std::to_string(code), log});
+}
+
 TEST(RunEvent, EachExitCodeHasItsOwnId) {
     const struct {
         ExitCode code;
         unsigned long id;
         EventLevel level;
+        TextId outcome;
     } cases[] = {
-        {ExitCode::Done, 1000, EventLevel::Information},          {ExitCode::Unexpected, 1001, EventLevel::Error},
-        {ExitCode::BadSwitches, 1002, EventLevel::Error},         {ExitCode::NoRegistryAccess, 1003, EventLevel::Error},
-        {ExitCode::ServiceFound, 1004, EventLevel::Error},        {ExitCode::NoConnection, 1005, EventLevel::Error},
-        {ExitCode::LoginRefused, 1006, EventLevel::Error},        {ExitCode::PackageFailed, 1007, EventLevel::Error},
-        {ExitCode::ScriptFailed, 1008, EventLevel::Error},        {ExitCode::ShortcutFailed, 1009, EventLevel::Error},
-        {ExitCode::UninstallIncomplete, 1010, EventLevel::Error}, {ExitCode::Cancelled, 1011, EventLevel::Warning},
-        {ExitCode::AnotherInstallation, 1012, EventLevel::Warning}, {ExitCode::RestartStarted, 1013, EventLevel::Warning},
-        {ExitCode::RestartNeeded, 1014, EventLevel::Warning}, {ExitCode::PackageNotRemoved, 1015, EventLevel::Error},
-        {ExitCode::DeadlinePassed, 1016, EventLevel::Error},
+        {ExitCode::Done, 1000, EventLevel::Information, TextId::EventDone},
+        {ExitCode::Unexpected, 1001, EventLevel::Error, TextId::EventUnexpected},
+        {ExitCode::BadSwitches, 1002, EventLevel::Error, TextId::EventBadSwitches},
+        {ExitCode::NoRegistryAccess, 1003, EventLevel::Error, TextId::EventNoRegistryAccess},
+        {ExitCode::ServiceFound, 1004, EventLevel::Error, TextId::EventServiceFound},
+        {ExitCode::NoConnection, 1005, EventLevel::Error, TextId::EventNoConnection},
+        {ExitCode::LoginRefused, 1006, EventLevel::Error, TextId::EventLoginRefused},
+        {ExitCode::PackageFailed, 1007, EventLevel::Error, TextId::EventPackageFailed},
+        {ExitCode::ScriptFailed, 1008, EventLevel::Error, TextId::EventScriptFailed},
+        {ExitCode::ShortcutFailed, 1009, EventLevel::Error, TextId::EventShortcutFailed},
+        {ExitCode::UninstallIncomplete, 1010, EventLevel::Error, TextId::EventUninstallIncomplete},
+        {ExitCode::Cancelled, 1011, EventLevel::Warning, TextId::EventCancelled},
+        {ExitCode::AnotherInstallation, 1012, EventLevel::Warning, TextId::EventAnotherInstallation},
+        {ExitCode::RestartStarted, 1013, EventLevel::Warning, TextId::EventRestartStarted},
+        {ExitCode::RestartNeeded, 1014, EventLevel::Warning, TextId::EventRestartNeeded},
+        {ExitCode::PackageNotRemoved, 1015, EventLevel::Error, TextId::EventPackageNotRemoved},
+        {ExitCode::DeadlinePassed, 1016, EventLevel::Error, TextId::EventDeadlinePassed},
     };
+    const std::string logPath = "C:\\Windows\\Logs\\Vel Setup\\velsetup.log";
     for (const auto& c : cases) {
         const int code = static_cast<int>(c.code);
         SCOPED_TRACE(code);
-        const RunEvent event = RunEventOf(c.code, RunKind::Install, "C:\\Windows\\Logs\\Vel Setup\\velsetup.log");
+        const RunEvent event = RunEventOf(c.code, RunKind::Install, logPath);
         EXPECT_EQ(event.id, c.id);
         EXPECT_EQ(event.level, c.level);
-        EXPECT_NE(event.text.find("(код завершения " + std::to_string(code) + ")"), std::string::npos) << event.text;
-        EXPECT_TRUE(event.text.ends_with("Журнал: C:\\Windows\\Logs\\Vel Setup\\velsetup.log")) << event.text;
+        // The outcome, the exit code and, last, the log's path.
+        EXPECT_EQ(event.text, EventText(TextId::EventRunInstall, c.outcome, code, Text(TextId::EventLogPath, {logPath})));
     }
     EXPECT_EQ(RunEventOf(ExitCode::Done, RunKind::Uninstall, "C:\\v.log").text,
-              "Vel Setup, удаление: выполнено (код завершения 0). Журнал: C:\\v.log");
+              EventText(TextId::EventRunUninstall, TextId::EventDone, 0, Text(TextId::EventLogPath, {"C:\\v.log"})));
     EXPECT_EQ(RunEventOf(ExitCode::BadSwitches, RunKind::Refused, "").text,
-              "Vel Setup, запуск с ключами: ключи, файл ответов, каталог регистратуры или каталог установки не приняты "
-              "(код завершения 2). Журнал не записан.");
+              EventText(TextId::EventRunRefused, TextId::EventBadSwitches, 2, Text(TextId::EventNoLog)));
     // A code of no kind the program knows: the unexpected failure's event, with that code.
     const RunEvent unknown = RunEventOf(static_cast<ExitCode>(77), RunKind::Install, "");
     EXPECT_EQ(unknown.id, 1001u);
-    EXPECT_NE(unknown.text.find("(код завершения 77)"), std::string::npos);
+    EXPECT_EQ(unknown.text, EventText(TextId::EventRunInstall, TextId::EventUnexpected, 77, Text(TextId::EventNoLog)));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "support/MessageOf.h"
+#include "support/RefusalTexts.h"
 #include "system/Error.h"
+#include "texts/Texts.h"
 #include "unattended/Switches.h"
 
 namespace vel::unattended {
@@ -23,6 +25,12 @@ std::string RefusalOf(const std::vector<std::string>& arguments) {
 std::string RefusalOfConfig(std::string_view text) {
     return test::MessageOf([&] { ParseConfigText(text); }, "(taken)");
 }
+
+using test::ArgumentLabel;
+using test::LineKeyLabel;
+using test::LineLabel;
+using test::Refusal;
+using test::SwitchLabel;
 
 TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(ParseCommandLine({}).mode, Mode::Wizard);
@@ -91,64 +99,63 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
     } cases[] = {
         // "/password=Клиника Ромашка2024" without quotes.
         {{"/silent", "/code=10001", "/password=Клиника", "Ромашка2024"},
-         "Аргумент 4: непонятный аргумент командной строки (ключи начинаются с «/»; значение с пробелами пишется в "
-         "двойных кавычках вместе с ключом: \"/password=a b\")",
+         Refusal(ArgumentLabel(4), Text(TextId::SwitchStrayArgument)),
          {"Ромашка2024", "Клиника"}},
-        {{"code=10001", "/silent"}, "Аргумент 1: непонятный аргумент командной строки", {"code=10001"}},
-        {{"/silent", "/"}, "Аргумент 2: непонятный аргумент командной строки", {}},
-        {{"/silent", ""}, "Аргумент 2: непонятный аргумент командной строки", {}},
-        {{"/silent", "/pasword=Ромашка2024"}, "Аргумент 2: неизвестный ключ командной строки (список ключей: velsetup.exe /?)",
+        {{"code=10001", "/silent"}, Refusal(ArgumentLabel(1), Text(TextId::SwitchStrayArgument)), {"code=10001"}},
+        {{"/silent", "/"}, Refusal(ArgumentLabel(2), Text(TextId::SwitchStrayArgument)), {}},
+        {{"/silent", ""}, Refusal(ArgumentLabel(2), Text(TextId::SwitchStrayArgument)), {}},
+        {{"/silent", "/pasword=Ромашка2024"}, Refusal(ArgumentLabel(2), Text(TextId::SwitchUnknown)),
          {"pasword", "Ромашка2024"}},
-        {{"-silent", "-colour"}, "Аргумент 2: неизвестный ключ командной строки", {"colour"}},
-        {{"/silent", "/code="}, "Ключ /code: нет значения", {}},
-        {{"/silent", "/code"}, "Ключ /code: нет значения", {}},
-        {{"/silent", "/config"}, "Ключ /config: нет значения", {}},
-        {{"/silent", "/code=10001", "/CODE=10002"}, "Ключ /code: указан дважды", {"10001", "10002", "CODE"}},
-        {{"/silent", "/silent"}, "Ключ /silent: указан дважды", {}},
-        {{"/silent=Ромашка2024"}, "Ключ /silent: пишется без значения", {"Ромашка2024"}},
-        {{"/silent", "/proxyport=70000"}, "Ключ /proxyport: порт должен быть числом от 1 до 65535", {"70000"}},
-        {{"/silent", "/proxyport=0"}, "Ключ /proxyport: порт", {}},
-        {{"/silent", "/proxyport=+80"}, "Ключ /proxyport: порт", {"+80"}},
-        {{"/silent", "/proxyport=0000080"}, "Ключ /proxyport: порт", {"0000080"}},
-        {{"/silent", "/proxyport=99999999999999999999"}, "Ключ /proxyport: порт", {"99999"}},
-        {{"/silent", "/proxy=http://10.0.0.1:3128"}, "Ключ /proxy: адрес прокси пишется без пробелов и косых черт",
+        {{"-silent", "-colour"}, Refusal(ArgumentLabel(2), Text(TextId::SwitchUnknown)), {"colour"}},
+        {{"/silent", "/code="}, Refusal(SwitchLabel("code"), Text(TextId::SwitchNoValue)), {}},
+        {{"/silent", "/code"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchNoValue)), {}},
+        {{"/silent", "/config"}, Refusal(SwitchLabel("config"), Text(TextId::SwitchNoValue)), {}},
+        {{"/silent", "/code=10001", "/CODE=10002"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchGivenTwice)), {"10001", "10002", "CODE"}},
+        {{"/silent", "/silent"}, Refusal(SwitchLabel("silent"), Text(TextId::SwitchGivenTwice)), {}},
+        {{"/silent=Ромашка2024"}, Refusal(SwitchLabel("silent"), Text(TextId::SwitchTakesNoValue)), {"Ромашка2024"}},
+        {{"/silent", "/proxyport=70000"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"70000"}},
+        {{"/silent", "/proxyport=0"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {}},
+        {{"/silent", "/proxyport=+80"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"+80"}},
+        {{"/silent", "/proxyport=0000080"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"0000080"}},
+        {{"/silent", "/proxyport=99999999999999999999"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"99999"}},
+        {{"/silent", "/proxy=http://10.0.0.1:3128"}, Refusal(SwitchLabel("proxy"), Text(TextId::SwitchProxyAddressMalformed)),
          {"http", "10.0.0.1", "3128"}},
-        {{"/silent", "/proxy=прокси Ромашки"}, "Ключ /proxy: адрес прокси", {"Ромашки"}},
-        {{"/silent", "/driver=maybe"}, "Ключ /driver: нужно yes или no", {"maybe"}},
-        {{"/silent", "/removeservices=perhaps"}, "Ключ /removeservices: нужно yes или no", {"perhaps"}},
-        {{"/silent", "/installdir=Программы\\Vel"}, "Ключ /installdir: нужен полный путь к папке, например C:\\velserver",
+        {{"/silent", "/proxy=прокси Ромашки"}, Refusal(SwitchLabel("proxy"), Text(TextId::SwitchProxyAddressMalformed)), {"Ромашки"}},
+        {{"/silent", "/driver=maybe"}, Refusal(SwitchLabel("driver"), Text(TextId::SwitchWantsYesOrNo)), {"maybe"}},
+        {{"/silent", "/removeservices=perhaps"}, Refusal(SwitchLabel("removeservices"), Text(TextId::SwitchWantsYesOrNo)), {"perhaps"}},
+        {{"/silent", "/installdir=Программы\\Vel"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderNotFullPath)),
          {"Программы"}},
-        {{"/silent", "/installdir=C:velserver"}, "Ключ /installdir: нужен полный путь", {"C:velserver"}},
-        {{"/silent", "/installdir=\\velserver"}, "Ключ /installdir: нужен полный путь", {}},
-        {{"/silent", "/frontdesk=..\\reg"}, "Ключ /frontdesk: нужен полный путь", {"..\\reg"}},
+        {{"/silent", "/installdir=C:velserver"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderNotFullPath)), {"C:velserver"}},
+        {{"/silent", "/installdir=\\velserver"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderNotFullPath)), {}},
+        {{"/silent", "/frontdesk=..\\reg"}, Refusal(SwitchLabel("frontdesk"), Text(TextId::SwitchFolderNotFullPath)), {"..\\reg"}},
         // What a quoted folder with a final backslash turns into on a Windows command line.
-        {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, "Ключ /installdir: в пути есть кавычка",
+        {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderHasQuote)),
          {"Vel server", "10001"}},
-        {{"/silent", "/installdir=C:\\vel|x"}, "Ключ /installdir: в пути есть недопустимые символы", {"vel|x"}},
-        {{"/silent", "/installdir=C:\\vel:x"}, "Ключ /installdir: в пути есть недопустимые символы", {"vel:x"}},
-        {{"/code=10001"}, "Ключ /code: действует только вместе с /silent", {"10001"}},
-        {{"/config=a.ini"}, "Ключ /config: действует только вместе с /silent", {"a.ini"}},
-        {{"/log=a.log"}, "Ключ /log: действует только вместе с /silent", {"a.log"}},
-        {{"/package=a.msi"}, "Ключ /package: действует только вместе с /silent", {"a.msi"}},
-        {{"/silent", "/package="}, "Ключ /package: нет значения", {}},
-        {{"/silent", "/package=a.msi", "/package=b.msi"}, "Ключ /package: указан дважды", {"a.msi", "b.msi"}},
-        {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, "Ключ /installdir: не применяется при удалении", {"Клиника"}},
-        {{"/uninstall", "/config=a.ini"}, "Ключ /config: не применяется при удалении", {"a.ini"}},
-        {{"/driverafter=C:\\vel"}, "Ключ /driverafter: действует только вместе с /silent", {}},
-        {{"/silent", "/driverafter=Программы\\vel"}, "Ключ /driverafter: нужен полный путь", {"Программы"}},
-        {{"/silent", "/driverafter=C:\\vel", "/code=10001"}, "Ключ /code: не применяется вместе с /driverafter", {"10001"}},
-        {{"/silent", "/uninstall", "/driverafter=C:\\vel"}, "Ключ /uninstall: не применяется вместе с /driverafter", {}},
-        {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"}, "Ключ /package: не применяется вместе с /driverafter", {"a.msi"}},
-        {{"/deadline=90"}, "Ключ /deadline: действует только вместе с /silent", {}},
-        {{"/silent", "/deadline="}, "Ключ /deadline: нет значения", {}},
-        {{"/silent", "/deadline=0"}, "Ключ /deadline: нужно число минут от 1 до 10080", {}},
-        {{"/silent", "/deadline=10081"}, "Ключ /deadline: нужно число минут от 1 до 10080", {}},
-        {{"/silent", "/deadline=-5"}, "Ключ /deadline: нужно число минут", {}},
-        {{"/silent", "/deadline=2h"}, "Ключ /deadline: нужно число минут", {"2h"}},
-        {{"/silent", "/deadline=99999999999"}, "Ключ /deadline: нужно число минут", {"99999999999"}},
-        {{"/silent", "/deadline=60", "/deadline=90"}, "Ключ /deadline: указан дважды", {}},
-        {{"/uninstall", "/silent", "/deadline=60"}, "Ключ /deadline: не применяется при удалении", {}},
-        {{"/silent", "/driverafter=C:\\vel", "/deadline=60"}, "Ключ /deadline: не применяется вместе с /driverafter", {}},
+        {{"/silent", "/installdir=C:\\vel|x"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderHasBadCharacters)), {"vel|x"}},
+        {{"/silent", "/installdir=C:\\vel:x"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderHasBadCharacters)), {"vel:x"}},
+        {{"/code=10001"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchOnlyWithSilent)), {"10001"}},
+        {{"/config=a.ini"}, Refusal(SwitchLabel("config"), Text(TextId::SwitchOnlyWithSilent)), {"a.ini"}},
+        {{"/log=a.log"}, Refusal(SwitchLabel("log"), Text(TextId::SwitchOnlyWithSilent)), {"a.log"}},
+        {{"/package=a.msi"}, Refusal(SwitchLabel("package"), Text(TextId::SwitchOnlyWithSilent)), {"a.msi"}},
+        {{"/silent", "/package="}, Refusal(SwitchLabel("package"), Text(TextId::SwitchNoValue)), {}},
+        {{"/silent", "/package=a.msi", "/package=b.msi"}, Refusal(SwitchLabel("package"), Text(TextId::SwitchGivenTwice)), {"a.msi", "b.msi"}},
+        {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchNotWithUninstall)), {"Клиника"}},
+        {{"/uninstall", "/config=a.ini"}, Refusal(SwitchLabel("config"), Text(TextId::SwitchNotWithUninstall)), {"a.ini"}},
+        {{"/driverafter=C:\\vel"}, Refusal(SwitchLabel("driverafter"), Text(TextId::SwitchOnlyWithSilent)), {}},
+        {{"/silent", "/driverafter=Программы\\vel"}, Refusal(SwitchLabel("driverafter"), Text(TextId::SwitchFolderNotFullPath)), {"Программы"}},
+        {{"/silent", "/driverafter=C:\\vel", "/code=10001"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchNotWithDriverAfter)), {"10001"}},
+        {{"/silent", "/uninstall", "/driverafter=C:\\vel"}, Refusal(SwitchLabel("uninstall"), Text(TextId::SwitchNotWithDriverAfter)), {}},
+        {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"}, Refusal(SwitchLabel("package"), Text(TextId::SwitchNotWithDriverAfter)), {"a.msi"}},
+        {{"/deadline=90"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchOnlyWithSilent)), {}},
+        {{"/silent", "/deadline="}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchNoValue)), {}},
+        {{"/silent", "/deadline=0"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {}},
+        {{"/silent", "/deadline=10081"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {}},
+        {{"/silent", "/deadline=-5"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {}},
+        {{"/silent", "/deadline=2h"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {"2h"}},
+        {{"/silent", "/deadline=99999999999"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {"99999999999"}},
+        {{"/silent", "/deadline=60", "/deadline=90"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchGivenTwice)), {}},
+        {{"/uninstall", "/silent", "/deadline=60"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchNotWithUninstall)), {}},
+        {{"/silent", "/driverafter=C:\\vel", "/deadline=60"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchNotWithDriverAfter)), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -214,9 +221,30 @@ TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
               std::string::npos)
         << usage;
     for (const AnswerRow& row : kAnswerTable) {
-        const std::string shown = "[/" + std::string(row.name) + (row.kind == AnswerKind::Flag ? "]" : "=" + std::string(row.shown) + "]");
+        const std::string shown =
+            "[/" + std::string(row.name) + (row.kind == AnswerKind::Flag ? "]" : "=" + std::string(Text(*row.shown)) + "]");
         EXPECT_NE(usage.find(shown), std::string::npos) << shown;
     }
+}
+
+// The whole "/?" text, kept as it is written here: deployment scripts and their writers read it.
+TEST(CommandLine, TheListOfSwitchesIsTheOneDeploymentScriptsRead) {
+    EXPECT_EQ(UsageText(),
+              "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
+              "Установка без участия пользователя:\r\n"
+              "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
+              "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
+              "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
+              "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
+              "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
+              "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
+              "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"
+              "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
+              "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
+              "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
+              "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
+              "1460 - установка не уложилась в /deadline, 1618 - идёт другая установка,\r\n"
+              "3010 - нужна перезагрузка для драйвера.");
 }
 
 TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
@@ -255,19 +283,19 @@ TEST(ConfigFile, RefusalsNameTheLineAndNeverQuoteIt) {
         std::string named;
         std::vector<std::string> given;
     } cases[] = {
-        {"code=10001\n", "Строка 1, ключ code: стоит вне раздела [velsetup]", {"10001"}},
-        {"[Клиника]\ncode=1\n", "Строка 1: неизвестный раздел (нужен [velsetup])", {"Клиника", "клиника"}},
-        {"[velsetup\n", "Строка 1: раздел без закрывающей скобки", {}},
-        {"[velsetup]\n[velsetup]\n", "Строка 2: раздел [velsetup] указан дважды", {}},
-        {"[velsetup]\npasword=Ромашка2024\n", "Строка 2: неизвестный ключ (ключи те же, что в командной строке", {"pasword", "Ромашка2024"}},
+        {"code=10001\n", Refusal(LineKeyLabel(1, "code"), Text(TextId::ConfigKeyOutsideSection)), {"10001"}},
+        {"[Клиника]\ncode=1\n", Refusal(LineLabel(1), Text(TextId::ConfigSectionUnknown)), {"Клиника", "клиника"}},
+        {"[velsetup\n", Refusal(LineLabel(1), Text(TextId::ConfigSectionUnclosed)), {}},
+        {"[velsetup]\n[velsetup]\n", Refusal(LineLabel(2), Text(TextId::ConfigSectionTwice)), {}},
+        {"[velsetup]\npasword=Ромашка2024\n", Refusal(LineLabel(2), Text(TextId::ConfigKeyUnknown)), {"pasword", "Ромашка2024"}},
         // A line without "=" may well be a password typed on its own.
-        {"[velsetup]\nпароль-42\n", "Строка 2: нет знака «=»", {"пароль-42"}},
-        {"[velsetup]\r\n\r\nproxyport=65536\r\n", "Строка 3, ключ proxyport: порт должен быть числом от 1 до 65535", {"65536"}},
-        {"[velsetup]\ncode=\n", "Строка 2, ключ code: нет значения", {}},
-        {"[velsetup]\ncode=\"\"\n", "Строка 2, ключ code: нет значения", {}},
-        {"[velsetup]\ncode=10001\nCODE=10002\n", "Строка 3, ключ code: указан дважды", {"10001", "10002", "CODE"}},
-        {"[velsetup]\ninstalldir=Программы\n", "Строка 2, ключ installdir: нужен полный путь", {"Программы"}},
-        {"[velsetup]\ndriver=\"maybe\"\n", "Строка 2, ключ driver: нужно yes или no", {"maybe"}},
+        {"[velsetup]\nпароль-42\n", Refusal(LineLabel(2), Text(TextId::ConfigNoEqualsSign)), {"пароль-42"}},
+        {"[velsetup]\r\n\r\nproxyport=65536\r\n", Refusal(LineKeyLabel(3, "proxyport"), Text(TextId::SwitchPortOutOfRange)), {"65536"}},
+        {"[velsetup]\ncode=\n", Refusal(LineKeyLabel(2, "code"), Text(TextId::SwitchNoValue)), {}},
+        {"[velsetup]\ncode=\"\"\n", Refusal(LineKeyLabel(2, "code"), Text(TextId::SwitchNoValue)), {}},
+        {"[velsetup]\ncode=10001\nCODE=10002\n", Refusal(LineKeyLabel(3, "code"), Text(TextId::SwitchGivenTwice)), {"10001", "10002", "CODE"}},
+        {"[velsetup]\ninstalldir=Программы\n", Refusal(LineKeyLabel(2, "installdir"), Text(TextId::SwitchFolderNotFullPath)), {"Программы"}},
+        {"[velsetup]\ndriver=\"maybe\"\n", Refusal(LineKeyLabel(2, "driver"), Text(TextId::SwitchWantsYesOrNo)), {"maybe"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -307,8 +335,9 @@ TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
         EXPECT_EQ(answer(line), "");
         EXPECT_EQ(answer(Merge(fromFile, line)), "") << "the file's value came through the empty switch";
         // Without "=" it is a slip, as for every switch with a value.
-        EXPECT_NE(RefusalOf({"/silent", "/" + key}).find("Ключ /" + key + ": нет значения"), std::string::npos);
-        EXPECT_NE(RefusalOf({"/silent", "/" + key + "=", "/" + key + "=8080"}).find("указан дважды"), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key}).find(Refusal(SwitchLabel(key), Text(TextId::SwitchNoValue))), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key + "=", "/" + key + "=8080"}).find(Text(TextId::SwitchGivenTwice)),
+                  std::string::npos);
     }
     EXPECT_EQ(Secrets(ParseConfigText("[velsetup]\npassword=p\nproxypassword=\n")), std::vector<std::string>{"p"});
     for (const std::string key : {"code", "password", "installdir", "frontdesk", "driver", "removeservices"}) {
@@ -316,8 +345,9 @@ TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
     }
     for (const std::string& key : required) {
         SCOPED_TRACE(key);
-        EXPECT_NE(RefusalOfConfig("[velsetup]\n" + key + "=\n").find("ключ " + key + ": нет значения"), std::string::npos);
-        EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find("Ключ /" + key + ": нет значения"), std::string::npos);
+        EXPECT_NE(RefusalOfConfig("[velsetup]\n" + key + "=\n").find(Refusal(LineKeyLabel(2, key), Text(TextId::SwitchNoValue))),
+                  std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find(Refusal(SwitchLabel(key), Text(TextId::SwitchNoValue))), std::string::npos);
     }
 }
 

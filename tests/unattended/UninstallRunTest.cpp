@@ -20,6 +20,7 @@
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "unattended/Install.h"
 #include "unattended/Uninstall.h"
 #include "web/LoopbackPeer.h"
@@ -36,6 +37,11 @@ std::string Ok(const std::string& body) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The command that the log tells to remove the package by hand, as the table words it.
+std::string Removal(const std::wstring& product) {
+    return Text(TextId::PackageRemovalCommand, {"/x " + Narrow(product) + " /qn"});
+}
 
 class Uninstall : public testing::Test {
 protected:
@@ -94,14 +100,14 @@ TEST_F(Uninstall, LeavesNothingOfOursBehind) {
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
     EXPECT_TRUE(Exists(places.frontDesk)) << "the front desk's folder is not ours";
     const std::string first = ReadAll(logPath);
-    EXPECT_NE(first.find("\tsettings\tok\tудалён раздел HKLM\\Software\\VelServer"), std::string::npos) << first;
-    EXPECT_NE(first.find("\tinstalled-programs\tok\tзапись \"Vel Setup\" удалена"), std::string::npos) << first;
+    EXPECT_NE(first.find("\tsettings\tok\t" + std::string(Text(TextId::LogSettingsDeleted))), std::string::npos) << first;
+    EXPECT_NE(first.find("\tinstalled-programs\tok\t" + std::string(Text(TextId::LogEntryDeleted))), std::string::npos) << first;
     // A second uninstall finds nothing to do, and says so rather than that it deleted it.
     EXPECT_EQ(RunUninstall(), ExitCode::Done);
     const std::string second = ReadAll(logPath).substr(first.size());
-    EXPECT_NE(second.find("\tuninstall\tok\tкаталог установки не записан"), std::string::npos) << second;
-    EXPECT_NE(second.find("\tsettings\tok\tраздела HKLM\\Software\\VelServer уже не было"), std::string::npos) << second;
-    EXPECT_NE(second.find("\tinstalled-programs\tok\tзаписи \"Vel Setup\" в списке программ уже не было"), std::string::npos)
+    EXPECT_NE(second.find("\tuninstall\tok\t" + std::string(Text(TextId::LogInstallFolderNotRecorded))), std::string::npos) << second;
+    EXPECT_NE(second.find("\tsettings\tok\t" + std::string(Text(TextId::LogSettingsAlreadyGone))), std::string::npos) << second;
+    EXPECT_NE(second.find("\tinstalled-programs\tok\t" + std::string(Text(TextId::LogEntryAlreadyGone))), std::string::npos)
         << second;
 }
 
@@ -114,7 +120,7 @@ TEST_F(Uninstall, KeepsTheUsersOwnFiles) {
     for (const wchar_t* ours : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe", L"velsetup.exe"}) {
         EXPECT_FALSE(Exists(install + ours)) << Narrow(ours);
     }
-    EXPECT_NE(ReadAll(logPath).find("\tfolder\tok\tкаталог " + Narrow(install) + " оставлен: в нём есть другие файлы (backup, заметки.txt)"),
+    EXPECT_NE(ReadAll(logPath).find("\tfolder\tok\t" + Text(TextId::LogFolderKept, {Narrow(install), "backup, заметки.txt"})),
               std::string::npos);
 }
 
@@ -128,7 +134,8 @@ TEST_F(Uninstall, AFileInUseKeepsTheSettingsAndTheEntryForAnotherTry) {
         CloseHandle(held);
     }
     const std::string log = ReadAll(logPath);
-    EXPECT_NE(log.find("\tfiles\tfailed\tне удаётся удалить " + Narrow(install) + "vel_client.exe"), std::string::npos) << log;
+    EXPECT_NE(log.find("\tfiles\tfailed\t" + Text(TextId::LogFileNotDeleted, {Narrow(install) + "vel_client.exe"})), std::string::npos)
+        << log;
     EXPECT_TRUE(registry.KeyExists(test::kSettingsKey));
     EXPECT_TRUE(registry.KeyExists(test::kInstalledProgramsKey));
     EXPECT_TRUE(Exists(install + L"velsetup.exe")) << "the uninstall command must still work";
@@ -162,12 +169,11 @@ TEST_F(Uninstall, OfThePackagesInstallationHandsOverToMsiexec) {
         EXPECT_EQ(static_cast<int>(RunUninstall(std::move(run))), static_cast<int>(c.msiexecCode));
         EXPECT_EQ(calls, (std::vector<std::wstring>{L"lock let go", std::wstring(system) + L"\\msiexec.exe /x " + product + L" /qn"}));
         const std::string lines = ReadAll(logPath).substr(before);
-        EXPECT_NE(lines.find("\tuninstall\t" + c.outcome + "\tmsiexec завершился с кодом " + std::to_string(c.msiexecCode)),
-                  std::string::npos)
-            << lines;
-        if (c.outcome == "failed") {
-            EXPECT_NE(lines.find("удалите пакет командой msiexec /x " + Narrow(product) + " /qn"), std::string::npos) << lines;
-        }
+        // A failure says which command removes the package by hand.
+        const std::string code = std::to_string(c.msiexecCode);
+        const std::string ended = c.outcome == "failed" ? Text(TextId::LogMsiexecFailed, {code, Removal(product)})
+                                                        : Text(TextId::LogMsiexecEnded, {code});
+        EXPECT_NE(lines.find("\tuninstall\t" + c.outcome + "\t" + ended), std::string::npos) << lines;
         ExpectStillInstalled();
     }
 }
@@ -181,10 +187,9 @@ TEST_F(Uninstall, OfThePackagesInstallationRefusedWhenMsiexecCannotRemoveIt) {
         std::string line;
     } cases[] = {
         {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) -> std::optional<unsigned long> { throw Error("Не удается найти указанный файл."); },
-         "\tuninstall\tfailed\tне удаётся запустить msiexec (Не удается найти указанный файл.): удалите пакет командой msiexec /x " +
-             Narrow(product) + " /qn"},
+         "\tuninstall\tfailed\t" + Text(TextId::LogMsiexecNotStarted, {"Не удается найти указанный файл.", Removal(product)})},
         {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) { return std::optional<unsigned long>(); },
-         "\tuninstall\tfailed\tmsiexec не завершился за 60 мин"},
+         "\tuninstall\tfailed\t" + Text(TextId::LogMsiexecStillRuns, {"60", Removal(product)})},
     };
     for (const auto& c : cases) {
         UninstallRun run;

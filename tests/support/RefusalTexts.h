@@ -1,0 +1,28 @@
+#pragma once
+// Where an unattended run's refusal says the bad text is, and the refusal itself, as the table
+// of texts words them: for the tests to compare messages with. Plain C++, for the portable tests
+// and the Windows ones alike.
+
+#include <string>
+#include <string_view>
+
+#include "texts/Texts.h"
+
+namespace vel::test {
+
+inline std::string SwitchLabel(std::string_view name) { return Text(TextId::SwitchLabel, {name}); }
+inline std::string ArgumentLabel(int position) { return Text(TextId::ArgumentLabel, {std::to_string(position)}); }
+inline std::string LineLabel(int number) { return Text(TextId::ConfigLineLabel, {std::to_string(number)}); }
+inline std::string LineKeyLabel(int number, std::string_view key) {
+    return Text(TextId::ConfigKeyLabel, {LineLabel(number), key});
+}
+
+// "WHERE: PROBLEM".
+inline std::string Refusal(std::string_view where, std::string_view problem) {
+    return Text(TextId::LabelledProblem, {where, problem});
+}
+
+// A refused or unworkable answer of the switch `name`.
+inline std::string SwitchSays(std::string_view name, std::string_view problem) { return Refusal(SwitchLabel(name), problem); }
+
+}  // namespace vel::test

@@ -175,6 +175,7 @@ constexpr TextRow kTexts[] = {
     {TextId::LogDriverInstalling, "установка пакета закончилась: устанавливается драйвер, журнал установщика {1}"},
     {TextId::LogDriverInstallerBusyWaiting, "{1}: код завершения 1618 (идёт другая установка): ожидание продолжается"},
     // The uninstall's steps.
+    {TextId::LogVelServiceNotFound, "служба VelService не найдена"},
     {TextId::LogServiceStays, "служба VelService не удалена"},
     {TextId::LogServiceStoppedAndRemoved, "служба VelService остановлена и удалена"},
     {TextId::LogFileDeleted, "удалён {1}"},

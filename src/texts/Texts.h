@@ -145,6 +145,7 @@ enum class TextId : std::uint16_t {
     LogDriverInstalling,
     LogDriverInstallerBusyWaiting,
     // The uninstall's steps.
+    LogVelServiceNotFound,
     LogServiceStays,
     LogServiceStoppedAndRemoved,
     LogFileDeleted,

@@ -35,7 +35,7 @@ std::wstring InstallFolderOf(const Settings& settings) {
 bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
     Registry key(0);
     if (!FindCurrentService(key)) {
-        log.Add("service", "ok", Text(TextId::LogServiceNotFound, {Narrow(kCurrentServiceName)}));
+        log.Add("service", "ok", Text(TextId::LogVelServiceNotFound));
         return true;
     }
     RemoveServiceAndWait(key, kCurrentServiceName, timeout);

@@ -106,6 +106,7 @@ TEST_F(Uninstall, LeavesNothingOfOursBehind) {
     EXPECT_EQ(RunUninstall(), ExitCode::Done);
     const std::string second = ReadAll(logPath).substr(first.size());
     EXPECT_NE(second.find("\tuninstall\tok\t" + std::string(Text(TextId::LogInstallFolderNotRecorded))), std::string::npos) << second;
+    EXPECT_NE(second.find("\tservice\tok\t" + std::string(Text(TextId::LogVelServiceNotFound))), std::string::npos) << second;
     EXPECT_NE(second.find("\tsettings\tok\t" + std::string(Text(TextId::LogSettingsAlreadyGone))), std::string::npos) << second;
     EXPECT_NE(second.find("\tinstalled-programs\tok\t" + std::string(Text(TextId::LogEntryAlreadyGone))), std::string::npos)
         << second;

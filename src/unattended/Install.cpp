@@ -333,7 +333,7 @@ private:
     RunLog& log_;
 };
 
-// In whole minutes ("240 min"), or in seconds for a span of no whole minutes.
+// A span in whole minutes, or in seconds when it is no whole number of minutes.
 std::string DurationText(std::chrono::milliseconds span) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
     if (seconds % 60 == 0) return Text(TextId::DurationMinutes, {std::to_string(seconds / 60)});

@@ -155,7 +155,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[index];
         // Counted from 1, as the program's arguments are: its own name would be the 0th.
         const std::string position = Text(TextId::ArgumentLabel, {std::to_string(index + 1)});
-        if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) Refuse(position, Text(TextId::SwitchStrayArgument));
+        if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) {
+            Refuse(position, Text(TextId::SwitchStrayArgument));
+        }
         const std::size_t equals = argument.find('=');
         const std::string name = Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
         const bool hasValue = equals != std::string::npos;
@@ -167,7 +169,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (IsSilentName(name)) {
             // Two spellings ("/silent /qn") are one wish; the same one twice is a slip.
             if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
-            if (std::find(silentNames.begin(), silentNames.end(), name) != silentNames.end()) Refuse(label, Text(TextId::SwitchGivenTwice));
+            if (std::find(silentNames.begin(), silentNames.end(), name) != silentNames.end()) {
+                Refuse(label, Text(TextId::SwitchGivenTwice));
+            }
             silentNames.push_back(name);
             line.silent = true;
         } else if (name == "uninstall") {
@@ -361,15 +365,15 @@ std::size_t Characters(std::string_view utf8) {
 // kUsageWidth characters, the lines after the first indented.
 std::string InstallSwitchesText() {
     constexpr std::size_t kUsageWidth = 85;
-    const auto item = [](std::string_view name, std::optional<TextId> shown) {
+    const auto bracketed = [](std::string_view name, std::optional<TextId> shown) {
         std::string text = "[/";
         text.append(name);
         if (shown) text.append("=").append(Text(*shown));
         return text.append("]");
     };
-    std::vector<std::string> switches{item("config", TextId::PlaceholderFile), item("log", TextId::PlaceholderFile)};
-    for (const AnswerRow& row : kAnswerTable) switches.push_back(item(row.name, row.shown));
-    switches.push_back(item("deadline", TextId::PlaceholderMinutes));
+    std::vector<std::string> switches{bracketed("config", TextId::PlaceholderFile), bracketed("log", TextId::PlaceholderFile)};
+    for (const AnswerRow& row : kAnswerTable) switches.push_back(bracketed(row.name, row.shown));
+    switches.push_back(bracketed("deadline", TextId::PlaceholderMinutes));
     std::string text = "velsetup.exe /silent";
     std::size_t lineStart = 0;
     for (const std::string& item : switches) {

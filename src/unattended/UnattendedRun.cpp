@@ -334,7 +334,7 @@ int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts
             end.logPath = log.Path();
             log.Add("unexpected", "failed", error.what());
         } catch (const std::exception&) {
-            // No log can be written: the exit code and the event showOutcome the deployment tool.
+            // No log can be written: the exit code and the event tell the deployment tool.
         }
     }
     if (end.unattended) ReportEnd(static_cast<ExitCode>(code), end);

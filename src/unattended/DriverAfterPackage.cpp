@@ -84,7 +84,8 @@ ExitCode DriverAfterPackageRun::Run(RunLog& log) const {
         }
         if (!exitCode) {
             RecordDriverOutcome(setting::kDriverFailed);
-            log.Add(kDriverStepName, "failed", Text(TextId::StepTimedOut, {command, std::to_string(stepTimeout.count() / 1000)}));
+            const std::string seconds = std::to_string(stepTimeout.count() / 1000);
+            log.Add(kDriverStepName, "failed", Text(TextId::StepTimedOut, {command, seconds}));
             return ExitCode::ScriptFailed;
         }
         const DriverResult result = DriverInstallResult(*exitCode);

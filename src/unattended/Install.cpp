@@ -200,7 +200,8 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
         }
         RemoveServiceAndWait(key, service.name, timeout);
         if (!WaitUntilServiceGone(service.find, timeout)) {
-            throw StepFailure{"service-remove", ExitCode::ServiceFound, Text(TextId::ServiceNotRemoved, {Text(service.caption)})};
+            throw StepFailure{"service-remove", ExitCode::ServiceFound,
+                              Text(TextId::ServiceNotRemoved, {Text(service.caption)})};
         }
         log.Add("service-remove", "ok", Text(TextId::LogServiceRemoved, {Narrow(service.name)}));
     }
@@ -222,7 +223,8 @@ ExitCode RunScriptSteps(const InstallRun& run, const ResolvedAnswers& all, Setti
             exitCode = run.runStep(step, all.installFolder);
         } catch (const Error& error) {
             if (driver) settings.Write(setting::kDriverInstall, setting::kDriverFailed);
-            throw StepFailure{step.name.data(), ExitCode::ScriptFailed, Text(TextId::LabelledProblem, {command, error.Message()})};
+            throw StepFailure{step.name.data(), ExitCode::ScriptFailed,
+                              Text(TextId::LabelledProblem, {command, error.Message()})};
         }
         if (!exitCode) {
             if (driver) settings.Write(setting::kDriverInstall, setting::kDriverFailed);
@@ -300,7 +302,8 @@ public:
         log_.Add("download", "ok", Text(TextId::LogPackageFetched, {Narrow(package.fileName), std::to_string(bytes)}));
     }
     void FolderProtected(bool changed) override {
-        log_.Add("folders", "ok", Text(changed ? TextId::LogInstallFolderProtected : TextId::LogInstallFolderAlreadyProtected));
+        log_.Add("folders", "ok",
+                 Text(changed ? TextId::LogInstallFolderProtected : TextId::LogInstallFolderAlreadyProtected));
     }
     void BeforeReplacing() override {
         // The last moment at which the run can give up with nothing replaced.
@@ -347,7 +350,8 @@ StepFailure AsStepFailure(const InstallFailure& failure) {
     case InstallStep::Folder: return {"folders", ExitCode::BadSwitches, SwitchProblem("installdir", failure.Message())};
     case InstallStep::FrontDesk: return {"folders", ExitCode::BadSwitches, SwitchProblem("frontdesk", failure.Message())};
     case InstallStep::Download:
-        return {"download", ExitCode::PackageFailed, Text(TextId::WithReason, {Narrow(package->failureMessage), failure.Message()})};
+        return {"download", ExitCode::PackageFailed,
+                Text(TextId::WithReason, {Narrow(package->failureMessage), failure.Message()})};
     case InstallStep::Replace: return {"download", ExitCode::PackageFailed, failure.Message()};
     case InstallStep::Shortcut: return {"shortcut", ExitCode::ShortcutFailed, failure.Message()};
     }

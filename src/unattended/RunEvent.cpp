@@ -53,7 +53,8 @@ RunEvent RunEventOf(ExitCode code, RunKind kind, std::string_view logPath) {
     const Outcome& outcome = found != kOutcomes.end() ? *found : kOutcomes[1];
     RunEvent event{outcome.id, outcome.level, {}};
     const std::string log = logPath.empty() ? std::string(Text(TextId::EventNoLog)) : Text(TextId::EventLogPath, {logPath});
-    event.text = Text(TextId::EventText, {Text(KindText(kind)), Text(outcome.text), std::to_string(static_cast<int>(code)), log});
+    const std::string exitCode = std::to_string(static_cast<int>(code));
+    event.text = Text(TextId::EventText, {Text(KindText(kind)), Text(outcome.text), exitCode, log});
     return event;
 }
 

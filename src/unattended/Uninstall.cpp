@@ -150,8 +150,8 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
         return ExitCode::NoRegistryAccess;
     }
     const std::wstring folder = InstallFolderOf(settings);
-    log.Add("uninstall", "ok",
-            folder.empty() ? std::string(Text(TextId::LogInstallFolderNotRecorded)) : Text(TextId::LogInstallFolderIs, {Narrow(folder)}));
+    log.Add("uninstall", "ok", folder.empty() ? std::string(Text(TextId::LogInstallFolderNotRecorded))
+                                              : Text(TextId::LogInstallFolderIs, {Narrow(folder)}));
 
     bool complete = RemoveCurrentService(serviceTimeout, log);
     if (!folder.empty()) {

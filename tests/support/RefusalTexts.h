@@ -21,8 +21,10 @@ inline std::string LineKeyLabel(int number, std::string_view key) {
 inline std::string Refusal(std::string_view where, std::string_view problem) {
     return Text(TextId::LabelledProblem, {where, problem});
 }
+inline std::string Refusal(std::string_view where, TextId problem) { return Refusal(where, Text(problem)); }
 
 // A refused or unworkable answer of the switch `name`.
 inline std::string SwitchSays(std::string_view name, std::string_view problem) { return Refusal(SwitchLabel(name), problem); }
+inline std::string SwitchSays(std::string_view name, TextId problem) { return SwitchSays(name, Text(problem)); }
 
 }  // namespace vel::test

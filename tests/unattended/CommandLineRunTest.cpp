@@ -48,7 +48,8 @@ std::string EndLine(std::string_view outcome, int code) {
 
 // The text of a run's event, as the table words it.
 std::wstring EventText(TextId kind, TextId outcome, int code, const std::wstring& log) {
-    return Widen(Text(TextId::EventText, {Text(kind), Text(outcome), std::to_string(code), Text(TextId::EventLogPath, {Narrow(log)})}));
+    const std::string logLine = Text(TextId::EventLogPath, {Narrow(log)});
+    return Widen(Text(TextId::EventText, {Text(kind), Text(outcome), std::to_string(code), logLine}));
 }
 
 // The test program's folder, ending in a backslash: where a relative answers file is looked for
@@ -240,15 +241,18 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
         << std::string("\xFF\xFE[\0v\0e\0l\0s\0e\0t\0u\0p\0]\0\n\0d\0r\0i\0v\0e\0r\0=\0m\0a\0y\0b\0e\0", 48);
     std::ofstream((root + L"\\utf16be.ini").c_str(), std::ios::binary)
         << std::string("\xFE\xFF\0[\0v\0e\0l\0s\0e\0t\0u\0p\0]\0\n\0d\0r\0i\0v\0e\0r\0=\0m\0a\0y\0b\0e", 48);
-    const auto wantsYesOrNo = [](int line, std::string_view key) {
-        return Refusal(LineKeyLabel(line, key), Text(TextId::SwitchWantsYesOrNo));
+    // The log's line for an answers file in `root` that is refused.
+    const auto fileRefused = [&](std::string_view name, std::string_view problem) {
+        const std::string file = Narrow(root) + "\\" + std::string(name);
+        return "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileFault, {file, problem}));
     };
+    const std::string wantsYesOrNo = Refusal(LineKeyLabel(2, "driver"), TextId::SwitchWantsYesOrNo);
     const struct {
         std::vector<std::wstring> arguments;
         std::string logLine;
     } cases[] = {
         {{L"/silent", L"/log=" + logPath, L"/proxyport=70000"},
-         "\tswitches\tfailed\t" + SwitchSays("proxyport", Text(TextId::SwitchPortOutOfRange)) + "\r\n"},
+         "\tswitches\tfailed\t" + SwitchSays("proxyport", TextId::SwitchPortOutOfRange) + "\r\n"},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\нет.ini"},
          "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileNotFound, {Narrow(root) + "\\нет.ini"}))},
         // A relative name: looked for beside the program, then in the current folder; both named.
@@ -258,12 +262,11 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
                                                             ".ini, " + Narrow(CurrentFolder()) + "\\нет-" +
                                                             std::to_string(GetCurrentProcessId()) + ".ini"}))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\bad.ini"},
-         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(root) + "\\bad.ini",
-                                                                                     Refusal(LineLabel(3), Text(TextId::ConfigKeyUnknown))}))},
+         fileRefused("bad.ini", Refusal(LineLabel(3), TextId::ConfigKeyUnknown))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16.ini"},
-         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(root) + "\\utf16.ini", wantsYesOrNo(2, "driver")}))},
+         fileRefused("utf16.ini", wantsYesOrNo)},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16be.ini"},
-         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(root) + "\\utf16be.ini", wantsYesOrNo(2, "driver")}))},
+         fileRefused("utf16be.ini", wantsYesOrNo)},
     };
     for (const auto& c : cases) {
         const std::size_t before = Log().size();
@@ -280,7 +283,8 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
     // Without "/silent", the refusal is shown as well, with the list of switches.
     EXPECT_EQ(Run({L"/code=1"}), static_cast<int>(ExitCode::BadSwitches));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], Widen(Text(TextId::SwitchesRefusedBox, {SwitchSays("code", Text(TextId::SwitchOnlyWithSilent)), UsageText()})));
+    const std::string refused = SwitchSays("code", TextId::SwitchOnlyWithSilent);
+    EXPECT_EQ(shown[0], Widen(Text(TextId::SwitchesRefusedBox, {refused, UsageText()})));
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
 }
 

@@ -207,7 +207,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         std::string driverRecord = {};  // the driver's outcome in the settings, when it ran
     } cases[] = {
         {"no client code anywhere", [](Machine&, Answers& a) { a.clientCode.reset(); }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("code", Text(TextId::AnswerCodeMissing)), false, false},
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("code", TextId::AnswerCodeMissing), false, false},
         {"front-desk folder missing", [](Machine& m, Answers& a) { a.frontDeskFolder = Narrow(m.root) + "\\нет"; }, {}, {},
          ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("frontdesk", "Не удается найти каталог с программой регистратуры ("), false, false},
         {"install folder's drive missing", [](Machine&, Answers& a) { a.installFolder = "Q:\\vel\\"; }, {}, {},

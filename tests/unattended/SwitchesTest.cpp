@@ -30,7 +30,7 @@ using test::ArgumentLabel;
 using test::LineKeyLabel;
 using test::LineLabel;
 using test::Refusal;
-using test::SwitchLabel;
+using test::SwitchSays;
 
 TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(ParseCommandLine({}).mode, Mode::Wizard);
@@ -92,6 +92,7 @@ void ExpectNamedAndNotQuoted(const std::string& refusal, const std::string& name
 }
 
 TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
+    const std::string deadlineOutOfRange = SwitchSays("deadline", Text(TextId::SwitchDeadlineOutOfRange, {"10080"}));
     const struct {
         std::vector<std::string> arguments;
         std::string named;               // the start of the message
@@ -99,63 +100,63 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
     } cases[] = {
         // "/password=Клиника Ромашка2024" without quotes.
         {{"/silent", "/code=10001", "/password=Клиника", "Ромашка2024"},
-         Refusal(ArgumentLabel(4), Text(TextId::SwitchStrayArgument)),
+         Refusal(ArgumentLabel(4), TextId::SwitchStrayArgument),
          {"Ромашка2024", "Клиника"}},
-        {{"code=10001", "/silent"}, Refusal(ArgumentLabel(1), Text(TextId::SwitchStrayArgument)), {"code=10001"}},
-        {{"/silent", "/"}, Refusal(ArgumentLabel(2), Text(TextId::SwitchStrayArgument)), {}},
-        {{"/silent", ""}, Refusal(ArgumentLabel(2), Text(TextId::SwitchStrayArgument)), {}},
-        {{"/silent", "/pasword=Ромашка2024"}, Refusal(ArgumentLabel(2), Text(TextId::SwitchUnknown)),
+        {{"code=10001", "/silent"}, Refusal(ArgumentLabel(1), TextId::SwitchStrayArgument), {"code=10001"}},
+        {{"/silent", "/"}, Refusal(ArgumentLabel(2), TextId::SwitchStrayArgument), {}},
+        {{"/silent", ""}, Refusal(ArgumentLabel(2), TextId::SwitchStrayArgument), {}},
+        {{"/silent", "/pasword=Ромашка2024"}, Refusal(ArgumentLabel(2), TextId::SwitchUnknown),
          {"pasword", "Ромашка2024"}},
-        {{"-silent", "-colour"}, Refusal(ArgumentLabel(2), Text(TextId::SwitchUnknown)), {"colour"}},
-        {{"/silent", "/code="}, Refusal(SwitchLabel("code"), Text(TextId::SwitchNoValue)), {}},
-        {{"/silent", "/code"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchNoValue)), {}},
-        {{"/silent", "/config"}, Refusal(SwitchLabel("config"), Text(TextId::SwitchNoValue)), {}},
-        {{"/silent", "/code=10001", "/CODE=10002"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchGivenTwice)), {"10001", "10002", "CODE"}},
-        {{"/silent", "/silent"}, Refusal(SwitchLabel("silent"), Text(TextId::SwitchGivenTwice)), {}},
-        {{"/silent=Ромашка2024"}, Refusal(SwitchLabel("silent"), Text(TextId::SwitchTakesNoValue)), {"Ромашка2024"}},
-        {{"/silent", "/proxyport=70000"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"70000"}},
-        {{"/silent", "/proxyport=0"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {}},
-        {{"/silent", "/proxyport=+80"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"+80"}},
-        {{"/silent", "/proxyport=0000080"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"0000080"}},
-        {{"/silent", "/proxyport=99999999999999999999"}, Refusal(SwitchLabel("proxyport"), Text(TextId::SwitchPortOutOfRange)), {"99999"}},
-        {{"/silent", "/proxy=http://10.0.0.1:3128"}, Refusal(SwitchLabel("proxy"), Text(TextId::SwitchProxyAddressMalformed)),
+        {{"-silent", "-colour"}, Refusal(ArgumentLabel(2), TextId::SwitchUnknown), {"colour"}},
+        {{"/silent", "/code="}, SwitchSays("code", TextId::SwitchNoValue), {}},
+        {{"/silent", "/code"}, SwitchSays("code", TextId::SwitchNoValue), {}},
+        {{"/silent", "/config"}, SwitchSays("config", TextId::SwitchNoValue), {}},
+        {{"/silent", "/code=10001", "/CODE=10002"}, SwitchSays("code", TextId::SwitchGivenTwice), {"10001", "10002", "CODE"}},
+        {{"/silent", "/silent"}, SwitchSays("silent", TextId::SwitchGivenTwice), {}},
+        {{"/silent=Ромашка2024"}, SwitchSays("silent", TextId::SwitchTakesNoValue), {"Ромашка2024"}},
+        {{"/silent", "/proxyport=70000"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"70000"}},
+        {{"/silent", "/proxyport=0"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {}},
+        {{"/silent", "/proxyport=+80"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"+80"}},
+        {{"/silent", "/proxyport=0000080"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"0000080"}},
+        {{"/silent", "/proxyport=99999999999999999999"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"99999"}},
+        {{"/silent", "/proxy=http://10.0.0.1:3128"}, SwitchSays("proxy", TextId::SwitchProxyAddressMalformed),
          {"http", "10.0.0.1", "3128"}},
-        {{"/silent", "/proxy=прокси Ромашки"}, Refusal(SwitchLabel("proxy"), Text(TextId::SwitchProxyAddressMalformed)), {"Ромашки"}},
-        {{"/silent", "/driver=maybe"}, Refusal(SwitchLabel("driver"), Text(TextId::SwitchWantsYesOrNo)), {"maybe"}},
-        {{"/silent", "/removeservices=perhaps"}, Refusal(SwitchLabel("removeservices"), Text(TextId::SwitchWantsYesOrNo)), {"perhaps"}},
-        {{"/silent", "/installdir=Программы\\Vel"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderNotFullPath)),
+        {{"/silent", "/proxy=прокси Ромашки"}, SwitchSays("proxy", TextId::SwitchProxyAddressMalformed), {"Ромашки"}},
+        {{"/silent", "/driver=maybe"}, SwitchSays("driver", TextId::SwitchWantsYesOrNo), {"maybe"}},
+        {{"/silent", "/removeservices=perhaps"}, SwitchSays("removeservices", TextId::SwitchWantsYesOrNo), {"perhaps"}},
+        {{"/silent", "/installdir=Программы\\Vel"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath),
          {"Программы"}},
-        {{"/silent", "/installdir=C:velserver"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderNotFullPath)), {"C:velserver"}},
-        {{"/silent", "/installdir=\\velserver"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderNotFullPath)), {}},
-        {{"/silent", "/frontdesk=..\\reg"}, Refusal(SwitchLabel("frontdesk"), Text(TextId::SwitchFolderNotFullPath)), {"..\\reg"}},
+        {{"/silent", "/installdir=C:velserver"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {"C:velserver"}},
+        {{"/silent", "/installdir=\\velserver"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {}},
+        {{"/silent", "/frontdesk=..\\reg"}, SwitchSays("frontdesk", TextId::SwitchFolderNotFullPath), {"..\\reg"}},
         // What a quoted folder with a final backslash turns into on a Windows command line.
-        {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderHasQuote)),
+        {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, SwitchSays("installdir", TextId::SwitchFolderHasQuote),
          {"Vel server", "10001"}},
-        {{"/silent", "/installdir=C:\\vel|x"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderHasBadCharacters)), {"vel|x"}},
-        {{"/silent", "/installdir=C:\\vel:x"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchFolderHasBadCharacters)), {"vel:x"}},
-        {{"/code=10001"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchOnlyWithSilent)), {"10001"}},
-        {{"/config=a.ini"}, Refusal(SwitchLabel("config"), Text(TextId::SwitchOnlyWithSilent)), {"a.ini"}},
-        {{"/log=a.log"}, Refusal(SwitchLabel("log"), Text(TextId::SwitchOnlyWithSilent)), {"a.log"}},
-        {{"/package=a.msi"}, Refusal(SwitchLabel("package"), Text(TextId::SwitchOnlyWithSilent)), {"a.msi"}},
-        {{"/silent", "/package="}, Refusal(SwitchLabel("package"), Text(TextId::SwitchNoValue)), {}},
-        {{"/silent", "/package=a.msi", "/package=b.msi"}, Refusal(SwitchLabel("package"), Text(TextId::SwitchGivenTwice)), {"a.msi", "b.msi"}},
-        {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, Refusal(SwitchLabel("installdir"), Text(TextId::SwitchNotWithUninstall)), {"Клиника"}},
-        {{"/uninstall", "/config=a.ini"}, Refusal(SwitchLabel("config"), Text(TextId::SwitchNotWithUninstall)), {"a.ini"}},
-        {{"/driverafter=C:\\vel"}, Refusal(SwitchLabel("driverafter"), Text(TextId::SwitchOnlyWithSilent)), {}},
-        {{"/silent", "/driverafter=Программы\\vel"}, Refusal(SwitchLabel("driverafter"), Text(TextId::SwitchFolderNotFullPath)), {"Программы"}},
-        {{"/silent", "/driverafter=C:\\vel", "/code=10001"}, Refusal(SwitchLabel("code"), Text(TextId::SwitchNotWithDriverAfter)), {"10001"}},
-        {{"/silent", "/uninstall", "/driverafter=C:\\vel"}, Refusal(SwitchLabel("uninstall"), Text(TextId::SwitchNotWithDriverAfter)), {}},
-        {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"}, Refusal(SwitchLabel("package"), Text(TextId::SwitchNotWithDriverAfter)), {"a.msi"}},
-        {{"/deadline=90"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchOnlyWithSilent)), {}},
-        {{"/silent", "/deadline="}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchNoValue)), {}},
-        {{"/silent", "/deadline=0"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {}},
-        {{"/silent", "/deadline=10081"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {}},
-        {{"/silent", "/deadline=-5"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {}},
-        {{"/silent", "/deadline=2h"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {"2h"}},
-        {{"/silent", "/deadline=99999999999"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchDeadlineOutOfRange, {"10080"})), {"99999999999"}},
-        {{"/silent", "/deadline=60", "/deadline=90"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchGivenTwice)), {}},
-        {{"/uninstall", "/silent", "/deadline=60"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchNotWithUninstall)), {}},
-        {{"/silent", "/driverafter=C:\\vel", "/deadline=60"}, Refusal(SwitchLabel("deadline"), Text(TextId::SwitchNotWithDriverAfter)), {}},
+        {{"/silent", "/installdir=C:\\vel|x"}, SwitchSays("installdir", TextId::SwitchFolderHasBadCharacters), {"vel|x"}},
+        {{"/silent", "/installdir=C:\\vel:x"}, SwitchSays("installdir", TextId::SwitchFolderHasBadCharacters), {"vel:x"}},
+        {{"/code=10001"}, SwitchSays("code", TextId::SwitchOnlyWithSilent), {"10001"}},
+        {{"/config=a.ini"}, SwitchSays("config", TextId::SwitchOnlyWithSilent), {"a.ini"}},
+        {{"/log=a.log"}, SwitchSays("log", TextId::SwitchOnlyWithSilent), {"a.log"}},
+        {{"/package=a.msi"}, SwitchSays("package", TextId::SwitchOnlyWithSilent), {"a.msi"}},
+        {{"/silent", "/package="}, SwitchSays("package", TextId::SwitchNoValue), {}},
+        {{"/silent", "/package=a.msi", "/package=b.msi"}, SwitchSays("package", TextId::SwitchGivenTwice), {"a.msi", "b.msi"}},
+        {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, SwitchSays("installdir", TextId::SwitchNotWithUninstall), {"Клиника"}},
+        {{"/uninstall", "/config=a.ini"}, SwitchSays("config", TextId::SwitchNotWithUninstall), {"a.ini"}},
+        {{"/driverafter=C:\\vel"}, SwitchSays("driverafter", TextId::SwitchOnlyWithSilent), {}},
+        {{"/silent", "/driverafter=Программы\\vel"}, SwitchSays("driverafter", TextId::SwitchFolderNotFullPath), {"Программы"}},
+        {{"/silent", "/driverafter=C:\\vel", "/code=10001"}, SwitchSays("code", TextId::SwitchNotWithDriverAfter), {"10001"}},
+        {{"/silent", "/uninstall", "/driverafter=C:\\vel"}, SwitchSays("uninstall", TextId::SwitchNotWithDriverAfter), {}},
+        {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"}, SwitchSays("package", TextId::SwitchNotWithDriverAfter), {"a.msi"}},
+        {{"/deadline=90"}, SwitchSays("deadline", TextId::SwitchOnlyWithSilent), {}},
+        {{"/silent", "/deadline="}, SwitchSays("deadline", TextId::SwitchNoValue), {}},
+        {{"/silent", "/deadline=0"}, deadlineOutOfRange, {}},
+        {{"/silent", "/deadline=10081"}, deadlineOutOfRange, {}},
+        {{"/silent", "/deadline=-5"}, deadlineOutOfRange, {}},
+        {{"/silent", "/deadline=2h"}, deadlineOutOfRange, {"2h"}},
+        {{"/silent", "/deadline=99999999999"}, deadlineOutOfRange, {"99999999999"}},
+        {{"/silent", "/deadline=60", "/deadline=90"}, SwitchSays("deadline", TextId::SwitchGivenTwice), {}},
+        {{"/uninstall", "/silent", "/deadline=60"}, SwitchSays("deadline", TextId::SwitchNotWithUninstall), {}},
+        {{"/silent", "/driverafter=C:\\vel", "/deadline=60"}, SwitchSays("deadline", TextId::SwitchNotWithDriverAfter), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -283,19 +284,19 @@ TEST(ConfigFile, RefusalsNameTheLineAndNeverQuoteIt) {
         std::string named;
         std::vector<std::string> given;
     } cases[] = {
-        {"code=10001\n", Refusal(LineKeyLabel(1, "code"), Text(TextId::ConfigKeyOutsideSection)), {"10001"}},
-        {"[Клиника]\ncode=1\n", Refusal(LineLabel(1), Text(TextId::ConfigSectionUnknown)), {"Клиника", "клиника"}},
-        {"[velsetup\n", Refusal(LineLabel(1), Text(TextId::ConfigSectionUnclosed)), {}},
-        {"[velsetup]\n[velsetup]\n", Refusal(LineLabel(2), Text(TextId::ConfigSectionTwice)), {}},
-        {"[velsetup]\npasword=Ромашка2024\n", Refusal(LineLabel(2), Text(TextId::ConfigKeyUnknown)), {"pasword", "Ромашка2024"}},
+        {"code=10001\n", Refusal(LineKeyLabel(1, "code"), TextId::ConfigKeyOutsideSection), {"10001"}},
+        {"[Клиника]\ncode=1\n", Refusal(LineLabel(1), TextId::ConfigSectionUnknown), {"Клиника", "клиника"}},
+        {"[velsetup\n", Refusal(LineLabel(1), TextId::ConfigSectionUnclosed), {}},
+        {"[velsetup]\n[velsetup]\n", Refusal(LineLabel(2), TextId::ConfigSectionTwice), {}},
+        {"[velsetup]\npasword=Ромашка2024\n", Refusal(LineLabel(2), TextId::ConfigKeyUnknown), {"pasword", "Ромашка2024"}},
         // A line without "=" may well be a password typed on its own.
-        {"[velsetup]\nпароль-42\n", Refusal(LineLabel(2), Text(TextId::ConfigNoEqualsSign)), {"пароль-42"}},
-        {"[velsetup]\r\n\r\nproxyport=65536\r\n", Refusal(LineKeyLabel(3, "proxyport"), Text(TextId::SwitchPortOutOfRange)), {"65536"}},
-        {"[velsetup]\ncode=\n", Refusal(LineKeyLabel(2, "code"), Text(TextId::SwitchNoValue)), {}},
-        {"[velsetup]\ncode=\"\"\n", Refusal(LineKeyLabel(2, "code"), Text(TextId::SwitchNoValue)), {}},
-        {"[velsetup]\ncode=10001\nCODE=10002\n", Refusal(LineKeyLabel(3, "code"), Text(TextId::SwitchGivenTwice)), {"10001", "10002", "CODE"}},
-        {"[velsetup]\ninstalldir=Программы\n", Refusal(LineKeyLabel(2, "installdir"), Text(TextId::SwitchFolderNotFullPath)), {"Программы"}},
-        {"[velsetup]\ndriver=\"maybe\"\n", Refusal(LineKeyLabel(2, "driver"), Text(TextId::SwitchWantsYesOrNo)), {"maybe"}},
+        {"[velsetup]\nпароль-42\n", Refusal(LineLabel(2), TextId::ConfigNoEqualsSign), {"пароль-42"}},
+        {"[velsetup]\r\n\r\nproxyport=65536\r\n", Refusal(LineKeyLabel(3, "proxyport"), TextId::SwitchPortOutOfRange), {"65536"}},
+        {"[velsetup]\ncode=\n", Refusal(LineKeyLabel(2, "code"), TextId::SwitchNoValue), {}},
+        {"[velsetup]\ncode=\"\"\n", Refusal(LineKeyLabel(2, "code"), TextId::SwitchNoValue), {}},
+        {"[velsetup]\ncode=10001\nCODE=10002\n", Refusal(LineKeyLabel(3, "code"), TextId::SwitchGivenTwice), {"10001", "10002", "CODE"}},
+        {"[velsetup]\ninstalldir=Программы\n", Refusal(LineKeyLabel(2, "installdir"), TextId::SwitchFolderNotFullPath), {"Программы"}},
+        {"[velsetup]\ndriver=\"maybe\"\n", Refusal(LineKeyLabel(2, "driver"), TextId::SwitchWantsYesOrNo), {"maybe"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -335,7 +336,7 @@ TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
         EXPECT_EQ(answer(line), "");
         EXPECT_EQ(answer(Merge(fromFile, line)), "") << "the file's value came through the empty switch";
         // Without "=" it is a slip, as for every switch with a value.
-        EXPECT_NE(RefusalOf({"/silent", "/" + key}).find(Refusal(SwitchLabel(key), Text(TextId::SwitchNoValue))), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key}).find(SwitchSays(key, TextId::SwitchNoValue)), std::string::npos);
         EXPECT_NE(RefusalOf({"/silent", "/" + key + "=", "/" + key + "=8080"}).find(Text(TextId::SwitchGivenTwice)),
                   std::string::npos);
     }
@@ -345,9 +346,9 @@ TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
     }
     for (const std::string& key : required) {
         SCOPED_TRACE(key);
-        EXPECT_NE(RefusalOfConfig("[velsetup]\n" + key + "=\n").find(Refusal(LineKeyLabel(2, key), Text(TextId::SwitchNoValue))),
+        EXPECT_NE(RefusalOfConfig("[velsetup]\n" + key + "=\n").find(Refusal(LineKeyLabel(2, key), TextId::SwitchNoValue)),
                   std::string::npos);
-        EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find(Refusal(SwitchLabel(key), Text(TextId::SwitchNoValue))), std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find(SwitchSays(key, TextId::SwitchNoValue)), std::string::npos);
     }
 }
 

@@ -12,15 +12,15 @@ void ApplyProxyAnswers(web::Client& client, const LoginAnswers& answers) {
 }
 
 web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers) {
-    const std::string answer =
+    const std::string response =
         client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(answers.clientCode), Narrow(answers.password)));
-    return web::JudgeLoginAnswer(answer);
+    return web::JudgeLoginResponse(response);
 }
 
 std::string LoginMessage(web::LoginVerdict verdict) {
     switch (verdict) {
     case web::LoginVerdict::Accepted: return "Подключение к серверу ZEMTA прошло успешно!";
-    case web::LoginVerdict::NoAnswer: return "Ошибка подключения к интернет. Проверьте настройки";
+    case web::LoginVerdict::NoResponse: return "Ошибка подключения к интернет. Проверьте настройки";
     case web::LoginVerdict::Rejected: break;
     }
     return "Ошибка авторизации, проверьте код клиента и пароль";

@@ -156,7 +156,7 @@ void CheckLogin(web::Client& client, const Complete& all, RunLog& log) {
     } catch (const Error& error) {
         throw Stop{"login", ExitCode::NoConnection, error.Message()};
     }
-    if (verdict == web::LoginVerdict::NoAnswer) throw Stop{"login", ExitCode::NoConnection, LoginMessage(verdict)};
+    if (verdict == web::LoginVerdict::NoResponse) throw Stop{"login", ExitCode::NoConnection, LoginMessage(verdict)};
     if (verdict == web::LoginVerdict::Rejected) throw Stop{"login", ExitCode::LoginRefused, LoginMessage(verdict)};
     log.Add("login", "ok", LoginMessage(verdict));
 }

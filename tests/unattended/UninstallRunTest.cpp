@@ -43,7 +43,7 @@ protected:
 
         std::vector<LoopbackPeer::Script> scripts;
         for (const std::string& body : {std::string("1"), std::string(100001, 'c'), std::string(100001, 'd'), std::string(100001, 's')}) {
-            scripts.push_back(LoopbackPeer::Script().Request().Answer(Ok(body)).Hangup());
+            scripts.push_back(LoopbackPeer::Script().Request().Respond(Ok(body)).Hangup());
         }
         LoopbackPeer peer(std::move(scripts));
         InstallRun run;

@@ -1,6 +1,5 @@
 #include "install/Login.h"
 
-#include "install/InstallFolder.h"
 #include "system/WideText.h"
 #include "web/Hosts.h"
 
@@ -24,28 +23,6 @@ std::string LoginMessage(web::LoginVerdict verdict) {
     case web::LoginVerdict::Rejected: break;
     }
     return "Ошибка авторизации, проверьте код клиента и пароль";
-}
-
-void StoreClientCode(Settings& settings, const LoginAnswers& answers) {
-    settings.Write(setting::kClientCode, answers.clientCode);
-    settings.Write(setting::kPassword, answers.password);
-}
-
-void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers) {
-    settings.Write(setting::kProxyAddress, answers.proxyAddress);
-    settings.Write(setting::kProxyLogin, answers.proxyLogin);
-    settings.Write(setting::kProxyPassword, answers.proxyPassword);
-    settings.Write(setting::kProxyPort, answers.proxyPort);
-}
-
-void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder) {
-    settings.Write(setting::kInstallFolder, installFolder);
-    settings.Write(setting::kFrontDeskFolder, frontDeskFolder);
-}
-
-std::wstring StoredInstallFolder(const Settings& settings) {
-    const std::wstring stored = settings.Read(setting::kInstallFolder);
-    return stored.empty() ? kDefaultInstallFolder : stored;
 }
 
 }  // namespace vel

@@ -12,6 +12,7 @@
 #include "install/ServiceCheck.h"
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
+#include "install/StoredAnswers.h"
 #include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/Files.h"

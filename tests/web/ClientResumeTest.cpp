@@ -19,7 +19,7 @@
 #include "system/ReplacingFile.h"
 #include "web/Client.h"
 #include "web/Hosts.h"
-#include "web/Login.h"
+#include "web/LoginRequest.h"
 #include "web/LoopbackPeer.h"
 
 namespace vel::web {

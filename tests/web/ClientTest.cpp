@@ -15,7 +15,7 @@
 #include "system/Error.h"
 #include "web/Client.h"
 #include "web/Hosts.h"
-#include "web/Login.h"
+#include "web/LoginRequest.h"
 #include "web/LoopbackPeer.h"
 
 namespace vel::web {

@@ -1,4 +1,4 @@
-// The login check's helpers: proxy fields, login URL, verdict.
+// The login request's helpers: proxy fields, login URL, verdict.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "system/Error.h"
 #include "web/Hosts.h"
-#include "web/Login.h"
+#include "web/LoginRequest.h"
 #include "web/Request.h"
 
 namespace vel::web {

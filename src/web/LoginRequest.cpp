@@ -1,4 +1,4 @@
-#include "web/Login.h"
+#include "web/LoginRequest.h"
 
 #include "web/Hosts.h"
 #include "web/ProxyPort.h"

@@ -127,7 +127,7 @@ void ShowProgressPanel(vel::WizardWindow& form) {
 // streamed to a file in the install folder, the progress panel drawn at its screen rate.
 // Prints one line: bytes, seconds, MB/s, peak private memory above the start of the download.
 int DownloadThroughWizard(int port, const std::wstring& folder) {
-    vel::test::RegistrySandbox registry;
+    vel::test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     vel::ui::Application application(vel::kApplicationIcon, std::make_unique<vel::test::ScriptedDialogs>());
     vel::WizardWindow form;
     ShowProgressPanel(form);
@@ -229,7 +229,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     {
         // The bar and the panel themselves: what one screen update costs.
-        vel::test::RegistrySandbox registry;
+        vel::test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
         vel::ui::Application application(vel::kApplicationIcon, std::make_unique<vel::test::ScriptedDialogs>());
         vel::WizardWindow form;
         ShowProgressPanel(form);

@@ -60,7 +60,7 @@ void Print(const char* what, std::vector<double> times) {
 
 int wmain(int argc, wchar_t** argv) {
     const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 30;
-    const vel::test::RegistrySandbox registry;  // the settings the check stores go to a scratch key
+    const vel::test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};  // the settings the check stores go to a scratch key
     auto dialogs = std::make_unique<vel::test::ScriptedDialogs>();
     vel::test::ScriptedDialogs& boxes = *dialogs;
     vel::ui::Application application(vel::kApplicationIcon, std::move(dialogs));

@@ -45,7 +45,7 @@ std::wstring ProgramFolder() {
 // folder holds (a start-up script runs it from System32, where anyone may have left a file of
 // that name before), and from the current folder only when there is none beside the program.
 TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
     const std::wstring name = L"beside-" + id + L".ini";
     const std::wstring current = test::TempFolder() + L"current-" + id;
@@ -182,7 +182,7 @@ protected:
         return code;
     }
 
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     std::wstring root, logPath;
     std::vector<std::wstring> shown, asked;
     bool answerYes = false;

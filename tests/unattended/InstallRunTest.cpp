@@ -41,7 +41,7 @@ const std::string kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nCo
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 struct Machine {
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     test::InstallPlaces places{L"velsetup-unattended"};
     const std::wstring &root = places.root, &frontDesk = places.frontDesk, &desktop = places.desktop;
     const std::wstring install = root + L"\\Вел сервер 100%\\";
@@ -173,8 +173,7 @@ TEST(UnattendedInstall, AsTheSystemTheShortcutGoesToEveryUsersDesktop) {
     Machine machine;
     const std::wstring common = machine.root + L"\\all users desktop";
     CreateDirectoryW(common.c_str(), nullptr);
-    machine.registry.SetString(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"Common Desktop",
-                               common, 0);
+    machine.registry.SetString(test::kShellFoldersKey, L"Common Desktop", common, 0);
     const std::string package(100001, 'p');
     auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
     Recorded recorded;

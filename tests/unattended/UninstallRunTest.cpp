@@ -79,7 +79,7 @@ protected:
     }
     std::wstring Shortcut() const { return places.desktop + L"\\vel_client.exe.lnk"; }
 
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     test::InstallPlaces places{L"velsetup-uninstall"};
     const std::wstring& root = places.root;
     const std::wstring install = root + L"\\velserver\\";

@@ -22,7 +22,7 @@
 #include "web/Response.h"
 #include "web/Client.h"
 #include "install/Download.h"
-#include "web/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 #include "system/Error.h"
 #include "system/WideText.h"
 

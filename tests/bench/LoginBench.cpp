@@ -16,11 +16,11 @@
 
 #include "install/Login.h"
 #include "main/WizardWindow.h"
+#include "support/LoopbackPeer.h"
 #include "support/RegistrySandbox.h"
 #include "support/ScriptedDialogs.h"
 #include "system/WideText.h"
 #include "ui/Application.h"
-#include "web/LoopbackPeer.h"
 
 namespace {
 

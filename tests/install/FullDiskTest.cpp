@@ -14,10 +14,10 @@
 
 #include "install/Download.h"
 #include "support/Folders.h"
+#include "support/LoopbackPeer.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/WideText.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {

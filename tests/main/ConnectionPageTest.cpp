@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/WizardFixture.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
-#include "web/LoopbackPeer.h"
+#include "support/WizardFixture.h"
 
 namespace vel {
 namespace {

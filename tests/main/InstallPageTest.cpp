@@ -14,11 +14,11 @@
 #include "support/BarRecorder.h"
 #include "support/InstallPlaces.h"
 #include "support/Folders.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {

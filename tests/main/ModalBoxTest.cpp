@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "support/HangWatcher.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {

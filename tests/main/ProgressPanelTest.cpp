@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "support/BarRecorder.h"
+#include "support/LoopbackPeer.h"
 #include "support/WizardFixture.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Folders.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
@@ -27,7 +28,6 @@
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
 #include "unattended/UnattendedRun.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {

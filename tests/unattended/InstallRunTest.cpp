@@ -14,6 +14,7 @@
 
 #include "support/Folders.h"
 #include "support/InstallPlaces.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
@@ -21,7 +22,6 @@
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
 #include "unattended/Install.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {

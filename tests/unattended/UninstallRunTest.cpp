@@ -16,13 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "support/InstallPlaces.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
 #include "system/WideText.h"
 #include "unattended/Install.h"
 #include "unattended/Uninstall.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopbackPeer.h"
 #include "support/MessageOf.h"
 #include "system/Error.h"
 #include "system/Files.h"
@@ -20,7 +21,6 @@
 #include "web/Client.h"
 #include "web/Hosts.h"
 #include "web/LoginRequest.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::web {
 namespace {

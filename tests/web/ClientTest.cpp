@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopbackPeer.h"
 #include "support/MessageOf.h"
 #include "system/Error.h"
 #include "web/Client.h"
 #include "web/Hosts.h"
 #include "web/LoginRequest.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::web {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopbackPeer.h"
 #include "system/Error.h"
 #include "web/Connect.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::web {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

@@ -1,6 +1,5 @@
 #include "install/Login.h"
 
-#include "install/InstallFolder.h"
 #include "system/WideText.h"
 #include "web/Hosts.h"
 
@@ -12,40 +11,18 @@ void ApplyProxyAnswers(web::Client& client, const LoginAnswers& answers) {
 }
 
 web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers) {
-    const std::string answer =
+    const std::string response =
         client.Get(web::BuildLoginUrl(web::kWebHost, Narrow(answers.clientCode), Narrow(answers.password)));
-    return web::JudgeLoginAnswer(answer);
+    return web::JudgeLoginResponse(response);
 }
 
 std::string LoginMessage(web::LoginVerdict verdict) {
     switch (verdict) {
     case web::LoginVerdict::Accepted: return "Подключение к серверу ZEMTA прошло успешно!";
-    case web::LoginVerdict::NoAnswer: return "Ошибка подключения к интернет. Проверьте настройки";
+    case web::LoginVerdict::NoResponse: return "Ошибка подключения к интернет. Проверьте настройки";
     case web::LoginVerdict::Rejected: break;
     }
     return "Ошибка авторизации, проверьте код клиента и пароль";
-}
-
-void StoreClientCode(Settings& settings, const LoginAnswers& answers) {
-    settings.Write(setting::kClientCode, answers.clientCode);
-    settings.Write(setting::kPassword, answers.password);
-}
-
-void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers) {
-    settings.Write(setting::kProxyAddress, answers.proxyAddress);
-    settings.Write(setting::kProxyLogin, answers.proxyLogin);
-    settings.Write(setting::kProxyPassword, answers.proxyPassword);
-    settings.Write(setting::kProxyPort, answers.proxyPort);
-}
-
-void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder) {
-    settings.Write(setting::kInstallFolder, installFolder);
-    settings.Write(setting::kFrontDeskFolder, frontDeskFolder);
-}
-
-std::wstring StoredInstallFolder(const Settings& settings) {
-    const std::wstring stored = settings.Read(setting::kInstallFolder);
-    return stored.empty() ? kDefaultInstallFolder : stored;
 }
 
 }  // namespace vel

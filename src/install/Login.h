@@ -1,13 +1,11 @@
 #pragma once
-// The login check and what it stores, for the connection page and the unattended run alike.
-// Knows no window: each front end shows or logs the outcome in its own way, and stores at the
-// point its order of steps says.
+// The login check, for the connection page and the unattended run alike. Knows no window: each
+// front end shows or logs the outcome in its own way (what it stores: StoredAnswers.h).
 
 #include <string>
 
-#include "settings/Settings.h"
 #include "web/Client.h"
-#include "web/Login.h"
+#include "web/LoginRequest.h"
 
 namespace vel {
 
@@ -29,15 +27,5 @@ web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers);
 // "Ошибка подключения к интернет. Проверьте настройки", "Ошибка авторизации, проверьте код
 // клиента и пароль".
 std::string LoginMessage(web::LoginVerdict verdict);
-
-// The client code and password stored ("id", "pass").
-void StoreClientCode(Settings& settings, const LoginAnswers& answers);
-// The proxy answers stored, once a login through them was accepted.
-void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers);
-// The install and front-desk folders stored.
-void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder);
-
-// The install folder that the install page starts with: the stored one, else the default.
-std::wstring StoredInstallFolder(const Settings& settings);
 
 }  // namespace vel

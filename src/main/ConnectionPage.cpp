@@ -2,6 +2,7 @@
 // web host with its three verdicts.
 
 #include "install/Login.h"
+#include "install/StoredAnswers.h"
 #include "main/WizardWindow.h"
 #include "system/WideText.h"
 #include "ui/Application.h"

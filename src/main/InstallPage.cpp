@@ -8,7 +8,7 @@
 #include "install/InstallFolder.h"
 #include "install/InstalledPrograms.h"
 #include "install/Installation.h"
-#include "install/Login.h"
+#include "install/StoredAnswers.h"
 #include "install/ServiceScript.h"
 #include "main/WizardWindow.h"
 #include "system/Error.h"

@@ -12,6 +12,7 @@
 #include "install/ServiceCheck.h"
 #include "install/ServiceScript.h"
 #include "install/Shortcut.h"
+#include "install/StoredAnswers.h"
 #include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/Files.h"
@@ -162,7 +163,7 @@ void CheckLogin(web::Client& client, const ResolvedAnswers& all, RunLog& log) {
     } catch (const Error& error) {
         throw StepFailure{"login", ExitCode::NoConnection, error.Message()};
     }
-    if (verdict == web::LoginVerdict::NoAnswer) throw StepFailure{"login", ExitCode::NoConnection, LoginMessage(verdict)};
+    if (verdict == web::LoginVerdict::NoResponse) throw StepFailure{"login", ExitCode::NoConnection, LoginMessage(verdict)};
     if (verdict == web::LoginVerdict::Rejected) throw StepFailure{"login", ExitCode::LoginRefused, LoginMessage(verdict)};
     log.Add("login", "ok", LoginMessage(verdict));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Where the body of a successful answer goes, block by block as it arrives: into memory for
-// short answers, straight into a file for packages, so that a download's memory does not grow
+// Where the body of a successful response goes, block by block as it arrives: into memory for
+// short responses, straight into a file for packages, so that a download's memory does not grow
 // with the package.
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace vel::web {
 class BodyWriter {
 public:
     virtual ~BodyWriter() = default;
-    // The length of the whole body, before its first byte, when the answer announces it; a hint
+    // The length of the whole body, before its first byte, when the response announces it; a hint
     // only. A body taken up again after a broken connection does not announce it again.
     virtual void Expect(std::uint64_t length) { (void)length; }
     virtual void Write(std::span<const std::uint8_t> bytes) = 0;

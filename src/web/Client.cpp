@@ -93,7 +93,7 @@ private:
         return std::nullopt;
     }
 
-    // Whether the answer so far has come slower than the least rate, once its window is over.
+    // Whether the response so far has come slower than the least rate, once its window is over.
     bool TooSlow() const {
         const std::uint64_t elapsed = GetTickCount64() - started_;
         if (slowWindowMs_ <= 0 || elapsed < static_cast<std::uint64_t>(slowWindowMs_)) return false;
@@ -131,33 +131,33 @@ Client::Client() = default;
 
 Client::~Client() = default;
 
-AnswerLimits Client::AnswerLimitsFor(std::size_t bodyCap) const {
+ResponseLimits Client::ResponseLimitsFor(std::size_t bodyCap) const {
     return {limits.idleMs, limits.failedBodyMs, limits.headerCap, bodyCap, limits.drainCap, {}};
 }
 
 std::string Client::Get(const std::string& url) {
     std::vector<std::uint8_t> body;
     VectorWriter writer(body);
-    Fetch(url, writer, *this, AnswerLimitsFor(limits.textBodyCap));
+    Fetch(url, writer, *this, ResponseLimitsFor(limits.textBodyCap));
     return std::string(body.begin(), body.end());
 }
 
 void Client::Get(const std::string& url, std::vector<std::uint8_t>& into) {
     VectorWriter writer(into);
-    Fetch(url, writer, *this, AnswerLimitsFor(limits.bodyCap));
+    Fetch(url, writer, *this, ResponseLimitsFor(limits.bodyCap));
 }
 
 void Client::Get(const std::string& url, BodyWriter& into) {
-    AnswerLimits answerLimits = AnswerLimitsFor(limits.streamCap);
-    answerLimits.bodyCapText = CeilingText(limits.streamCap);
+    ResponseLimits responseLimits = ResponseLimitsFor(limits.streamCap);
+    responseLimits.bodyCapText = CeilingText(limits.streamCap);
     BodyTransfer transfer(into, *this, limits.streamCap);
-    const HeadCheck checkHead = [&transfer](const AnswerHead& head) { transfer.CheckHead(head); };
+    const HeadCheck checkHead = [&transfer](const ResponseHead& head) { transfer.CheckHead(head); };
     std::string lastBreak;  // the error of the last exchange that broke off
     for (int retry = 0;; ++retry) {
         const std::optional<RangeRequest> range = transfer.NextRange();
         transfer.BeginRequest(range);
         try {
-            Fetch(url, transfer.Writer(), transfer.Events(), answerLimits, range, checkHead);
+            Fetch(url, transfer.Writer(), transfer.Events(), responseLimits, range, checkHead);
             transfer.Finish();
             return;
         } catch (const BodyTransfer::StartOver&) {
@@ -181,7 +181,7 @@ void Client::Pause(int ms) const {
 }
 
 void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& events,
-                   const AnswerLimits& answerLimits, const std::optional<RangeRequest>& range,
+                   const ResponseLimits& responseLimits, const std::optional<RangeRequest>& range,
                    const HeadCheck& checkHead) {
     const Url url = SplitUrl(text);
     if (proxy.Used()) CheckProxyPort(proxy.port, std::to_string(proxy.port));
@@ -201,7 +201,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& 
         bool reusable = false;
         try {
             connection_->Send(request, limits.idleMs);
-            ReceiveAnswer(*connection_, answerLimits, events, cookies_, {url.host, path}, into, reusable, checkHead);
+            ReceiveResponse(*connection_, responseLimits, events, cookies_, {url.host, path}, into, reusable, checkHead);
         } catch (const Error&) {
             const bool stale = reused && attempt == 0 && connection_->Received() == 0 && connection_->PeerGone();
             if (!reusable) connection_->Close();
@@ -209,7 +209,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& 
             throw;
         } catch (...) {
             // Anything else (no memory, a body event handler's own error) may leave half an
-            // answer on the connection.
+            // response on the connection.
             connection_->Close();
             throw;
         }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "web/Answer.h"
+#include "web/Response.h"
 #include "web/BodyWriter.h"
 #include "web/Cookies.h"
 #include "web/Request.h"
@@ -27,16 +27,16 @@ public:
     struct Limits {
         int connectMs = 30000;                    // connection attempt, per address
         int idleMs = 60000;                       // longest wait for the next byte
-        int failedBodyMs = 2000;                  // per wait while a failed answer's body drains
+        int failedBodyMs = 2000;                  // per wait while a failed response's body drains
         // A peer that keeps a request alive with a byte now and then is given up on as a time-out:
-        // after slowWindowMs, the answer must have come at minBytesPerSecond on average.
+        // after slowWindowMs, the response must have come at minBytesPerSecond on average.
         int slowWindowMs = 60000;
         std::size_t minBytesPerSecond = 1024;
-        std::size_t headerCap = 1u << 20;         // status line and headers of one answer
-        std::size_t textBodyCap = 1u << 20;       // body returned as text (the login answer)
+        std::size_t headerCap = 1u << 20;         // status line and headers of one response
+        std::size_t textBodyCap = 1u << 20;       // body returned as text (the login response)
         std::size_t bodyCap = 256u << 20;         // body delivered into a buffer in memory
         std::size_t streamCap = kPackageCeiling;  // body handed on as it arrives (a package to disk)
-        std::size_t drainCap = 1u << 20;          // failed answer's body read before dropping the connection
+        std::size_t drainCap = 1u << 20;          // failed response's body read before dropping the connection
         int retryPauseMs = kRetryPauseMs;         // before a streamed body is asked for again
     };
 
@@ -51,24 +51,24 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // GET `url` ("http://host[:port]/path?query"); returns the body of a 2xx answer without
-    // Location, byte for byte. Any other answer raises its status line.
+    // GET `url` ("http://host[:port]/path?query"); returns the body of a 2xx response without
+    // Location, byte for byte. Any other response raises its status line.
     std::string Get(const std::string& url);
     // The same with the body written into `into` (emptied first).
     void Get(const std::string& url, std::vector<std::uint8_t>& into);
     // The same with the body handed to `into` block by block as it arrives. When the connection
     // breaks off (closed, reset or silent past idleMs) after some of the body, the body is asked
     // for again, up to kMaxBodyRetries times with retryPauseMs before each: its rest by range where
-    // the first answer offered that (see Resume.h), else whole, `into` restarted. A body larger
+    // the first response offered that (see Resume.h), else whole, `into` restarted. A body larger
     // than streamCap is refused with CeilingText.
     void Get(const std::string& url, BodyWriter& into);
 
 private:
     class Connection;
 
-    void Fetch(const std::string& url, BodyWriter& into, const BodyEvents& events, const AnswerLimits& answerLimits,
+    void Fetch(const std::string& url, BodyWriter& into, const BodyEvents& events, const ResponseLimits& responseLimits,
                const std::optional<RangeRequest>& range = std::nullopt, const HeadCheck& checkHead = {});
-    AnswerLimits AnswerLimitsFor(std::size_t bodyCap) const;
+    ResponseLimits ResponseLimitsFor(std::size_t bodyCap) const;
     void Pause(int ms) const;
 
     std::unique_ptr<Connection> connection_;

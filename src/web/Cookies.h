@@ -1,5 +1,5 @@
 #pragma once
-// Cookies that answers set, kept in memory for the life of the client and sent back to the
+// Cookies that responses set, kept in memory for the life of the client and sent back to the
 // hosts and paths they belong to.
 //
 // Rules: a cookie without a Domain attribute goes back only to the host that set it; with one,
@@ -31,7 +31,7 @@ public:
     static constexpr std::size_t kMaxCookies = 300;
     static constexpr std::size_t kMaxCookieBytes = 4096;
 
-    // The value of one Set-Cookie header of an answer to a request for `host` and `path`.
+    // The value of one Set-Cookie header of a response to a request for `host` and `path`.
     void StoreSetCookie(std::string_view value, std::string_view host, std::string_view path,
                         CookieTime now);
     // The value of one Set-Cookie2 header: cookies separated by commas outside quotes.

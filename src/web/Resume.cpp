@@ -27,15 +27,15 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
     return n;
 }
 
-// The one Content-Length of an answer without a transfer coding.
-std::optional<std::uint64_t> AnnouncedLength(const AnswerHead& head) {
+// The one Content-Length of a response without a transfer coding.
+std::optional<std::uint64_t> AnnouncedLength(const ResponseHead& head) {
     if (head.Find("Transfer-Encoding") != nullptr) return std::nullopt;
     const auto values = head.FindAll("Content-Length");
     if (values.size() != 1) return std::nullopt;
     return ParseCount(TrimBlanks(values.front()));
 }
 
-bool Accepted(const AnswerHead& head) {
+bool Accepted(const ResponseHead& head) {
     return head.status >= 200 && head.status < 300 && head.Find("Location") == nullptr;
 }
 
@@ -51,7 +51,7 @@ std::string CeilingText(std::uint64_t ceiling) {
     return "Пакет больше допустимого размера (" + SizeText(ceiling) + "): загрузка прервана";
 }
 
-std::optional<ResumeOffer> OfferOf(const AnswerHead& head) {
+std::optional<ResumeOffer> OfferOf(const ResponseHead& head) {
     if (!head.HasToken("Accept-Ranges", "bytes")) return std::nullopt;
     const auto length = AnnouncedLength(head);
     if (!length) return std::nullopt;
@@ -78,10 +78,10 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
     return ContentRange{*first, *last, *complete};
 }
 
-BodyRole JudgeAnswer(const AnswerHead& head, const std::optional<RangeRequest>& asked,
+BodyRole JudgeResponse(const ResponseHead& head, const std::optional<RangeRequest>& asked,
                      const std::optional<ResumeOffer>& offer) {
     if (!asked) return BodyRole::Whole;
-    // The body was changed, or ranges are not served: the answer brings it whole.
+    // The body was changed, or ranges are not served: the response brings it whole.
     if (head.status == 200 && Accepted(head)) return BodyRole::Whole;
     if (head.status != 206 || !offer || head.Find("Location") != nullptr) return BodyRole::StartOver;
     const std::string* value = head.Find("Content-Range");
@@ -121,13 +121,13 @@ void BodyTransfer::BeginRequest(std::optional<RangeRequest> asked) {
     offset_ = 0;
 }
 
-void BodyTransfer::CheckHead(const AnswerHead& head) {
-    role_ = JudgeAnswer(head, asked_, offer_);
+void BodyTransfer::CheckHead(const ResponseHead& head) {
+    role_ = JudgeResponse(head, asked_, offer_);
     if (role_ == BodyRole::StartOver) {
         offer_.reset();
         throw StartOver{};
     }
-    // A refused answer raises its status line in the reader; what was saved stays as it was.
+    // A refused response raises its status line in the reader; what was saved stays as it was.
     if (!Accepted(head)) return;
     if (role_ == BodyRole::Rest) {
         offset_ = saved_;

@@ -1,10 +1,10 @@
-// A plain native HTTP peer for the download benchmark: listens on a loopback port and answers
-// every GET (origin or absolute form, through a proxy or not) with a body of the size it was
+// A plain native HTTP peer for the download benchmark: listens on a loopback port and responds
+// to every GET (origin or absolute form, through a proxy or not) with a body of the size it was
 // started with, then closes. Prints its port on the first line. Linux only; loopback only.
 //   bench_peer <body bytes> [cut <bytes> ranges|plain]
-// With "cut", the first answer breaks off after <bytes> of its body; with "ranges" the answers
+// With "cut", the first response breaks off after <bytes> of its body; with "ranges" the responses
 // offer ranges (Accept-Ranges, an ETag) and "Range: bytes=N-" gets 206 and the rest, with
-// "plain" they offer none. It then prints a line for each answer it sent:
+// "plain" they offer none. It then prints a line for each response it sent:
 // "sent <status> head <bytes> body <bytes>".
 
 #include <arpa/inet.h>
@@ -37,11 +37,11 @@ bool SendAll(int socket, const char* data, std::size_t size) {
 
 struct CutPlan {
     bool on = false;
-    unsigned long long at = 0;  // body bytes of the first answer
+    unsigned long long at = 0;  // body bytes of the first response
     bool ranges = false;
 };
 CutPlan cutPlan;
-std::atomic<int> answers = 0;
+std::atomic<int> responses = 0;
 std::mutex printLock;
 
 // The N of "Range: bytes=N-", or -1.
@@ -62,7 +62,7 @@ void Serve(int socket, unsigned long long bodySize) {
         }
         request.append(buffer, static_cast<std::size_t>(n));
     }
-    const int number = answers++;
+    const int number = responses++;
     std::string offer;
     unsigned long long from = 0;
     if (cutPlan.on && cutPlan.ranges) {

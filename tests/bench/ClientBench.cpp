@@ -1,8 +1,8 @@
-// Figures of the HTTP client: how fast answers are taken apart in memory, how fast a package
+// Figures of the HTTP client: how fast responses are taken apart in memory, how fast a package
 // comes over a loopback socket, what it costs in memory, what a screen update of the progress
 // panel costs, and (with "package <port> <folder>") one package download onto disk through the
 // wizard's own handlers ("package-bare": with a bare client; "package-cut": one package whose
-// first answer breaks off). Prints figures; asserts nothing.
+// first response breaks off). Prints figures; asserts nothing.
 
 #include <windows.h>
 
@@ -19,10 +19,10 @@
 #include "support/ScriptedDialogs.h"
 #include "main/WizardWindow.h"
 #include "ui/Application.h"
-#include "web/Answer.h"
+#include "web/Response.h"
 #include "web/Client.h"
 #include "install/Download.h"
-#include "web/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 #include "system/Error.h"
 #include "system/WideText.h"
 
@@ -33,7 +33,7 @@ using vel::web::test::LoopbackPeer;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// Whole answers handed out from memory in pieces of up to 64 KiB, as a socket would.
+// Whole responses handed out from memory in pieces of up to 64 KiB, as a socket would.
 class MemorySource : public vel::web::ByteSource {
 public:
     explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
@@ -50,16 +50,16 @@ private:
 };
 
 std::string Chunked(std::size_t size, std::size_t chunk) {
-    std::string answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     char line[32];
     for (std::size_t done = 0; done < size; done += chunk) {
         const std::size_t n = std::min(chunk, size - done);
         std::snprintf(line, sizeof(line), "%zx\r\n", n);
-        answer += line;
-        answer.append(n, 'c');
-        answer += "\r\n";
+        response += line;
+        response.append(n, 'c');
+        response += "\r\n";
     }
-    return answer + "0\r\n\r\n";
+    return response + "0\r\n\r\n";
 }
 
 std::string WithLength(std::size_t size) {
@@ -67,12 +67,12 @@ std::string WithLength(std::size_t size) {
 }
 
 std::string ManyHeaders(int count) {
-    std::string answer = "HTTP/1.1 200 OK\r\n";
-    for (int i = 0; i < count; ++i) answer += "X-Header-" + std::to_string(i) + ": value number " + std::to_string(i) + "\r\n";
-    return answer + "Content-Length: 1\r\n\r\n1";
+    std::string response = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < count; ++i) response += "X-Header-" + std::to_string(i) + ": value number " + std::to_string(i) + "\r\n";
+    return response + "Content-Length: 1\r\n\r\n1";
 }
 
-void ParseInMemory(const char* what, const std::string& answer, int repeat) {
+void ParseInMemory(const char* what, const std::string& response, int repeat) {
     vel::web::BodyEvents events;
     long progressEvents = 0;
     events.onBodyProgress = [&](std::int32_t) { ++progressEvents; };
@@ -80,13 +80,13 @@ void ParseInMemory(const char* what, const std::string& answer, int repeat) {
     std::vector<std::uint8_t> body;
     const auto start = Clock::now();
     for (int i = 0; i < repeat; ++i) {
-        MemorySource source(answer);
+        MemorySource source(response);
         bool reusable = false;
-        vel::web::ReceiveAnswer(source, {}, events, cookies, {"files.vel-zapis.ru", "/upload/"}, body, reusable);
+        vel::web::ReceiveResponse(source, {}, events, cookies, {"files.vel-zapis.ru", "/upload/"}, body, reusable);
     }
     const double seconds = Seconds(start);
-    std::printf("parse  %-34s %8.1f MB/s  %9.0f answers/s  %ld work events\n", what,
-                double(answer.size()) * repeat / seconds / 1e6, repeat / seconds, progressEvents / repeat);
+    std::printf("parse  %-34s %8.1f MB/s  %9.0f responses/s  %ld work events\n", what,
+                double(response.size()) * repeat / seconds / 1e6, repeat / seconds, progressEvents / repeat);
 }
 
 std::size_t PrivateBytes(bool peak) {
@@ -95,11 +95,11 @@ std::size_t PrivateBytes(bool peak) {
     return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
 }
 
-void Download(const char* what, vel::web::Client& client, const std::string& answer, int repeat) {
+void Download(const char* what, vel::web::Client& client, const std::string& response, int repeat) {
     double best = 0;
     std::size_t extraPeak = 0;
     for (int i = 0; i < repeat; ++i) {
-        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Respond(response).Hangup()});
         client.proxy.host = "127.0.0.1";
         client.proxy.port = peer.Port();
         std::vector<std::uint8_t> body;
@@ -127,7 +127,7 @@ void ShowProgressPanel(vel::WizardWindow& form) {
 // streamed to a file in the install folder, the progress panel drawn at its screen rate.
 // Prints one line: bytes, seconds, MB/s, peak private memory above the start of the download.
 int DownloadThroughWizard(int port, const std::wstring& folder) {
-    vel::test::RegistrySandbox registry;
+    vel::test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     vel::ui::Application application(vel::kApplicationIcon, std::make_unique<vel::test::ScriptedDialogs>());
     vel::WizardWindow form;
     ShowProgressPanel(form);
@@ -188,7 +188,7 @@ int DownloadBare(int port, const std::wstring& folder) {
     return 0;
 }
 
-// One package with a bare client from a peer whose first answer breaks off (bench_peer's "cut"):
+// One package with a bare client from a peer whose first response breaks off (bench_peer's "cut"):
 // how long the download takes in all, the pause before the second request included.
 int DownloadAfterACut(int port, const std::wstring& folder) {
     vel::web::Client client;
@@ -219,8 +219,8 @@ int wmain(int argc, wchar_t** argv) {
     ParseInMemory("32 MB body by Content-Length", WithLength(32u << 20), 5);
     ParseInMemory("32 MB body in 32 KiB chunks", Chunked(32u << 20, 32768), 5);
     ParseInMemory("32 MB body in 100-byte chunks", Chunked(32u << 20, 100), 2);
-    ParseInMemory("login answer, 1000 header lines", ManyHeaders(1000), 200);
-    ParseInMemory("login answer, 3 header lines", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1", 100000);
+    ParseInMemory("login response, 1000 header lines", ManyHeaders(1000), 200);
+    ParseInMemory("login response, 3 header lines", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n1", 100000);
 
     const std::string package = WithLength(64u << 20);
     {
@@ -229,7 +229,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     {
         // The bar and the panel themselves: what one screen update costs.
-        vel::test::RegistrySandbox registry;
+        vel::test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
         vel::ui::Application application(vel::kApplicationIcon, std::make_unique<vel::test::ScriptedDialogs>());
         vel::WizardWindow form;
         ShowProgressPanel(form);

@@ -1,4 +1,4 @@
-// login_bench.exe [rounds]: the login check against a peer on this machine that answers at once,
+// login_bench.exe [rounds]: the login check against a peer on this machine that responds at once,
 // from the click on "Проверить подключение" to its box, through the window's handler (the
 // window kept alive and its input dropped while the request is under way) and through the bare
 // login step with the same box. Prints the median and the fastest of each. Asserts nothing.
@@ -16,11 +16,11 @@
 
 #include "install/Login.h"
 #include "main/WizardWindow.h"
+#include "support/LoopbackPeer.h"
 #include "support/RegistrySandbox.h"
 #include "support/ScriptedDialogs.h"
 #include "system/WideText.h"
 #include "ui/Application.h"
-#include "web/LoopbackPeer.h"
 
 namespace {
 
@@ -29,12 +29,12 @@ using vel::web::test::LoopbackPeer;
 
 constexpr const char* kAccepted = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK";
 
-// Milliseconds from `click` to the box it shows, once per round, each against a fresh answer.
+// Milliseconds from `click` to the box it shows, once per round, each against a fresh response.
 std::vector<double> Time(int rounds, vel::WizardWindow& wizard, vel::test::ScriptedDialogs& boxes,
                          const std::function<void()>& click) {
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
-        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(kAccepted).Hangup()});
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Respond(kAccepted).Hangup()});
         wizard.proxyAddressEdit->SetText(L"127.0.0.1");
         wizard.proxyPortEdit->SetText(std::to_wstring(peer.Port()));
         Clock::time_point boxShown{};
@@ -60,7 +60,7 @@ void Print(const char* what, std::vector<double> times) {
 
 int wmain(int argc, wchar_t** argv) {
     const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 30;
-    const vel::test::RegistrySandbox registry;  // the settings the check stores go to a scratch key
+    const vel::test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};  // the settings the check stores go to a scratch key
     auto dialogs = std::make_unique<vel::test::ScriptedDialogs>();
     vel::test::ScriptedDialogs& boxes = *dialogs;
     vel::ui::Application application(vel::kApplicationIcon, std::move(dialogs));
@@ -76,7 +76,7 @@ int wmain(int argc, wchar_t** argv) {
         boxes.ShowMessage(vel::Widen(vel::LoginMessage(verdict)));
     };
     Time(3, wizard, boxes, handler);  // warm-up
-    std::printf("Login check against a peer that answers at once, from the click to the box\n");
+    std::printf("Login check against a peer that responds at once, from the click to the box\n");
     // In turns, so that the machine's load falls on both alike.
     std::vector<double> throughHandler, throughBareStep;
     for (int round = 0; round < rounds; ++round) {

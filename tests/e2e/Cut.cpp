@@ -10,6 +10,7 @@
 
 #include "e2e/Machine.h"
 #include "e2e/WizardApp.h"
+#include "settings/Settings.h"
 
 namespace e2e {
 namespace {
@@ -38,7 +39,7 @@ bool IsWizardFile(const std::wstring& name) {
 std::map<std::wstring, std::wstring> AllSettings() {
     std::map<std::wstring, std::wstring> values;
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelServer", 0, KEY_READ | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, vel::kSettingsKeyPath, 0, KEY_READ | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS) {
         return values;
     }
     const Key key(opened);

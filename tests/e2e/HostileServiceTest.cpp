@@ -1,6 +1,6 @@
-// The wizard against a hostile service: a stand-in that, per request, drips its answer, sends
+// The wizard against a hostile service: a stand-in that, per request, drips its response, sends
 // headers without end, announces a body it never sends, breaks its chunks, resets or cuts the
-// connection, redirects, answers with a short page, an empty one or megabytes. Each case is a
+// connection, redirects, responds with a short page, an empty one or megabytes. Each case is a
 // login check or an installation run of the real wizard, driven from outside; it must end, in
 // the time the client's limits allow, with the message the wizard owes, the wizard alive, and
 // no good package file replaced by a bad one. The table of outcomes is printed.
@@ -27,7 +27,7 @@ struct LoginCase {
     const char* misbehaviour;
     std::wstring expected;
     bool error;  // an error box rather than a notice
-    std::wstring alsoRight = L"";  // what the same answer gives under Wine, where that differs
+    std::wstring alsoRight = L"";  // what the same response gives under Wine, where that differs
 };
 
 const LoginCase kLoginCases[] = {
@@ -47,7 +47,7 @@ const LoginCase kLoginCases[] = {
     {"megabytes", L"The body of the answer exceeds the limit of 1048576 bytes.", true},
 };
 
-// What an installation run ends in when the client program's package answer misbehaves.
+// What an installation run ends in when the client program's package response misbehaves.
 enum class FileState { Kept, Replaced };
 struct PackageCase {
     const char* misbehaviour;
@@ -126,7 +126,7 @@ void CheckLoginOutcome(const LoginCase& c, const LoginOutcome& outcome) {
     EXPECT_EQ(outcome.exitCode, 0u);
 }
 
-TEST(HostileService, LoginAnswers) {
+TEST(HostileService, LoginResponses) {
     const Site setup = SiteFor(L"VEL_E2E_HOSTILE_PORT");
     ResetMachine(setup, L"C:\\e2e\\hostile");
     // One wizard at a time (a second copy of the setup program only says that one runs): the
@@ -219,7 +219,7 @@ void CheckPackageOutcome(const PackageCase& c, const PackageOutcome& outcome) {
     EXPECT_EQ(outcome.exitCode, 0u);
 }
 
-TEST(HostileService, PackageAnswers) {
+TEST(HostileService, PackageResponses) {
     const Site setup = SiteFor(L"VEL_E2E_HOSTILE_PORT");
     ResetMachine(setup, L"C:\\e2e\\hostile");
     // One wizard at a time (a second copy of the setup program only says that one runs): the

@@ -13,11 +13,12 @@
 
 #include "e2e/Desktop.h"
 #include "e2e/WizardApp.h"
+#include "settings/Settings.h"
 
 namespace e2e {
 namespace {
 
-constexpr wchar_t kSettingsKey[] = L"Software\\VelServer";
+constexpr const wchar_t* kSettingsKey = vel::kSettingsKeyPath;
 
 struct KeyCloser {
     void operator()(HKEY key) const { RegCloseKey(key); }

@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "e2e/Environment.h"
+#include "support/LoopbackPeer.h"
 #include "unattended/AnswerTable.h"
-#include "web/LoopbackPeer.h"
 
 namespace e2e {
 namespace {

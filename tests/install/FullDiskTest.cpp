@@ -14,10 +14,10 @@
 
 #include "install/Download.h"
 #include "support/Folders.h"
+#include "support/LoopbackPeer.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/WideText.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {
@@ -39,8 +39,8 @@ protected:
         if (!folder.empty()) test::RemoveTree(folder.substr(0, folder.size() - 1));
     }
 
-    std::unique_ptr<ReplacingFile> Fetch(const std::string& answer) {
-        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
+    std::unique_ptr<ReplacingFile> Fetch(const std::string& response) {
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Respond(response).Hangup()});
         web::Client client;
         client.proxy.host = "127.0.0.1";
         client.proxy.port = peer.Port();
@@ -56,7 +56,7 @@ TEST_F(FullDiskTest, APackageThatDoesNotFitLeavesTheEarlierFileAndNoTemporaryFil
     const std::size_t tooMuch = static_cast<std::size_t>(*free) + (1u << 20);
     const struct {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string cause;  // the start of the error's text; empty: any
     } cases[] = {
         // The announced length is checked before the first byte: the body need not even come.
@@ -68,7 +68,7 @@ TEST_F(FullDiskTest, APackageThatDoesNotFitLeavesTheEarlierFileAndNoTemporaryFil
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            Fetch(c.answer);
+            Fetch(c.response);
             ADD_FAILURE() << "the package was taken";
         } catch (const Error& error) {
             if (!c.cause.empty()) EXPECT_TRUE(error.Message().starts_with(c.cause)) << error.Message();

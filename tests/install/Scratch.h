@@ -1,12 +1,14 @@
 #pragma once
 // What the installation tests share: a fresh folder of their own under the temporary folder,
-// the user's registry sandbox (support/RegistrySandbox.h), whole-file reads and the folder's listing.
+// the user's registry sandbox (support/RegistrySandbox.h) and the shell folders' keys
+// (support/Places.h), whole-file reads and the folder's listing.
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "support/Places.h"
 #include "support/RegistrySandbox.h"
 
 namespace vel::test {
@@ -29,10 +31,6 @@ public:
 private:
     std::wstring path_;
 };
-
-inline const std::wstring kShellFoldersKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-inline const std::wstring kUserShellFoldersKey =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 // The whole file as bytes; "<missing>" when it cannot be opened.
 std::string ReadFileBytes(const std::wstring& path);

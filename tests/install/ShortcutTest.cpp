@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(link.showCommand, SW_SHOWNORMAL);
     }
 
-    test::UserRegistrySandbox user;
+    test::RegistrySandbox user{HKEY_CURRENT_USER};
     test::ScratchFolder scratch;
 };
 
@@ -121,7 +121,7 @@ TEST_F(ShortcutTest, LinkToTheProgramLandsInTheDesktopFolder) {
 TEST_F(ShortcutTest, WithoutDesktopValueTheSystemsDesktopFolderIsUsed) {
     const std::wstring known = scratch.Make(L"known desktop");
     // Where the system looks the user's desktop up; inside the redirected key.
-    user.SetString(test::kUserShellFoldersKey, L"Desktop", known.substr(0, known.size() - 1), REG_EXPAND_SZ);
+    user.SetExpandString(test::kUserShellFoldersKey, L"Desktop", known.substr(0, known.size() - 1));
     const std::wstring installFolder = InstallFolder(L"velserver");
     for (const bool emptyValue : {false, true}) {
         SCOPED_TRACE(emptyValue ? "empty value" : "no value");
@@ -147,7 +147,7 @@ TEST_F(ShortcutTest, DesktopValueThatIsNotTextRaises) {
 
 TEST_F(ShortcutTest, ShellFolderValueIsReadAsStored) {
     EXPECT_EQ(ReadShellFolder(L"Desktop"), L"") << "no key";
-    user.SetString(test::kShellFoldersKey, L"Personal", L"%USERPROFILE%\\Documents", REG_EXPAND_SZ);
+    user.SetExpandString(test::kShellFoldersKey, L"Personal", L"%USERPROFILE%\\Documents");
     EXPECT_EQ(ReadShellFolder(L"Personal"), L"%USERPROFILE%\\Documents");
     EXPECT_EQ(ReadShellFolder(L"Desktop"), L"") << "no value";
 }

@@ -39,7 +39,7 @@ int wmain(int argc, wchar_t** argv) {
     const bool finalBackslash = std::wstring(argv[4]) == L"1";
     ComApartment com;
     try {
-        vel::test::UserRegistrySandbox user;
+        vel::test::RegistrySandbox user{HKEY_CURRENT_USER};
         vel::test::WriteFileBytes(installFolder + L"vel_client.exe", "MZ");
         user.SetString(vel::test::kShellFoldersKey, L"Desktop",
                        finalBackslash ? desktop : desktop.substr(0, desktop.size() - 1));

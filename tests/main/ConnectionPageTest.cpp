@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/WizardFixture.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
-#include "web/LoopbackPeer.h"
+#include "support/WizardFixture.h"
 
 namespace vel {
 namespace {
@@ -40,18 +40,18 @@ protected:
         form->proxyPortEdit->SetText(std::to_wstring(peer.Port()));
     }
 
-    // One check against a peer that answers `answer` once, with the boxes of earlier checks cleared.
-    void CheckWithAnswer(const std::string& answer, const std::wstring& code) {
-        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
+    // One check against a peer that responds with `response` once, with the boxes of earlier checks cleared.
+    void CheckWithResponse(const std::string& response, const std::wstring& code) {
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Respond(response).Hangup()});
         Fill(code, L"pw", peer);
         boxes->shown.clear();
         Click("checkConnectionButton");
     }
 };
 
-TEST_F(LoginCheckTest, AnswersAndTheirVerdicts) {
+TEST_F(LoginCheckTest, ResponsesAndTheirVerdicts) {
     const struct {
-        std::string answer;
+        std::string response;
         std::wstring message;
     } cases[] = {
         {Ok("1"), kAccepted},
@@ -65,8 +65,8 @@ TEST_F(LoginCheckTest, AnswersAndTheirVerdicts) {
         {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n1", kAccepted},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        CheckWithAnswer(c.answer, L"1001");
+        SCOPED_TRACE(c.response);
+        CheckWithResponse(c.response, L"1001");
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{c.message});
         EXPECT_TRUE(boxes->Errors().empty());
     }
@@ -74,7 +74,7 @@ TEST_F(LoginCheckTest, AnswersAndTheirVerdicts) {
 }
 
 TEST_F(LoginCheckTest, SuccessOpensTheGateAndStoresEverything) {
-    LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(Ok("1")).Hangup()});
+    LoopbackPeer peer({LoopbackPeer::Script().Request().Respond(Ok("1")).Hangup()});
     Fill(L"Клиника 7", L"p&ss", peer, L"прокси", L"секрет");
     bool gateOpenWhileBoxShown = true;
     boxes->onMessage = [&](const std::wstring&) { gateOpenWhileBoxShown = form->connectionNextButton->Enabled(); };
@@ -101,9 +101,9 @@ TEST_F(LoginCheckTest, SuccessOpensTheGateAndStoresEverything) {
               "\r\n");
 }
 
-TEST_F(LoginCheckTest, FailedAnswersReachTheErrorBoxWithCredentialsStored) {
+TEST_F(LoginCheckTest, FailedResponsesReachTheErrorBoxWithCredentialsStored) {
     const struct {
-        std::string answer;
+        std::string response;
         std::wstring error;
     } cases[] = {
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", L"HTTP/1.1 404 Not Found."},
@@ -112,8 +112,8 @@ TEST_F(LoginCheckTest, FailedAnswersReachTheErrorBoxWithCredentialsStored) {
         {"", L"Connection Closed Gracefully."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        CheckWithAnswer(c.answer, L"2002");
+        SCOPED_TRACE(c.response);
+        CheckWithResponse(c.response, L"2002");
         EXPECT_EQ(boxes->Errors(), std::vector<std::wstring>{c.error});
         EXPECT_TRUE(boxes->Messages().empty());
         EXPECT_EQ(registry.GetString(kSettings, L"id"), L"2002");
@@ -146,7 +146,7 @@ TEST_F(LoginCheckTest, BadPortStopsBeforeAnythingIsStoredOrSent) {
 }
 
 TEST_F(LoginCheckTest, EmptiedProxyAddressStillUsesTheProxyWithoutCredentials) {
-    LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(Ok("0")).Request().Answer(Ok("1")).Hangup()});
+    LoopbackPeer peer({LoopbackPeer::Script().Request().Respond(Ok("0")).Request().Respond(Ok("1")).Hangup()});
     Fill(L"4004", L"z", peer, L"u", L"p");
     Click("checkConnectionButton");
     form->proxyAddressEdit->SetText(L"");

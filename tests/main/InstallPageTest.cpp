@@ -14,11 +14,11 @@
 #include "support/BarRecorder.h"
 #include "support/InstallPlaces.h"
 #include "support/Folders.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {
@@ -77,10 +77,10 @@ protected:
         form->startServiceScript = [this](const std::wstring& script) { startedScripts.push_back(script); };
     }
 
-    // A peer that answers one request per connection, in the order given.
-    std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& answers) {
+    // A peer that responds to one request per connection, in the order given.
+    std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& responses) {
         std::vector<LoopbackPeer::Script> scripts;
-        for (const std::string& answer : answers) scripts.push_back(LoopbackPeer::Script().Request().Answer(answer).Hangup());
+        for (const std::string& response : responses) scripts.push_back(LoopbackPeer::Script().Request().Respond(response).Hangup());
         return UseProxy(std::make_unique<LoopbackPeer>(std::move(scripts)));
     }
 
@@ -168,15 +168,15 @@ TEST_F(InstallRunTest, WithoutTheDriverTwoRequestsAndAFiveLineScript) {
               "vel_service.exe /install\r\n%systemroot%\\system32\\net start VelService\r\npause\r\ndel serv.bat\r\n");
 }
 
-// What the first package's answer does to an existing vel_client.exe: only a whole body of more
+// What the first package's response does to an existing vel_client.exe: only a whole body of more
 // than 100000 bytes replaces it; anything else leaves it byte for byte and ends the run with the
-// package's message (an answer too short to be the program included: the run must not go on
+// package's message (a response too short to be the program included: the run must not go on
 // with the file that was there).
 TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
     const std::string old = "the program that was there";
     const struct {
         const char* note;
-        std::string answer;
+        std::string response;
         bool replaced;
         std::vector<std::wstring> messages;
         int times = 1;  // a body cut short is asked for again, three times more
@@ -199,9 +199,9 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
         WriteAll(InstalledFile(L"vel_client.exe"), old);
         boxes->shown.clear();
         // Each run that gets past the first package goes on to the finish page; put the page back.
-        std::vector<std::string> answers(c.times, c.answer);
-        answers.push_back(Ok(Body(100001, 's')));
-        auto peer = Serve(answers);
+        std::vector<std::string> responses(c.times, c.response);
+        responses.push_back(Ok(Body(100001, 's')));
+        auto peer = Serve(responses);
         Click("installButton");
         const std::string now = ReadAll(InstalledFile(L"vel_client.exe"));
         if (c.replaced) {
@@ -221,7 +221,7 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
 TEST_F(InstallRunTest, ThirdPackageFailingEndsTheRunWithItsMessageAndReplacesNothing) {
     const struct {
         const char* note;
-        std::string answer;
+        std::string response;
     } cases[] = {
         {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"},
         {"302", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n"},
@@ -232,7 +232,7 @@ TEST_F(InstallRunTest, ThirdPackageFailingEndsTheRunWithItsMessageAndReplacesNot
         boxes->shown.clear();
         CreateDirectoryW(install.c_str(), nullptr);
         WriteAll(InstalledFile(L"vel_client.exe"), "the earlier client program");
-        auto peer = Serve({Ok(Body(120000, 'c')), Ok(Body(120000, 'd')), c.answer});
+        auto peer = Serve({Ok(Body(120000, 'c')), Ok(Body(120000, 'd')), c.response});
         Click("installButton");
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{kServiceFailed});
         EXPECT_EQ(CurrentPage(), "installPage");
@@ -399,9 +399,9 @@ TEST_F(InstallRunTest, BarFollowsALengthBodyAndStaysEmptyForOneReadToTheClose) {
     const std::vector<State>& states = bar.States();
     const std::string lengthBody = Body(200000, 'c');
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n")
+        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n")
             .Trickle(lengthBody, 50000, 20).Hangup(),
-        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n").Trickle(Body(120000, 's'), 40000, 20).Hangup(),
+        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n").Trickle(Body(120000, 's'), 40000, 20).Hangup(),
     }));
     Click("installButton");
     ASSERT_EQ(CurrentPage(), "finishPage");
@@ -444,11 +444,11 @@ TEST_F(InstallRunTest, AClickDuringADownloadStartsNoSecondRun) {
     };
     form->driverCheckBox->SetChecked(false);
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
+        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
             .Trickle(Body(150000, 'c'), 15000, 100).Hangup(),
-        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
-        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 'c'))).Hangup(),
-        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
+        LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 's'))).Hangup(),
+        LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 'c'))).Hangup(),
+        LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 's'))).Hangup(),
     }));
     Click("installButton");
     ASSERT_TRUE(clicked);
@@ -469,9 +469,9 @@ TEST_F(InstallRunTest, TheWindowIsNeverTakenForHungDuringALongDownload) {
     form->driverCheckBox->SetChecked(false);
     const std::string body = Body(150000, 'c');
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-        LoopbackPeer::Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
-            .Trickle(body.substr(0, 60000), 2000, 100).Wait(6500).Answer(body.substr(60000)).Hangup(),
-        LoopbackPeer::Script().Request().Answer(Ok(Body(150000, 's'))).Hangup(),
+        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
+            .Trickle(body.substr(0, 60000), 2000, 100).Wait(6500).Respond(body.substr(60000)).Hangup(),
+        LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 's'))).Hangup(),
     }));
     test::HangWatcher watcher(form->Handle());
     Click("installButton");

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "support/HangWatcher.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {
@@ -182,12 +182,12 @@ class ModalBoxTest : public test::WizardFixture {
 protected:
     ModalBoxTest() : WizardFixture(std::make_unique<ui::SystemDialogs>()) {}
 
-    // The connection page, its proxy the peer, which answers the check after `holdMs`.
+    // The connection page, its proxy the peer, which responds to the check after `holdMs`.
     void GoToLoginCheck(int holdMs) {
         Click("startButton");
         Click("checkNextButton");
         peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-            LoopbackPeer::Script().Request().Wait(holdMs).Answer("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
+            LoopbackPeer::Script().Request().Wait(holdMs).Respond("HTTP/1.1 204 No Content\r\n\r\n").Hangup()});
         form->proxyAddressEdit->SetText(L"127.0.0.1");
         form->proxyPortEdit->SetText(std::to_wstring(peer->Port()));
     }
@@ -280,7 +280,7 @@ TEST_F(ModalBoxTest, EveryBoxBlocksTheWizardWhileAnotherProgramIsActive) {
 
 // A login check that waits long on the service: the window keeps answering the system all along,
 // and what the user clicks or types meanwhile (a page move, a second check, the close box) is
-// dropped, never replayed once the answer is in. The answer's box then comes up as ever, and
+// dropped, never replayed once the response is in. The response's box then comes up as ever, and
 // the keyboard is back on "Проверить подключение" when it closes.
 TEST_F(ModalBoxTest, TheLoginWaitKeepsTheWindowAliveAndDropsWhatTheUserDoes) {
     WizardWindow& wizard = Start();
@@ -295,7 +295,7 @@ TEST_F(ModalBoxTest, TheLoginWaitKeepsTheWindowAliveAndDropsWhatTheUserDoes) {
     Script script({
         Script::Pause(10),
         [&] {
-            EXPECT_FALSE(OpenBox()) << "the answer is held for nine seconds";
+            EXPECT_FALSE(OpenBox()) << "the response is held for nine seconds";
             ClickAt(back);
             PressKey(VK_RETURN);  // on "Проверить подключение": a second check, were it replayed
             ClickAt(closeBox);

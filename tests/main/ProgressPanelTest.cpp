@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "support/BarRecorder.h"
+#include "support/LoopbackPeer.h"
 #include "support/WizardFixture.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel {
 namespace {
@@ -24,9 +24,9 @@ protected:
         form->progressPanel->Show();
     }
 
-    // Fetches one answer through the window's client and records the bar after each event.
-    std::vector<BarState> Fetch(const std::string& answer) {
-        LoopbackPeer peer({LoopbackPeer::Script().Request().Answer(answer).Hangup()});
+    // Fetches one response through the window's client and records the bar after each event.
+    std::vector<BarState> Fetch(const std::string& response) {
+        LoopbackPeer peer({LoopbackPeer::Script().Request().Respond(response).Hangup()});
         form->client.proxy.host = "127.0.0.1";
         form->client.proxy.port = peer.Port();
         const test::BarRecorder bar(*form);

@@ -18,7 +18,7 @@ const wchar_t* const kMigrated[] = {L"id", L"pass", L"proxy", L"proxylogin", L"p
 
 class SettingsTest : public testing::Test {
 protected:
-    test::RegistrySandbox sandbox;
+    test::RegistrySandbox sandbox{HKEY_LOCAL_MACHINE};
 };
 
 TEST_F(SettingsTest, FirstStartMakesTheKeyAndFillsNothing) {

@@ -8,14 +8,13 @@
 
 #include <string>
 
-namespace vel::test {
+#include "support/Places.h"
 
-inline const std::wstring kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-inline const std::wstring kUserShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+namespace vel::test {
 
 class DesktopValue {
 public:
-    DesktopValue() : shellFolders_(kShellFolders), userShellFolders_(kUserShellFolders) {}
+    DesktopValue() : shellFolders_(kShellFoldersKey), userShellFolders_(kUserShellFoldersKey) {}
     void Set(const std::wstring& folder) {
         shellFolders_.Set(folder);
         userShellFolders_.Set(folder);

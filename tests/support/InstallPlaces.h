@@ -30,7 +30,7 @@ struct InstallPlaces {
     InstallPlaces& operator=(const InstallPlaces&) = delete;
 
     const std::wstring root, frontDesk, desktop;
-    UserRegistrySandbox user;
+    RegistrySandbox user{HKEY_CURRENT_USER};
     DesktopValue desktopValue;
 };
 

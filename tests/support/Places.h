@@ -1,18 +1,25 @@
 #pragma once
 // Where the wizard's tests find things: the registry keys that the wizard reads (below the
-// sandboxed HKEY_LOCAL_MACHINE) and the process's folder for temporary files.
+// sandboxed HKEY_LOCAL_MACHINE, the shell folders also below HKEY_CURRENT_USER) and the
+// process's folder for temporary files.
 
 #include <windows.h>
 
 #include <string>
 
+#include "install/InstalledPrograms.h"
+#include "settings/Settings.h"
+
 namespace vel::test {
 
-inline const std::wstring kSettingsKey = L"Software\\VelServer";
-inline const std::wstring kLegacySettingsKey = L"Software\\KorServer";
+inline const std::wstring kSettingsKey = kSettingsKeyPath;
+inline const std::wstring kLegacySettingsKey = kLegacySettingsKeyPath;
 inline const std::wstring kLegacyServiceKey = L"SYSTEM\\CurrentControlSet\\services\\KorService";
 inline const std::wstring kServiceKey = L"SYSTEM\\CurrentControlSet\\services\\VelService";
-inline const std::wstring kInstalledProgramsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelSetup";
+inline const std::wstring kInstalledProgramsKey = vel::kInstalledProgramsKey;
+inline const std::wstring kShellFoldersKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+inline const std::wstring kUserShellFoldersKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 // The temporary folder, ending in a backslash.
 inline std::wstring TempFolder() {

@@ -1,30 +1,36 @@
 #pragma once
-// Redirects HKEY_LOCAL_MACHINE of this process into a fresh key under HKEY_CURRENT_USER,
-// so that tests use the real registry without touching the machine's settings.
+// Redirects one predefined key of this process (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER) into
+// a fresh key under HKEY_CURRENT_USER, so that tests use the real registry without touching the
+// machine's settings or the user's shell folders.
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace vel::test {
 
 class RegistrySandbox {
 public:
-    RegistrySandbox();
+    explicit RegistrySandbox(HKEY root);
     ~RegistrySandbox();
     RegistrySandbox(const RegistrySandbox&) = delete;
     RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
-    // Path of the redirected HKLM under HKCU.
+    // Path of the redirected key under HKCU.
     const std::wstring& Path() const { return path_; }
 
-    // Plain helpers over the sandbox, addressed by paths below the redirected HKLM. Keys of
-    // the settings live in the 32-bit view, the default here; service keys are shared (view 0).
+    // Plain helpers over the sandbox, addressed by paths below the redirected key. Without a
+    // view they use the root's own: under HKEY_LOCAL_MACHINE the 32-bit view, where the keys of
+    // the settings live (service keys are shared: view 0); under HKEY_CURRENT_USER none.
     void SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value,
-                   REGSAM view = KEY_WOW64_32KEY);
-    void SetDword(const std::wstring& key, const std::wstring& name, DWORD value, REGSAM view = KEY_WOW64_32KEY);
+                   std::optional<REGSAM> view = std::nullopt);
+    // A REG_EXPAND_SZ value, in the root's own view.
+    void SetExpandString(const std::wstring& key, const std::wstring& name, const std::wstring& value);
+    void SetDword(const std::wstring& key, const std::wstring& name, DWORD value,
+                  std::optional<REGSAM> view = std::nullopt);
     void SetRaw(const std::wstring& key, const std::wstring& name, DWORD type, const void* data, DWORD size,
-                REGSAM view = KEY_WOW64_32KEY);
+                std::optional<REGSAM> view = std::nullopt);
     std::wstring GetString(const std::wstring& key, const std::wstring& name) const;
     bool ValueExists(const std::wstring& key, const std::wstring& name) const;
     bool KeyExists(const std::wstring& key) const;
@@ -34,25 +40,11 @@ public:
     void MakeReadOnly(const std::wstring& key);
 
 private:
-    std::wstring path_;
-    HKEY root_ = nullptr;
-};
+    HKEY Create(const std::wstring& key, REGSAM view) const;
+    HKEY OpenForReading(const std::wstring& key) const;  // nullptr when the key is missing
 
-// Redirects HKEY_CURRENT_USER of this process into a fresh key (under the real one), so that
-// tests can set the user's shell folders without touching the real values.
-class UserRegistrySandbox {
-public:
-    UserRegistrySandbox();
-    ~UserRegistrySandbox();
-    UserRegistrySandbox(const UserRegistrySandbox&) = delete;
-    UserRegistrySandbox& operator=(const UserRegistrySandbox&) = delete;
-
-    // Sets a value below the redirected HKEY_CURRENT_USER (creating the key).
-    void SetRaw(const std::wstring& key, const std::wstring& name, DWORD type, const void* data, DWORD size);
-    void SetString(const std::wstring& key, const std::wstring& name, const std::wstring& value,
-                   DWORD type = REG_SZ);
-
-private:
+    HKEY redirected_;
+    REGSAM view_;
     std::wstring path_;
     HKEY root_ = nullptr;
 };

@@ -84,7 +84,7 @@ protected:
         return shown;
     }
 
-    RegistrySandbox registry;
+    RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     ScriptedDialogs* boxes = nullptr;
     std::unique_ptr<ui::Application> application;
     std::unique_ptr<WizardWindow> form;

@@ -21,7 +21,7 @@ protected:
         key.OpenKey(path, create);
         return key;
     }
-    test::RegistrySandbox sandbox;
+    test::RegistrySandbox sandbox{HKEY_LOCAL_MACHINE};
 };
 
 struct ReadCase {

@@ -23,7 +23,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring folder = argv[1];
     int failures = 0;
     for (const test::Scene& scene : test::Scenes()) {
-        test::RegistrySandbox registry;
+        test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
         auto dialogs = std::make_unique<test::ScriptedDialogs>();
         test::ScriptedDialogs& boxes = *dialogs;
         ui::Application application(kApplicationIcon, std::move(dialogs));

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Folders.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
@@ -30,7 +31,6 @@
 #include "unattended/RunLog.h"
 #include "unattended/Switches.h"
 #include "unattended/UnattendedRun.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {
@@ -63,7 +63,7 @@ std::wstring ProgramFolder() {
 // folder holds (a start-up script runs it from System32, where anyone may have left a file of
 // that name before), and from the current folder only when there is none beside the program.
 TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
     const std::wstring name = L"beside-" + id + L".ini";
     const std::wstring current = test::TempFolder() + L"current-" + id;
@@ -200,7 +200,7 @@ protected:
         return code;
     }
 
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     std::wstring root, logPath;
     std::vector<std::wstring> shown, asked;
     bool answerYes = false;

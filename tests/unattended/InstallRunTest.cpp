@@ -14,6 +14,7 @@
 
 #include "support/Folders.h"
 #include "support/InstallPlaces.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
@@ -23,7 +24,6 @@
 #include "system/WideText.h"
 #include "texts/Texts.h"
 #include "unattended/Install.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {
@@ -50,7 +50,7 @@ std::string StepEnded(std::string_view command, std::string_view code) { return 
 const std::string kDriverCommand = "msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\"";
 
 struct Machine {
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     test::InstallPlaces places{L"velsetup-unattended"};
     const std::wstring &root = places.root, &frontDesk = places.frontDesk, &desktop = places.desktop;
     const std::wstring install = root + L"\\Вел сервер 100%\\";
@@ -73,10 +73,10 @@ struct Machine {
     std::string Log() const { return ReadAll(logPath); }
 };
 
-// A peer that answers one request per connection, in the order given.
-std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& answers) {
+// A peer that responds to one request per connection, in the order given.
+std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& responses) {
     std::vector<LoopbackPeer::Script> scripts;
-    for (const std::string& answer : answers) scripts.push_back(LoopbackPeer::Script().Request().Answer(answer).Hangup());
+    for (const std::string& response : responses) scripts.push_back(LoopbackPeer::Script().Request().Respond(response).Hangup());
     return std::make_unique<LoopbackPeer>(std::move(scripts));
 }
 
@@ -182,8 +182,7 @@ TEST(UnattendedInstall, AsTheSystemTheShortcutGoesToEveryUsersDesktop) {
     Machine machine;
     const std::wstring common = machine.root + L"\\all users desktop";
     CreateDirectoryW(common.c_str(), nullptr);
-    machine.registry.SetString(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"Common Desktop",
-                               common, 0);
+    machine.registry.SetString(test::kShellFoldersKey, L"Common Desktop", common, 0);
     const std::string package(100001, 'p');
     auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
     Recorded recorded;
@@ -198,7 +197,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
     const struct Case {
         const char* name;
         std::function<void(Machine&, Answers&)> prepare;
-        std::vector<std::string> answers;  // of the peer, in order
+        std::vector<std::string> responses;  // of the peer, in order
         std::function<std::optional<unsigned long>(std::string_view)> exitOf;
         ExitCode expected;
         std::string logLine;     // a part of the failed step's line
@@ -223,7 +222,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          ExitCode::ServiceFound, "\tservice-check\tfailed\t" + std::string(Text(TextId::OldServiceFound)), false, false},
         {"login refused", {}, {Ok("0")}, {}, ExitCode::LoginRefused,
          "\tlogin\tfailed\tОшибка авторизации, проверьте код клиента и пароль", false, false},
-        {"login answered empty", {}, {Ok("")}, {}, ExitCode::NoConnection,
+        {"login responded empty", {}, {Ok("")}, {}, ExitCode::NoConnection,
          "\tlogin\tfailed\tОшибка подключения к интернет. Проверьте настройки", false, false},
         {"proxy refuses", {}, {"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"}, {},
          ExitCode::NoConnection, "\tlogin\tfailed\tHTTP/1.1 407 Proxy Authentication Required", false, false},
@@ -274,7 +273,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine machine;
-        auto peer = Serve(c.answers);
+        auto peer = Serve(c.responses);
         Answers answers = machine.AllAnswers(peer->Port());
         if (c.prepare) c.prepare(machine, answers);
         Recorded recorded;
@@ -390,7 +389,7 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
     const std::string package(100001, 'p');
     const struct {
         const char* name;
-        std::vector<std::string> answers;
+        std::vector<std::string> responses;
         bool holdTheClient;
         ExitCode expected;
     } cases[] = {
@@ -411,7 +410,7 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
             held.reset(CreateFileW((machine.install + L"vel_client.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
             ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
         }
-        auto peer = Serve(c.answers);
+        auto peer = Serve(c.responses);
         Answers answers = machine.AllAnswers(peer->Port());
         answers.removeServices = true;
         Recorded recorded;
@@ -441,8 +440,8 @@ TEST(UnattendedInstall, ADeadlineEndsASlowRunWithNothingReplaced) {
     const std::vector<std::string> before = Snapshot(machine);
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n";
     std::vector<LoopbackPeer::Script> scripts;
-    scripts.push_back(LoopbackPeer::Script().Request().Answer(Ok("1")).Hangup());
-    scripts.push_back(LoopbackPeer::Script().Request().Answer(head).Trickle(std::string(40000, 'p'), 4096, 400).Stall());
+    scripts.push_back(LoopbackPeer::Script().Request().Respond(Ok("1")).Hangup());
+    scripts.push_back(LoopbackPeer::Script().Request().Respond(head).Trickle(std::string(40000, 'p'), 4096, 400).Stall());
     LoopbackPeer peer(std::move(scripts));
     Answers answers = machine.AllAnswers(peer.Port());
     answers.removeServices = true;

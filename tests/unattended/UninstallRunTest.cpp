@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "support/InstallPlaces.h"
+#include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
@@ -23,7 +24,6 @@
 #include "texts/Texts.h"
 #include "unattended/Install.h"
 #include "unattended/Uninstall.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::unattended {
 namespace {
@@ -49,7 +49,7 @@ protected:
 
         std::vector<LoopbackPeer::Script> scripts;
         for (const std::string& body : {std::string("1"), std::string(100001, 'c'), std::string(100001, 'd'), std::string(100001, 's')}) {
-            scripts.push_back(LoopbackPeer::Script().Request().Answer(Ok(body)).Hangup());
+            scripts.push_back(LoopbackPeer::Script().Request().Respond(Ok(body)).Hangup());
         }
         LoopbackPeer peer(std::move(scripts));
         InstallRun run;
@@ -85,7 +85,7 @@ protected:
     }
     std::wstring Shortcut() const { return places.desktop + L"\\vel_client.exe.lnk"; }
 
-    test::RegistrySandbox registry;
+    test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     test::InstallPlaces places{L"velsetup-uninstall"};
     const std::wstring& root = places.root;
     const std::wstring install = root + L"\\velserver\\";

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopbackPeer.h"
 #include "support/MessageOf.h"
 #include "system/Error.h"
 #include "system/Files.h"
 #include "system/ReplacingFile.h"
 #include "web/Client.h"
 #include "web/Hosts.h"
-#include "web/Login.h"
-#include "web/LoopbackPeer.h"
+#include "web/LoginRequest.h"
 
 namespace vel::web {
 namespace {
@@ -30,7 +30,7 @@ using Script = LoopbackPeer::Script;
 
 const std::string kPackageUrl = "http://" + std::string(kFileHost) + "/upload/vel_client.exe?17";
 constexpr std::size_t kSize = 300000;
-constexpr std::size_t kCut = 120000;  // bytes of the first answer's body before it breaks off
+constexpr std::size_t kCut = 120000;  // bytes of the first response's body before it breaks off
 const std::string kOffer = "Accept-Ranges: bytes\r\nETag: \"v1\"\r\n";
 const std::string kProxyAuthorization = "Proxy-Authorization: Basic Y2xpbmljOnNlY3JldA==\r\n";
 
@@ -44,11 +44,11 @@ const std::string kBody = Package();
 std::string Whole(const std::string& extra) {
     return "HTTP/1.1 200 OK\r\n" + extra + "Content-Length: " + std::to_string(kSize) + "\r\n\r\n";
 }
-std::string RangeAnswer(std::size_t first, std::size_t last, std::size_t complete) {
+std::string RangeResponse(std::size_t first, std::size_t last, std::size_t complete) {
     return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) +
            "/" + std::to_string(complete) + "\r\nContent-Length: " + std::to_string(last + 1 - first) + "\r\n\r\n";
 }
-std::string Rest(std::size_t from) { return RangeAnswer(from, kSize - 1, kSize) + kBody.substr(from); }
+std::string Rest(std::size_t from) { return RangeResponse(from, kSize - 1, kSize) + kBody.substr(from); }
 std::string RangeLines(std::size_t from, const std::string& validator) {
     return "Range: bytes=" + std::to_string(from) + "-\r\nIf-Range: " + validator + "\r\n";
 }
@@ -58,7 +58,7 @@ std::string RangeLines(std::size_t from, const std::string& validator) {
 Script LoginThen() {
     return std::move(Script()
                          .Request()
-                         .Answer("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Domain=vel-zapis.ru; Path=/\r\nContent-Length: 1\r\n\r\n1")
+                         .Respond("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Domain=vel-zapis.ru; Path=/\r\nContent-Length: 1\r\n\r\n1")
                          .Request());
 }
 
@@ -167,46 +167,46 @@ TEST(ClientResume, BodiesCutPartWay) {
     };
     const std::vector<Case> cases = {
         {"closed, then the rest",
-         {LoginThen().Answer(cutFirst).Hangup(), Script().Request().Answer(Rest(kCut))},
+         {LoginThen().Respond(cutFirst).Hangup(), Script().Request().Respond(Rest(kCut))},
          {"", RangeLines(kCut, "\"v1\"")}, 0, true, ""},
         {"reset, then the rest",
-         {LoginThen().Answer(cutFirst).Wait(100).Abort(), Script().Request().Answer(Rest(kCut))},
+         {LoginThen().Respond(cutFirst).Wait(100).Abort(), Script().Request().Respond(Rest(kCut))},
          {"", RangeLines(kCut, "\"v1\"")}, 0, true, ""},
         {"silent past the idle limit, then the rest",
-         {LoginThen().Answer(cutFirst).Stall(), Script().Request().Answer(Rest(kCut))},
+         {LoginThen().Respond(cutFirst).Stall(), Script().Request().Respond(Rest(kCut))},
          {"", RangeLines(kCut, "\"v1\"")}, 0, true, ""},
         {"cut twice, each time the rest of what was saved",
-         {LoginThen().Answer(cutFirst).Hangup(),
-          Script().Request().Answer(RangeAnswer(kCut, kSize - 1, kSize) + kBody.substr(kCut, 50000)).Hangup(),
-          Script().Request().Answer(Rest(kCut + 50000))},
+         {LoginThen().Respond(cutFirst).Hangup(),
+          Script().Request().Respond(RangeResponse(kCut, kSize - 1, kSize) + kBody.substr(kCut, 50000)).Hangup(),
+          Script().Request().Respond(Rest(kCut + 50000))},
          {"", RangeLines(kCut, "\"v1\""), RangeLines(kCut + 50000, "\"v1\"")}, 0, true, ""},
         {"Last-Modified names the body",
-         {LoginThen().Answer(Whole(lastModified) + kBody.substr(0, kCut)).Hangup(), Script().Request().Answer(Rest(kCut))},
+         {LoginThen().Respond(Whole(lastModified) + kBody.substr(0, kCut)).Hangup(), Script().Request().Respond(Rest(kCut))},
          {"", RangeLines(kCut, date)}, 0, true, ""},
         {"206 for another range: the whole body asked for again",
-         {LoginThen().Answer(cutFirst).Hangup(),
-          Script().Request().Answer(RangeAnswer(0, kSize - 1, kSize) + kBody),
-          Script().Request().Answer(Whole("") + kBody)},
+         {LoginThen().Respond(cutFirst).Hangup(),
+          Script().Request().Respond(RangeResponse(0, kSize - 1, kSize) + kBody),
+          Script().Request().Respond(Whole("") + kBody)},
          {"", RangeLines(kCut, "\"v1\""), ""}, 1, false, ""},
         {"200 to the range request: taken whole from its first byte",
-         {LoginThen().Answer(cutFirst).Hangup(), Script().Request().Answer(Whole("") + kBody)},
+         {LoginThen().Respond(cutFirst).Hangup(), Script().Request().Respond(Whole("") + kBody)},
          {"", RangeLines(kCut, "\"v1\"")}, 1, false, ""},
         {"no Accept-Ranges: the whole body again",
-         {LoginThen().Answer(Whole("ETag: \"v1\"\r\n") + kBody.substr(0, kCut)).Hangup(),
-          Script().Request().Answer(Whole("") + kBody)},
+         {LoginThen().Respond(Whole("ETag: \"v1\"\r\n") + kBody.substr(0, kCut)).Hangup(),
+          Script().Request().Respond(Whole("") + kBody)},
          {"", ""}, 1, false, ""},
         {"no validator: the whole body again",
-         {LoginThen().Answer(Whole("Accept-Ranges: bytes\r\n") + kBody.substr(0, kCut)).Hangup(),
-          Script().Request().Answer(Whole("") + kBody)},
+         {LoginThen().Respond(Whole("Accept-Ranges: bytes\r\n") + kBody.substr(0, kCut)).Hangup(),
+          Script().Request().Respond(Whole("") + kBody)},
          {"", ""}, 1, false, ""},
         {"cut four times: the last error after three retries",
-         {LoginThen().Answer(Whole("") + kBody.substr(0, kCut)).Hangup(),
-          Script().Request().Answer(Whole("") + kBody.substr(0, kCut)).Hangup(),
-          Script().Request().Answer(Whole("") + kBody.substr(0, kCut)).Hangup(),
-          Script().Request().Answer(Whole("") + kBody.substr(0, kCut)).Hangup()},
+         {LoginThen().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
+          Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
+          Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
+          Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup()},
          {"", "", "", ""}, 3, false, "Connection Closed Gracefully."},
         {"cut before any of the body: not asked again",
-         {LoginThen().Answer(Whole(kOffer)).Hangup(), Script().Request().Answer(Rest(kCut))},
+         {LoginThen().Respond(Whole(kOffer)).Hangup(), Script().Request().Respond(Rest(kCut))},
          {""}, 0, true, "Connection Closed Gracefully."},
     };
     for (const Case& c : cases) {
@@ -241,7 +241,7 @@ TEST(ClientResume, WhatIsNeverAskedForAgain) {
     // A body the writer refuses (a full disk), and a framing error, end the download at once.
     const std::string cutFirst = Whole(kOffer) + kBody.substr(0, kCut);
     {
-        const Outcome out = Fetch({LoginThen().Answer(cutFirst).Hangup(), Script().Request().Answer(Rest(kCut))},
+        const Outcome out = Fetch({LoginThen().Respond(cutFirst).Hangup(), Script().Request().Respond(Rest(kCut))},
                                   [](Client&, FileBody& body) { body.refuse = true; });
         EXPECT_EQ(out.error, "I/O error 112");
         EXPECT_EQ(out.requests.size(), 1u);
@@ -249,9 +249,9 @@ TEST(ClientResume, WhatIsNeverAskedForAgain) {
     }
     {
         const Outcome out = Fetch({LoginThen()
-                                       .Answer("HTTP/1.1 200 OK\r\n" + kOffer + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n")
+                                       .Respond("HTTP/1.1 200 OK\r\n" + kOffer + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n")
                                        .Hangup(),
-                                   Script().Request().Answer(Rest(kCut))});
+                                   Script().Request().Respond(Rest(kCut))});
         EXPECT_EQ(out.error, "Invalid chunk size in the answer.");
         EXPECT_EQ(out.requests.size(), 1u);
     }
@@ -264,7 +264,7 @@ TEST(ClientCeiling, LargerPackagesAreRefused) {
     chunked += "0\r\n\r\n";
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::size_t cap;
         std::string error;
     };
@@ -277,7 +277,7 @@ TEST(ClientCeiling, LargerPackagesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = Fetch({LoginThen().Answer(c.answer).Hangup(), Script().Request().Answer(c.answer).Hangup()},
+        const Outcome out = Fetch({LoginThen().Respond(c.response).Hangup(), Script().Request().Respond(c.response).Hangup()},
                                   [&](Client& client, FileBody&) { client.limits.streamCap = c.cap; });
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.requests.size(), 1u) << "never asked for again";

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopbackPeer.h"
 #include "support/MessageOf.h"
 #include "system/Error.h"
 #include "web/Client.h"
 #include "web/Hosts.h"
-#include "web/Login.h"
-#include "web/LoopbackPeer.h"
+#include "web/LoginRequest.h"
 
 namespace vel::web {
 namespace {
@@ -70,7 +70,7 @@ TEST(ClientRequest, ExactBytesOnTheWire) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackPeer peer({Script().Request().Answer(Ok("1"))});
+        LoopbackPeer peer({Script().Request().Respond(Ok("1"))});
         Client client;
         client.proxy = c.proxy;
         std::string url = kLoginUrl;
@@ -90,12 +90,12 @@ TEST(ClientRequest, ExactBytesOnTheWire) {
     }
 }
 
-TEST(ClientRequest, CookiesOfAnEarlierAnswerGoBack) {
+TEST(ClientRequest, CookiesOfAnEarlierResponseGoBack) {
     LoopbackPeer peer({Script()
                            .Request()
-                           .Answer("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Path=/\r\nContent-Length: 1\r\n\r\n0")
+                           .Respond("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Path=/\r\nContent-Length: 1\r\n\r\n0")
                            .Request()
-                           .Answer(Ok("1"))});
+                           .Respond(Ok("1"))});
     Client client;
     UseProxy(client, peer);
     EXPECT_EQ(client.Get(kLoginUrl), "0");
@@ -109,7 +109,7 @@ TEST(ClientRequest, CookiesOfAnEarlierAnswerGoBack) {
 }
 
 TEST(ClientRequest, TypedCredentialsArrivePercentEncoded) {
-    LoopbackPeer peer({Script().Request().Answer(Ok("1"))});
+    LoopbackPeer peer({Script().Request().Respond(Ok("1"))});
     Client client;
     UseProxy(client, peer);
     client.Get(BuildLoginUrl(kWebHost, "1 2&3+4#5\\6\r\nИв", "пароль"));
@@ -120,10 +120,10 @@ TEST(ClientRequest, TypedCredentialsArrivePercentEncoded) {
               "&id=1%202%263%2B4%235%5C6%0D%0A%C8%E2&pass=%EF%E0%F0%EE%EB%FC HTTP/1.1");
 }
 
-TEST(ClientAnswer, BodiesOfAcceptedAnswers) {
+TEST(ClientResponse, BodiesOfAcceptedResponses) {
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         bool closeAfter;  // read-to-close bodies need the peer to close
         std::string body;
     };
@@ -141,7 +141,7 @@ TEST(ClientAnswer, BodiesOfAcceptedAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Script script;
-        script.Request().Answer(c.answer);
+        script.Request().Respond(c.response);
         if (c.closeAfter) script.Hangup();
         LoopbackPeer peer({script});
         Client client;
@@ -150,7 +150,7 @@ TEST(ClientAnswer, BodiesOfAcceptedAnswers) {
     }
 }
 
-TEST(ClientAnswer, AnswerInSmallPiecesWithPauses) {
+TEST(ClientResponse, ResponseInSmallPiecesWithPauses) {
     const std::string body(5000, 'z');
     LoopbackPeer peer({Script().Request().Trickle(Ok(body), 700, 30)});
     Client client;
@@ -160,10 +160,10 @@ TEST(ClientAnswer, AnswerInSmallPiecesWithPauses) {
     EXPECT_EQ(std::string(into.begin(), into.end()), body);
 }
 
-TEST(ClientAnswer, RefusedAnswersRaiseTheStatusLineAndAreNotFollowed) {
+TEST(ClientResponse, RefusedResponsesRaiseTheStatusLineAndAreNotFollowed) {
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string error;
     };
     const std::vector<Case> cases = {
@@ -177,8 +177,8 @@ TEST(ClientAnswer, RefusedAnswersRaiseTheStatusLineAndAreNotFollowed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The same connection then answers a second request: the body was drained.
-        LoopbackPeer peer({Script().Request().Answer(c.answer).Request().Answer(Ok("after"))});
+        // The same connection then responds to a second request: the body was drained.
+        LoopbackPeer peer({Script().Request().Respond(c.response).Request().Respond(Ok("after"))});
         Client client;
         UseProxy(client, peer);
         EXPECT_EQ(ErrorOf(client, kLoginUrl), c.error);
@@ -196,13 +196,13 @@ TEST(ClientFailure, BrokenPeers) {
     };
     const std::vector<Case> cases = {
         {"closes before the status line", Script().Request().Hangup(), "Connection Closed Gracefully."},
-        {"closes within the body", Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Hangup(),
+        {"closes within the body", Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Hangup(),
          "Connection Closed Gracefully."},
-        {"line over the limit", Script().Request().Answer("HTTP/1.1 200 OK\r\nX: " + std::string(16382, 'x') + "\r\n\r\n"),
+        {"line over the limit", Script().Request().Respond("HTTP/1.1 200 OK\r\nX: " + std::string(16382, 'x') + "\r\n\r\n"),
          "Max line length exceeded."},
-        {"stalls before answering", Script().Request().Stall(), "Socket Error # 10060\r\nConnection timed out."},
+        {"stalls before responding", Script().Request().Stall(), "Socket Error # 10060\r\nConnection timed out."},
         {"stalls within an accepted body",
-         Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Stall(),
+         Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Stall(),
          "Socket Error # 10060\r\nConnection timed out."},
     };
     for (const Case& c : cases) {
@@ -228,7 +228,7 @@ TEST(ClientFailure, ResetByThePeer) {
         EXPECT_THAT(ErrorOf(client, kLoginUrl), resetOrClosed);
     }
     {
-        LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Wait(100).Abort()});
+        LoopbackPeer peer({Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Wait(100).Abort()});
         Client client;
         UseProxy(client, peer);
         int ends = 0;
@@ -238,9 +238,9 @@ TEST(ClientFailure, ResetByThePeer) {
     }
 }
 
-// A peer that keeps the request alive with a byte now and then is given up on once the answer
+// A peer that keeps the request alive with a byte now and then is given up on once the response
 // has come slower than the least rate over its window; a slow but steady one is not.
-TEST(ClientFailure, AnswerSlowerThanTheLeastRateTimesOut) {
+TEST(ClientFailure, ResponseSlowerThanTheLeastRateTimesOut) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n";
     const struct {
         const char* name;
@@ -252,7 +252,7 @@ TEST(ClientFailure, AnswerSlowerThanTheLeastRateTimesOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackPeer peer({Script().Request().Answer(head).Trickle(std::string(2000, 'b'), c.piece, 100).Hangup()});
+        LoopbackPeer peer({Script().Request().Respond(head).Trickle(std::string(2000, 'b'), c.piece, 100).Hangup()});
         Client client;
         UseProxy(client, peer);
         client.limits.slowWindowMs = 1000;
@@ -266,7 +266,7 @@ TEST(ClientFailure, AnswerSlowerThanTheLeastRateTimesOut) {
 TEST(ClientFailure, HeaderSectionOverItsCap) {
     std::string headers = "HTTP/1.1 200 OK\r\n";
     while (headers.size() < 70000) headers += "X-Filler: " + std::string(100, 'f') + "\r\n";
-    LoopbackPeer peer({Script().Request().Answer(headers + "\r\n")});
+    LoopbackPeer peer({Script().Request().Respond(headers + "\r\n")});
     Client client;
     UseProxy(client, peer);
     client.limits.headerCap = 64 * 1024;
@@ -274,7 +274,7 @@ TEST(ClientFailure, HeaderSectionOverItsCap) {
 }
 
 TEST(ClientFailure, FailedBodyThatStallsDrainsForTwoSeconds) {
-    LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\nabc").Stall()});
+    LoopbackPeer peer({Script().Request().Respond("HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\nabc").Stall()});
     Client client;
     UseProxy(client, peer);
     client.limits = Client::Limits{};  // the real waits: 2 s for the drain, a minute otherwise
@@ -283,10 +283,10 @@ TEST(ClientFailure, FailedBodyThatStallsDrainsForTwoSeconds) {
     EXPECT_LT(SecondsSince(start), 30) << "the drain wait, not the idle one";
 }
 
-TEST(ClientFailure, LoginAnswerLongerThanItsCap) {
+TEST(ClientFailure, LoginResponseLongerThanItsCap) {
     const std::string big(100 * 1024, 'x');
     // The first connection is dropped when the cap is hit; the second request opens another.
-    LoopbackPeer peer({Script().Request().Answer(Ok(big)), Script().Request().Answer(Ok(big))});
+    LoopbackPeer peer({Script().Request().Respond(Ok(big)), Script().Request().Respond(Ok(big))});
     Client client;
     UseProxy(client, peer);
     client.limits.textBodyCap = 64 * 1024;
@@ -329,7 +329,7 @@ TEST(ClientConnect, PortZeroFailsWithoutHanging) {
     EXPECT_THAT(ErrorOf(client, kLoginUrl), ::testing::StartsWith("Socket Error # "));
 }
 
-TEST(ClientConnect, AttemptThatGetsNoAnswerTimesOut) {
+TEST(ClientConnect, AttemptThatGetsNoResponseTimesOut) {
     test::SilentListener silent;
     Client client;
     client.proxy.host = "127.0.0.1";
@@ -343,7 +343,7 @@ TEST(ClientConnect, AttemptThatGetsNoAnswerTimesOut) {
 TEST(ClientConnection, KeptOpenReusedAndClosed) {
     // Keep-alive: one connection for two requests.
     {
-        LoopbackPeer peer({Script().Request().Answer(Ok("a")).Request().Answer(Ok("b"))});
+        LoopbackPeer peer({Script().Request().Respond(Ok("a")).Request().Respond(Ok("b"))});
         Client client;
         UseProxy(client, peer);
         EXPECT_EQ(client.Get(kLoginUrl), "a");
@@ -353,8 +353,8 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
     // "Connection: close" and "Proxy-Connection: close": a new connection each time.
     for (const std::string header : {"Connection: close", "Proxy-Connection: Close"}) {
         SCOPED_TRACE(header);
-        const std::string answer = "HTTP/1.1 200 OK\r\n" + header + "\r\nContent-Length: 1\r\n\r\n";
-        LoopbackPeer peer({Script().Request().Answer(answer + "a"), Script().Request().Answer(answer + "b")});
+        const std::string response = "HTTP/1.1 200 OK\r\n" + header + "\r\nContent-Length: 1\r\n\r\n";
+        LoopbackPeer peer({Script().Request().Respond(response + "a"), Script().Request().Respond(response + "b")});
         Client client;
         UseProxy(client, peer);
         EXPECT_EQ(client.Get(kLoginUrl), "a");
@@ -363,7 +363,7 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
     }
     // The server drops a kept connection while it is idle: the next request opens a new one.
     {
-        LoopbackPeer peer({Script().Request().Answer(Ok("a")).Hangup(), Script().Request().Answer(Ok("b"))});
+        LoopbackPeer peer({Script().Request().Respond(Ok("a")).Hangup(), Script().Request().Respond(Ok("b"))});
         Client client;
         UseProxy(client, peer);
         EXPECT_EQ(client.Get(kLoginUrl), "a");
@@ -373,7 +373,7 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
     }
     // The server drops a kept connection just as the next request arrives: sent once more.
     {
-        LoopbackPeer peer({Script().Request().Answer(Ok("a")).Request().Hangup(), Script().Request().Answer(Ok("b"))});
+        LoopbackPeer peer({Script().Request().Respond(Ok("a")).Request().Hangup(), Script().Request().Respond(Ok("b"))});
         Client client;
         UseProxy(client, peer);
         EXPECT_EQ(client.Get(kLoginUrl), "a");
@@ -382,8 +382,8 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
     }
     // A request to another host and port closes the kept connection.
     {
-        LoopbackPeer first({Script().Request().Answer(Ok("a"))});
-        LoopbackPeer second({Script().Request().Answer(Ok("b"))});
+        LoopbackPeer first({Script().Request().Respond(Ok("a"))});
+        LoopbackPeer second({Script().Request().Respond(Ok("b"))});
         Client client;
         UseProxy(client, first);
         EXPECT_EQ(client.Get(kLoginUrl), "a");
@@ -395,7 +395,7 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
 
 TEST(ClientConnection, AnyFailureInsideARequestDropsTheConnection) {
     // The progress event's handler fails while the rest of the body is still on its way: the next
-    // request must go out on a new connection, never read that rest as its answer.
+    // request must go out on a new connection, never read that rest as its response.
     struct Case {
         const char* name;
         std::function<void()> fail;
@@ -407,8 +407,8 @@ TEST(ClientConnection, AnyFailureInsideARequestDropsTheConnection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Wait(300).Answer("defghij"),
-                           Script().Request().Answer(Ok("second"))});
+        LoopbackPeer peer({Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Wait(300).Respond("defghij"),
+                           Script().Request().Respond(Ok("second"))});
         Client client;
         UseProxy(client, peer);
         client.onBodyProgress = [&](std::int32_t) { c.fail(); };
@@ -454,7 +454,7 @@ void ExpectReads(const std::vector<std::pair<char, std::int32_t>>& events, const
 
 TEST(ClientBodyEvents, ThreeMegabytesWithContentLength) {
     const std::string body(3 * 1024 * 1024, 'p');
-    LoopbackPeer peer({Script().Request().Answer(Ok(body))});
+    LoopbackPeer peer({Script().Request().Respond(Ok(body))});
     Client client;
     UseProxy(client, peer);
     EventLog log;
@@ -467,7 +467,7 @@ TEST(ClientBodyEvents, ThreeMegabytesWithContentLength) {
 }
 
 TEST(ClientBodyEvents, ChunkedAndReadToClose) {
-    LoopbackPeer chunked({Script().Request().Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+    LoopbackPeer chunked({Script().Request().Respond("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                                     "9c40\r\n" + std::string(40000, 'c') + "\r\n3\r\nabc\r\n0\r\n\r\n")});
     Client client;
     UseProxy(client, chunked);
@@ -476,7 +476,7 @@ TEST(ClientBodyEvents, ChunkedAndReadToClose) {
     EXPECT_EQ(client.Get(kLoginUrl).size(), 40003u);
     ExpectReads(log.events, {40000, 3}, {40000, 3});
 
-    LoopbackPeer toClose({Script().Request().Answer("HTTP/1.1 200 OK\r\n\r\n" + std::string(70000, 'r')).Hangup()});
+    LoopbackPeer toClose({Script().Request().Respond("HTTP/1.1 200 OK\r\n\r\n" + std::string(70000, 'r')).Hangup()});
     UseProxy(client, toClose);
     log.events.clear();
     std::vector<std::uint8_t> into;
@@ -485,8 +485,8 @@ TEST(ClientBodyEvents, ChunkedAndReadToClose) {
     ExpectReads(log.events, {0}, {70000});
 }
 
-TEST(ClientBodyEvents, FailedAnswersBodyAndErrorsEndTheRead) {
-    LoopbackPeer peer({Script().Request().Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"),
+TEST(ClientBodyEvents, FailedResponsesBodyAndErrorsEndTheRead) {
+    LoopbackPeer peer({Script().Request().Respond("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"),
                        });
     Client client;
     UseProxy(client, peer);
@@ -495,7 +495,7 @@ TEST(ClientBodyEvents, FailedAnswersBodyAndErrorsEndTheRead) {
     EXPECT_EQ(ErrorOf(client, kLoginUrl), "HTTP/1.1 404 Not Found");
     ExpectReads(log.events, {5}, {5});
 
-    LoopbackPeer broken({Script().Request().Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Hangup()});
+    LoopbackPeer broken({Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Hangup()});
     UseProxy(client, broken);
     log.events.clear();
     EXPECT_EQ(ErrorOf(client, kLoginUrl), "Connection Closed Gracefully.");

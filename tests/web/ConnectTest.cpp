@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopbackPeer.h"
 #include "system/Error.h"
 #include "web/Connect.h"
-#include "web/LoopbackPeer.h"
 
 namespace vel::web {
 namespace {
 
 using test::LoopbackPeer;
 
-// A resolver's answer made by hand: 127.0.0.1 with each of the ports, in this order.
+// A resolver's response made by hand: 127.0.0.1 with each of the ports, in this order.
 class AddressList {
 public:
     explicit AddressList(const std::vector<std::uint16_t>& ports) : addresses_(ports.size()), nodes_(ports.size()) {
@@ -61,12 +61,12 @@ TEST(ConnectAddresses, EachAddressIsTriedWithItsOwnLimit) {
         std::string error;  // empty: connected to the peer
     };
     const std::vector<Case> cases = {
-        {"first gets no answer, second answers", {silent.Port(), peer.Port()}, ""},
-        {"first refuses, second answers", {refused, peer.Port()}, ""},
-        {"first answers", {peer.Port(), silent.Port()}, ""},
-        {"no answer, then refused: the last error", {silent.Port(), refused}, refusedText},
-        {"refused, then no answer: the last error", {refused, silent.Port()}, timedOut},
-        {"none answers", {silent.Port(), alsoSilent.Port()}, timedOut},
+        {"first gets no response, second responds", {silent.Port(), peer.Port()}, ""},
+        {"first refuses, second responds", {refused, peer.Port()}, ""},
+        {"first responds", {peer.Port(), silent.Port()}, ""},
+        {"no response, then refused: the last error", {silent.Port(), refused}, refusedText},
+        {"refused, then no response: the last error", {refused, silent.Port()}, timedOut},
+        {"none responds", {silent.Port(), alsoSilent.Port()}, timedOut},
         {"no address at all", {}, "Socket Error # 11001\r\nHost not found."},
     };
     for (const Case& c : cases) {

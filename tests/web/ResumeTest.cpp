@@ -1,5 +1,5 @@
-// Taking up a streamed body again: what a first answer offers, how an answer to a range request
-// is judged by its head, and one body carried over several answers into its writer and events.
+// Taking up a streamed body again: what a first response offers, how a response to a range request
+// is judged by its head, and one body carried over several responses into its writer and events.
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-AnswerHead Head(int status, Headers headers) {
-    AnswerHead head;
+ResponseHead Head(int status, Headers headers) {
+    ResponseHead head;
     head.status = status;
     head.headers = std::move(headers);
     return head;
 }
 
-TEST(ResumeOffer, WhatTheAnswerThatBeginsTheBodyOffers) {
+TEST(ResumeOffer, WhatTheResponseThatBeginsTheBodyOffers) {
     const std::string date = "Wed, 21 Oct 2026 07:28:00 GMT";
     struct Case {
         const char* name;
@@ -56,7 +56,7 @@ TEST(ResumeOffer, WhatTheAnswerThatBeginsTheBodyOffers) {
     }
 }
 
-TEST(ResumeJudge, AnswersToARangeRequest) {
+TEST(ResumeJudge, ResponsesToARangeRequest) {
     const RangeRequest asked{600, "\"v1\""};
     const ResumeOffer offer{1000, "\"v1\""};
     struct Case {
@@ -87,9 +87,9 @@ TEST(ResumeJudge, AnswersToARangeRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(JudgeAnswer(Head(c.status, c.headers), asked, offer), c.role);
+        EXPECT_EQ(JudgeResponse(Head(c.status, c.headers), asked, offer), c.role);
         // Without a range asked for, whatever comes is the body from its first byte.
-        EXPECT_EQ(JudgeAnswer(Head(c.status, c.headers), std::nullopt, offer), BodyRole::Whole);
+        EXPECT_EQ(JudgeResponse(Head(c.status, c.headers), std::nullopt, offer), BodyRole::Whole);
     }
 }
 
@@ -125,21 +125,21 @@ struct Recorder : BodyWriter {
     std::vector<std::int32_t> progress;
 };
 
-// One answer of the transfer read from `answer`; the error it raised, if any.
-std::string ReadAnswer(BodyTransfer& transfer, const std::string& answer) {
+// One response of the transfer read from `response`; the error it raised, if any.
+std::string ReadResponse(BodyTransfer& transfer, const std::string& response) {
     transfer.BeginRequest(transfer.NextRange());
     test::ScriptedSource source;
-    source.Bytes(answer);
+    source.Bytes(response);
     CookieJar cookies;
     bool reusable = false;
     return vel::test::MessageOf([&] {
-        ReceiveAnswer(source, AnswerLimits{}, transfer.Events(), cookies, {"h", "/"}, transfer.Writer(), reusable,
-                      [&](const AnswerHead& head) { transfer.CheckHead(head); });
+        ReceiveResponse(source, ResponseLimits{}, transfer.Events(), cookies, {"h", "/"}, transfer.Writer(), reusable,
+                      [&](const ResponseHead& head) { transfer.CheckHead(head); });
         transfer.Finish();
     });
 }
 
-// The first answer of a ten-byte package that offers ranges, broken off after five bytes.
+// The first response of a ten-byte package that offers ranges, broken off after five bytes.
 const std::string kFirstHalf =
     "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234";
 
@@ -147,12 +147,12 @@ TEST(ResumeTransfer, TheRestJoinsWhatWasSavedAndTheBarGoesOn) {
     Recorder into;
     const BodyEvents events = into.Events();
     BodyTransfer transfer(into, events, kPackageCeiling);
-    EXPECT_EQ(ReadAnswer(transfer, kFirstHalf), "Connection Closed Gracefully.");
+    EXPECT_EQ(ReadResponse(transfer, kFirstHalf), "Connection Closed Gracefully.");
     ASSERT_TRUE(transfer.NextRange());
     EXPECT_EQ(transfer.NextRange()->from, 5u);
     EXPECT_EQ(transfer.NextRange()->validator, "\"v1\"");
 
-    EXPECT_EQ(ReadAnswer(transfer, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\n"
+    EXPECT_EQ(ReadResponse(transfer, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\n"
                                    "Content-Length: 5\r\n\r\n56789"), "");
     EXPECT_EQ(into.body, "0123456789");
     EXPECT_EQ(into.calls, (std::vector<std::string>{"expect 10", "start 10", "start 10"}))
@@ -164,8 +164,8 @@ TEST(ResumeTransfer, AWholeBodyInsteadOfTheRestStartsFromItsFirstByte) {
     Recorder into;
     const BodyEvents events = into.Events();
     BodyTransfer transfer(into, events, kPackageCeiling);
-    ReadAnswer(transfer, kFirstHalf);
-    EXPECT_EQ(ReadAnswer(transfer, "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nContent-Length: 8\r\n\r\nabcdefgh"), "");
+    ReadResponse(transfer, kFirstHalf);
+    EXPECT_EQ(ReadResponse(transfer, "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nContent-Length: 8\r\n\r\nabcdefgh"), "");
     EXPECT_EQ(into.body, "abcdefgh");
     EXPECT_EQ(into.calls, (std::vector<std::string>{"expect 10", "start 10", "restart", "expect 8", "start 8"}));
     EXPECT_FALSE(transfer.NextRange()) << "the new body offers no ranges";
@@ -175,9 +175,9 @@ TEST(ResumeTransfer, TheRestThatRunsPastTheBodyIsRefused) {
     Recorder into;
     const BodyEvents events = into.Events();
     BodyTransfer transfer(into, events, kPackageCeiling);
-    ReadAnswer(transfer, "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234");
+    ReadResponse(transfer, "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234");
     const std::string chunked = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nTransfer-Encoding: chunked\r\n\r\n";
-    EXPECT_EQ(ReadAnswer(transfer, chunked + "6\r\n56789X\r\n0\r\n\r\n"), "The rest of the body does not match its range.");
+    EXPECT_EQ(ReadResponse(transfer, chunked + "6\r\n56789X\r\n0\r\n\r\n"), "The rest of the body does not match its range.");
     EXPECT_EQ(into.body, "01234");
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "system/Error.h"
-#include "web/Answer.h"
+#include "web/Response.h"
 
 namespace vel::web::test {
 

@@ -35,7 +35,7 @@ public:
         ++restarts;
         file_.Restart();
     }
-    std::uint64_t written = 0;  // over every answer, what was dropped included
+    std::uint64_t written = 0;  // over every response, what was dropped included
     int restarts = 0;
 
 private:

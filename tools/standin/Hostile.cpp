@@ -39,13 +39,13 @@ std::string LengthHead(std::size_t length) {
 }
 
 void Drip(Peer& peer, const std::string& body) {
-    const std::string answer = LengthHead(body.size()) + body;
-    const std::size_t slow = std::min<std::size_t>(100, answer.size());
+    const std::string response = LengthHead(body.size()) + body;
+    const std::size_t slow = std::min<std::size_t>(100, response.size());
     for (std::size_t i = 0; i < slow; ++i) {
-        if (!peer.Send(std::string_view(answer).substr(i, 1))) return;
+        if (!peer.Send(std::string_view(response).substr(i, 1))) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    peer.Send(std::string_view(answer).substr(slow));
+    peer.Send(std::string_view(response).substr(slow));
     peer.AwaitClose(kSilenceSeconds);
 }
 
@@ -81,9 +81,9 @@ void BrokenChunk(Peer& peer, const std::string& body) {
     const std::string_view first = std::string_view(body).substr(0, std::min<std::size_t>(body.size(), 128 << 10));
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", first.size());
-    const std::string answer = Head("200 OK", "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n") +
+    const std::string response = Head("200 OK", "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n") +
                                size + std::string(first) + "\r\nzz\r\n";
-    peer.Send(answer);
+    peer.Send(response);
     peer.AwaitClose(5);
 }
 

@@ -17,7 +17,7 @@ constexpr std::size_t kHeadCap = 64 << 10;
 constexpr int kIdleSeconds = 120;
 constexpr std::string_view kUploadFolder = "/upload/";
 
-// Hosts this stand-in answers for as a proxy: the service's two hosts, which it plays, and
+// Hosts this stand-in responds for as a proxy: the service's two hosts, which it plays, and
 // its own loopback addresses. It never connects anywhere.
 bool IsOwnHost(std::string_view host) {
     return EqualsNoCase(host, vel::web::kWebHost) || EqualsNoCase(host, vel::web::kFileHost) ||
@@ -55,45 +55,45 @@ bool Server::ProxyCredentialsRight(const Request& request) const {
            credentials->second == Utf8ToCp1251(config_.proxyPassword).value_or("\x01");
 }
 
-Server::Answer Server::LoginAnswer(const Request& request) const {
+Server::Response Server::LoginResponse(const Request& request) const {
     const auto mode = QueryValue(request.query, "mode");
     const auto id = QueryValue(request.query, "id");
     const auto pass = QueryValue(request.query, "pass");
     const bool right = mode == "login" && id && pass && *id == Utf8ToCp1251(config_.code) &&
                        *pass == Utf8ToCp1251(config_.password);
-    Answer answer;
-    answer.body += right ? '1' : '0';
-    return answer;
+    Response response;
+    response.body += right ? '1' : '0';
+    return response;
 }
 
-Server::Answer Server::UploadAnswer(const Request& request, const std::string& name) {
-    Answer answer;
+Server::Response Server::UploadResponse(const Request& request, const std::string& name) {
+    Response response;
     std::ifstream file(config_.packages + "/" + name, std::ios::binary);
     if (!IsPackageName(name) || !file) {
-        answer.status = 404;
-        answer.reason = "Not Found";
-        answer.body = Page("No such file in the upload folder");
-        return answer;
+        response.status = 404;
+        response.reason = "Not Found";
+        response.body = Page("No such file in the upload folder");
+        return response;
     }
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    answer.type = "application/octet-stream";
-    answer.body = std::move(bytes).str();
-    if (config_.cut != CutMode::None && request.method == "GET") AnswerByRange(request, name, answer);
-    return answer;
+    response.type = "application/octet-stream";
+    response.body = std::move(bytes).str();
+    if (config_.cut != CutMode::None && request.method == "GET") RespondByRange(request, name, response);
+    return response;
 }
 
-// The cut modes: every answer offers ranges and names the package by an ETag (of its bytes, and
+// The cut modes: every response offers ranges and names the package by an ETag (of its bytes, and
 // with --changing-entity of the transfer too); the first transfer of each package breaks off.
-void Server::AnswerByRange(const Request& request, const std::string& name, Answer& answer) {
+void Server::RespondByRange(const Request& request, const std::string& name, Response& response) {
     int transfer = 0;
     {
         const std::lock_guard lock(transfersLock_);
         transfer = transfers_[name]++;
     }
-    const std::size_t size = answer.body.size();
+    const std::size_t size = response.body.size();
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const char c : answer.body) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (const char c : response.body) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     std::string tag = "\"";
@@ -105,9 +105,9 @@ void Server::AnswerByRange(const Request& request, const std::string& name, Answ
         tag += std::to_string(transfer);
     }
     tag += '"';
-    answer.extraHeaders += "Accept-Ranges: bytes\r\nETag: " + tag + "\r\n";
+    response.extraHeaders += "Accept-Ranges: bytes\r\nETag: " + tag + "\r\n";
     if (transfer == 0) {
-        answer.cutAfter = std::min(config_.cutAt.value_or(size / 2), size);
+        response.cutAfter = std::min(config_.cutAt.value_or(size / 2), size);
         return;
     }
 
@@ -125,27 +125,27 @@ void Server::AnswerByRange(const Request& request, const std::string& name, Answ
         from = from * 10 + static_cast<std::size_t>(c - '0');
     }
     if (from >= size) {
-        answer = {416, "Range Not Satisfiable", "text/html", Page("Range not satisfiable"),
+        response = {416, "Range Not Satisfiable", "text/html", Page("Range not satisfiable"),
                   "Content-Range: bytes */" + std::to_string(size) + "\r\n", std::nullopt};
         return;
     }
-    answer.status = 206;
-    answer.reason = "Partial Content";
-    answer.extraHeaders += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" +
+    response.status = 206;
+    response.reason = "Partial Content";
+    response.extraHeaders += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" +
                            std::to_string(size) + "\r\n";
-    answer.body.erase(0, from);
+    response.body.erase(0, from);
 }
 
-Server::Answer Server::Route(const Request& request) {
-    if (request.path == vel::web::kLoginPath) return LoginAnswer(request);
+Server::Response Server::Route(const Request& request) {
+    if (request.path == vel::web::kLoginPath) return LoginResponse(request);
     if (request.path.starts_with(kUploadFolder)) {
-        return UploadAnswer(request, request.path.substr(kUploadFolder.size()));
+        return UploadResponse(request, request.path.substr(kUploadFolder.size()));
     }
-    Answer answer;
-    answer.status = 404;
-    answer.reason = "Not Found";
-    answer.body = Page("Not found");
-    return answer;
+    Response response;
+    response.status = 404;
+    response.reason = "Not Found";
+    response.body = Page("Not found");
+    return response;
 }
 
 void Server::Serve(Peer& peer) {
@@ -163,21 +163,21 @@ void Server::Serve(Peer& peer) {
         }
         const Request& request = *parsed;
 
-        Answer answer;
+        Response response;
         std::optional<Misbehaviour> misbehaviour;
         if (request.method != "GET" && request.method != "HEAD") {
-            answer = {405, "Method Not Allowed", "text/html", Page("Only GET is served here"), "Allow: GET, HEAD\r\n", std::nullopt};
+            response = {405, "Method Not Allowed", "text/html", Page("Only GET is served here"), "Allow: GET, HEAD\r\n", std::nullopt};
         } else if (request.absolute && !config_.hostile && !ProxyCredentialsRight(request)) {
-            answer = {407, "Proxy Authentication Required", "text/html", Page("Proxy authentication required"),
+            response = {407, "Proxy Authentication Required", "text/html", Page("Proxy authentication required"),
                       "Proxy-Authenticate: Basic realm=\"vel stand-in\"\r\n", std::nullopt};
         } else if (request.absolute && !IsOwnHost(request.host)) {
-            answer = {403, "Forbidden", "text/html",
-                      Page("This stand-in answers only for the service's own hosts and never connects anywhere"), "", std::nullopt};
+            response = {403, "Forbidden", "text/html",
+                      Page("This stand-in responds only for the service's own hosts and never connects anywhere"), "", std::nullopt};
         } else {
-            answer = Route(request);
-            // Hostile mode: a proxy user name "<misbehaviour>@login" spoils the login answer,
-            // "<misbehaviour>@upload" every package answer; the other answers stay good.
-            if (config_.hostile && request.absolute && answer.status == 200) {
+            response = Route(request);
+            // Hostile mode: a proxy user name "<misbehaviour>@login" spoils the login response,
+            // "<misbehaviour>@upload" every package response; the other responses stay good.
+            if (config_.hostile && request.absolute && response.status == 200) {
                 const std::string* header = request.Header("Proxy-Authorization");
                 const auto credentials = header ? BasicCredentials(*header) : std::nullopt;
                 if (credentials) {
@@ -193,24 +193,24 @@ void Server::Serve(Peer& peer) {
         }
 
         if (misbehaviour) {
-            Log(peer, request, answer.status, answer.body.size(), "hostile: " + std::string(NameOf(*misbehaviour)));
+            Log(peer, request, response.status, response.body.size(), "hostile: " + std::string(NameOf(*misbehaviour)));
             const std::string elsewhere = "http://127.0.0.1:" + std::to_string(config_.port) + "/moved" + request.path;
-            Misbehave(peer, *misbehaviour, answer.body, elsewhere);
+            Misbehave(peer, *misbehaviour, response.body, elsewhere);
             return;
         }
 
-        const bool close = request.WantsClose() || answer.status == 400;
-        std::string headers = "Content-Type: " + answer.type + "\r\n" + answer.extraHeaders;
+        const bool close = request.WantsClose() || response.status == 400;
+        std::string headers = "Content-Type: " + response.type + "\r\n" + response.extraHeaders;
         if (close) headers += "Connection: close\r\n";
-        const std::string bytes = Head(answer.status, answer.reason, headers, answer.body.size());
-        if (answer.cutAfter) {
+        const std::string bytes = Head(response.status, response.reason, headers, response.body.size());
+        if (response.cutAfter) {
             // The head announces the whole body; the connection closes midway through it.
-            if (peer.Send(bytes)) peer.Send(std::string_view(answer.body).substr(0, *answer.cutAfter));
-            Log(peer, request, answer.status, *answer.cutAfter, "cut after " + std::to_string(*answer.cutAfter) + " bytes");
+            if (peer.Send(bytes)) peer.Send(std::string_view(response.body).substr(0, *response.cutAfter));
+            Log(peer, request, response.status, *response.cutAfter, "cut after " + std::to_string(*response.cutAfter) + " bytes");
             return;
         }
-        const bool sent = peer.Send(bytes) && (request.method == "HEAD" || peer.Send(answer.body));
-        Log(peer, request, answer.status, answer.body.size(), "");
+        const bool sent = peer.Send(bytes) && (request.method == "HEAD" || peer.Send(response.body));
+        Log(peer, request, response.status, response.body.size(), "");
         if (!sent || close) return;
     }
 }

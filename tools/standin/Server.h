@@ -41,7 +41,7 @@ public:
     void Serve(Peer& peer);
 
 private:
-    struct Answer {
+    struct Response {
         int status = 200;
         std::string reason = "OK";
         std::string type = "text/html; charset=windows-1251";
@@ -50,10 +50,10 @@ private:
         std::optional<std::size_t> cutAfter;  // body bytes sent before the connection is closed
     };
 
-    Answer Route(const Request& request);
-    Answer LoginAnswer(const Request& request) const;
-    Answer UploadAnswer(const Request& request, const std::string& name);
-    void AnswerByRange(const Request& request, const std::string& name, Answer& answer);
+    Response Route(const Request& request);
+    Response LoginResponse(const Request& request) const;
+    Response UploadResponse(const Request& request, const std::string& name);
+    void RespondByRange(const Request& request, const std::string& name, Response& response);
     bool ProxyCredentialsRight(const Request& request) const;
     void Log(const Peer& peer, const Request& request, int status, std::size_t bytes, std::string_view note);
     void LogText(const std::string& line);

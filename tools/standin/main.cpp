@@ -1,8 +1,8 @@
 // vel-standin: the clinic's service on this machine. One loopback port serves the login
-// script ("/com/online/server.php?mode=login&id=...&pass=..." answers "1" for the demo code
+// script ("/com/online/server.php?mode=login&id=...&pass=..." returns "1" for the demo code
 // and password, "0" otherwise) and the upload folder ("/upload/<file>", any query), and is
 // also the HTTP proxy that the wizard's proxy fields point at: absolute-form requests for the
-// service's hosts are answered here, never passed on; with a proxy user and password set,
+// service's hosts are served here, never passed on; with a proxy user and password set,
 // such requests must carry them (basic authentication), or get 407. Every request line is
 // logged. It listens on loopback addresses only and connects nowhere.
 //
@@ -11,14 +11,14 @@
 //               [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]
 //
 // The three cut modes break off the first transfer of each package in the upload folder after
-// BYTES of its body (half of it by default) by closing the connection. Their answers carry
-// "Accept-Ranges: bytes" and an ETag. --cut-once then answers "Range: bytes=N-" whose If-Range
-// names the package with 206 and the rest; --ignore-ranges answers it with the whole package
+// BYTES of its body (half of it by default) by closing the connection. Their responses carry
+// "Accept-Ranges: bytes" and an ETag. --cut-once then responds to "Range: bytes=N-" whose If-Range
+// names the package with 206 and the rest; --ignore-ranges responds to it with the whole package
 // (200); --changing-entity gives the package a new ETag with every transfer, so that If-Range
 // never matches and the whole package comes again.
 //
 // The port (N, or one the system picked for 0) is printed alone on the first line of
-// standard output once the stand-in listens. --hostile answers proxy requests whose user name
+// standard output once the stand-in listens. --hostile responds to proxy requests whose user name
 // is "<misbehaviour>@login" or "<misbehaviour>@upload" the hostile way (Hostile.h lists them).
 
 #include <arpa/inet.h>
@@ -54,9 +54,9 @@ constexpr int kMaxConnections = 64;
                  "                   [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]\n"
                  "cut modes: the first transfer of each package breaks off after BYTES of its body (default half);\n"
                  "  --cut-once serves the rest to a range request whose If-Range matches (206),\n"
-                 "  --ignore-ranges answers a range request with the whole package (200),\n"
+                 "  --ignore-ranges responds to a range request with the whole package (200),\n"
                  "  --changing-entity changes the package's ETag with every transfer (If-Range never matches)\n"
-                 "hostile answers (proxy user \"<name>@login\" or \"<name>@upload\"):");
+                 "hostile responses (proxy user \"<name>@login\" or \"<name>@upload\"):");
     for (const std::string_view name : standin::MisbehaviourNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The login request of the service's web host: proxy answers into the client's settings, the
-// login URL, and the verdict on the answer's body.
+// login URL, and the verdict on the response's body.
 
 #include <string>
 #include <string_view>
@@ -30,11 +30,11 @@ void ApplyProxyFields(ProxySettings& settings, const ProxyFields& fields);
 std::string BuildLoginUrl(std::string_view host, std::string_view code, std::string_view password);
 
 enum class LoginVerdict {
-    Accepted,     // the body is exactly "1"
-    NoAnswer,     // the body is empty
-    Rejected,     // anything else
+    Accepted,      // the body is exactly "1"
+    NoResponse,    // the body is empty
+    Rejected,      // anything else
 };
 
-LoginVerdict JudgeLoginAnswer(std::string_view body);
+LoginVerdict JudgeLoginResponse(std::string_view body);
 
 }  // namespace vel::web

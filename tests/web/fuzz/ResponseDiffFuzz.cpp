@@ -1,13 +1,13 @@
-// Differential libFuzzer target of the answer side: the same bytes go to our answer reader and
-// to http_parser (Debian's libhttp-parser, as a response parser). Where both accept the answer,
+// Differential libFuzzer target of the response side: the same bytes go to our response reader and
+// to http_parser (Debian's libhttp-parser, as a response parser). Where both accept the response,
 // they must agree on the status code, the body and whether the connection may carry the next
 // request. A disagreement aborts, so that libFuzzer keeps the input.
 //
 // Our rules that knowingly differ from http_parser's are listed in KnownDifference below, each
 // with its reason; inputs they apply to are not compared on what they change. Rules of ours that
 // make us refuse what http_parser accepts (the line length limit, the caps, the status code
-// range, the chunk size digits, transfer codings other than one chunked in a successful answer)
-// need no entry: only answers that both accept are compared.
+// range, the chunk size digits, transfer codings other than one chunked in a successful response)
+// need no entry: only responses that both accept are compared.
 //
 // Input: the bytes the server sends, all at once, after which it closes the connection.
 
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "system/Error.h"
-#include "web/Answer.h"
+#include "web/Response.h"
 #include "web/Cookies.h"
 #include "web/WireText.h"
 
@@ -34,11 +34,11 @@ namespace {
 
 using namespace vel::web;
 
-// What a reader made of the first final (non-1xx) answer.
+// What a reader made of the first final (non-1xx) response.
 struct Reading {
-    bool accepted = false;  // read without error to the end of that answer
+    bool accepted = false;  // read without error to the end of that response
     int status = 0;
-    std::optional<std::string> body;  // ours drops the body of a refused answer
+    std::optional<std::string> body;  // ours drops the body of a refused response
     bool keepAlive = false;
 };
 
@@ -56,7 +56,7 @@ private:
     std::string_view bytes_;
 };
 
-// "HTTP/d.d ddd" at the start of an error: the status line of a refused answer.
+// "HTTP/d.d ddd" at the start of an error: the status line of a refused response.
 std::optional<int> RefusedStatus(std::string_view message) {
     if (message.size() < 12 || !message.starts_with("HTTP/") || message[8] != ' ') return std::nullopt;
     for (const std::size_t i : {9, 10, 11}) {
@@ -71,7 +71,7 @@ Reading Ours(std::string_view bytes) {
     std::vector<std::uint8_t> body;
     Reading reading;
     try {
-        reading.status = ReceiveAnswer(source, {}, {}, cookies, {"online.vel-zapis.ru", "/"}, body, reading.keepAlive);
+        reading.status = ReceiveResponse(source, {}, {}, cookies, {"online.vel-zapis.ru", "/"}, body, reading.keepAlive);
         reading.accepted = true;
         reading.body = std::string(body.begin(), body.end());
     } catch (const vel::Error& e) {
@@ -83,13 +83,13 @@ Reading Ours(std::string_view bytes) {
     return reading;
 }
 
-// http_parser's view: the first final answer, its headers, and what came before and after it.
+// http_parser's view: the first final response, its headers, and what came before and after it.
 struct Theirs {
     Reading reading;
-    std::vector<std::pair<std::string, std::string>> headers;  // of the final answer
-    bool framedInterim = false;  // an interim answer carried Content-Length or Transfer-Encoding
-    bool bytesAfter = false;     // bytes followed the final answer
-    int major = 0;               // HTTP version of the final answer
+    std::vector<std::pair<std::string, std::string>> headers;  // of the final response
+    bool framedInterim = false;  // an interim response carried Content-Length or Transfer-Encoding
+    bool bytesAfter = false;     // bytes followed the final response
+    int major = 0;               // HTTP version of the final response
     int minor = 0;
     bool looseChunkEnd = false;  // chunk data not followed by CR LF
     bool done = false;
@@ -232,12 +232,12 @@ bool HasBareCr(std::string_view bytes) {
     return false;
 }
 
-// Whether a chunk-size line of the final answer's chunked body starts with something other than
+// Whether a chunk-size line of the final response's chunked body starts with something other than
 // a hexadecimal digit ("\xCC0"), or has a byte other than a blank, ";" or the line end after its
 // digits; the chunks are walked as the sizes say, so data lines are never taken for size lines.
 bool HasStrayChunkSizeByte(std::string_view bytes) {
     std::size_t start = 0, headerEnd = 0;
-    for (;;) {  // past interim 1xx answers
+    for (;;) {  // past interim 1xx responses
         headerEnd = bytes.find("\r\n\r\n", start);
         if (headerEnd == std::string_view::npos) return false;
         if (bytes.size() < start + 10 || bytes[start + 9] != '1') break;
@@ -279,7 +279,7 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     if (theirs.looseChunkEnd) skip.all = true;
 
     // A chunk-size line is hexadecimal digits, then blanks or ";" extensions; we refuse any other
-    // byte before or after the digits (and then drop a failed answer's connection), http_parser
+    // byte before or after the digits (and then drop a failed response's connection), http_parser
     // skips some of them.
     if (Has(theirs, "Transfer-Encoding") && HasStrayChunkSizeByte(bytes)) skip.all = true;
     if (Has(theirs, "Transfer-Encoding")) {
@@ -294,14 +294,14 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     }
 
     // A header is Transfer-Encoding by its whole name. http_parser takes any name that starts
-    // with it ("Transfer-Encodings") for one, and then reads even a 204 answer to the close.
+    // with it ("Transfer-Encodings") for one, and then reads even a 204 response to the close.
     for (const auto& [name, value] : theirs.headers) {
         if (name.size() > 17 && EqualsNoCase(std::string_view(name).substr(0, 17), "Transfer-Encoding")) skip.all = true;
     }
 
-    // 1xx, 204 and 304 answers never have a body, whatever their headers say (RFC 9112 section
+    // 1xx, 204 and 304 responses never have a body, whatever their headers say (RFC 9112 section
     // 6.3); http_parser reads one by Content-Length or chunked framing. After such an interim
-    // answer the two read different bytes as the final one.
+    // response the two read different bytes as the final one.
     if (theirs.framedInterim) skip.all = true;
     if ((status == 204 || status == 304) && (Has(theirs, "Content-Length") || Has(theirs, "Transfer-Encoding"))) {
         skip.body = skip.keepAlive = true;
@@ -315,7 +315,7 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     }
 
     // Chunked, once, is the only transfer coding we read: any other list of codings fails the
-    // answer before its body is read, so a failed answer still tells its status line, but its
+    // response before its body is read, so a failed response still tells its status line, but its
     // connection is dropped. http_parser reads such a body as chunked when a line of codings
     // ends in it, and may keep the connection.
     std::vector<std::string_view> codings;
@@ -324,7 +324,7 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     }
     if (!codings.empty() && (codings.size() != 1 || !EqualsNoCase(codings.front(), "chunked"))) skip.keepAlive = true;
 
-    // "Connection: close" wins over "keep-alive" in the same answer; http_parser keeps an
+    // "Connection: close" wins over "keep-alive" in the same response; http_parser keeps an
     // HTTP/1.0 connection that carries both.
     const bool close = HasElement(theirs, "Connection", "close") || HasElement(theirs, "Proxy-Connection", "close");
     const bool keep = HasElement(theirs, "Connection", "keep-alive") || HasElement(theirs, "Proxy-Connection", "keep-alive");
@@ -338,24 +338,24 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
         }
     }
 
-    // A transfer coding in an answer that is not HTTP/1.1 makes its framing suspect (RFC 9112
+    // A transfer coding in a response that is not HTTP/1.1 makes its framing suspect (RFC 9112
     // section 6.1): read as chunked, but the connection is never reused.
     const bool http11 = theirs.major == 1 && theirs.minor >= 1;
     if (Has(theirs, "Transfer-Encoding") && !http11) skip.keepAlive = true;
 
-    // Only HTTP/1 from 1.1 on keeps the connection without saying so; an answer of another major
+    // Only HTTP/1 from 1.1 on keeps the connection without saying so; a response of another major
     // version keeps it as HTTP/1.0 does. http_parser takes any version with a minor number above
     // 0 for 1.1 ("HTTP/2.1").
     if (theirs.major != 1 && theirs.minor > 0) skip.keepAlive = true;
 
-    // Bytes after the answer that came with it: the server sent more than was asked for, so the
-    // connection is not reused. http_parser leaves them for the next answer.
+    // Bytes after the response that came with it: the server sent more than was asked for, so the
+    // connection is not reused. http_parser leaves them for the next response.
     if (theirs.bytesAfter) skip.keepAlive = true;
     return skip;
 }
 
 [[noreturn]] void Disagree(const char* what, const Reading& ours, const Reading& theirs) {
-    std::fprintf(stderr, "answer readings disagree on %s: ours status %d keep %d body %zu, http_parser status %d keep %d body %zu\n",
+    std::fprintf(stderr, "response readings disagree on %s: ours status %d keep %d body %zu, http_parser status %d keep %d body %zu\n",
                  what, ours.status, ours.keepAlive, ours.body ? ours.body->size() : 0, theirs.status, theirs.keepAlive,
                  theirs.body ? theirs.body->size() : 0);
     std::abort();

@@ -1,4 +1,4 @@
-#include "web/Answer.h"
+#include "web/Response.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@
 namespace vel::web {
 namespace {
 
-// Signals inside the reader; mapped to user-visible errors by ReceiveAnswer, never leaving it.
+// Signals inside the reader; mapped to user-visible errors by ReceiveResponse, never leaving it.
 struct PeerClosed {};
 struct WaitExpired {};
 struct DrainCapReached {};
@@ -27,7 +27,7 @@ std::string CapText(std::string_view what, std::size_t cap) {
     return std::string(what) + " exceeds the limit of " + std::to_string(cap) + " bytes.";
 }
 
-std::string BodyCapText(const AnswerLimits& limits) {
+std::string BodyCapText(const ResponseLimits& limits) {
     return limits.bodyCapText.empty() ? CapText("The body of the answer", limits.bodyCap) : limits.bodyCapText;
 }
 
@@ -56,7 +56,7 @@ private:
     std::size_t left_;
 };
 
-// Buffered reading of one answer from a source.
+// Buffered reading of one response from a source.
 class Input {
 public:
     // The buffer starts at the size of a line block and grows only for a long body.
@@ -240,11 +240,11 @@ struct BodyPlan {
     std::uint64_t length = 0;
 };
 
-BodyPlan PlanBody(const AnswerHead& head) {
+BodyPlan PlanBody(const ResponseHead& head) {
     if ((head.status >= 100 && head.status < 200) || head.status == 204 || head.status == 304) {
         return {};
     }
-    // The request sends no TE, so chunked is the only coding an answer may use, and once: the
+    // The request sends no TE, so chunked is the only coding a response may use, and once: the
     // bytes under any other coding are not the body, and a download would store them as if they
     // were. A Transfer-Encoding that lists no coding at all frames nothing.
     if (const auto codings = head.ListElements("Transfer-Encoding"); !codings.empty()) {
@@ -298,7 +298,7 @@ void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const BodyEvents& eve
     }
 }
 
-AnswerHead ParseStatusLine(std::string line) {
+ResponseHead ParseStatusLine(std::string line) {
     // "HTTP/<digit>.<digit> <3 digits>[ <reason>]", the code from 100 to 599
     const std::string_view text = line;
     const bool ok = text.size() >= 12 && text.starts_with("HTTP/") && IsAsciiDigit(text[5]) && text[6] == '.' &&
@@ -315,7 +315,7 @@ AnswerHead ParseStatusLine(std::string line) {
         if (text.size() > kShown) message += "...";
         throw Error(message);
     }
-    AnswerHead head;
+    ResponseHead head;
     head.versionMajor = text[5] - '0';
     head.versionMinor = text[7] - '0';
     head.status = (text[9] - '0') * 100 + (text[10] - '0') * 10 + (text[11] - '0');
@@ -323,14 +323,14 @@ AnswerHead ParseStatusLine(std::string line) {
     return head;
 }
 
-AnswerHead ReadHead(Input& in, std::size_t cap) {
+ResponseHead ReadHead(Input& in, std::size_t cap) {
     HeaderBudget budget(cap);
     for (;;) {
         std::string line;
         do {
             line = in.ReadLine(budget);
         } while (line.empty());
-        AnswerHead head = ParseStatusLine(std::move(line));
+        ResponseHead head = ParseStatusLine(std::move(line));
         for (;;) {
             line = in.ReadLine(budget);
             if (line.empty()) break;
@@ -352,7 +352,7 @@ AnswerHead ReadHead(Input& in, std::size_t cap) {
     }
 }
 
-void StoreCookies(const AnswerHead& head, CookieJar& cookies, const RequestOrigin& origin) {
+void StoreCookies(const ResponseHead& head, CookieJar& cookies, const RequestOrigin& origin) {
     const CookieTime now = CookieNow();
     for (const auto& [name, value] : head.headers) {
         if (EqualsNoCase(name, "Set-Cookie")) cookies.StoreSetCookie(value, origin.host, origin.path, now);
@@ -360,18 +360,18 @@ void StoreCookies(const AnswerHead& head, CookieJar& cookies, const RequestOrigi
     }
 }
 
-// HTTP/1.1 or a later HTTP/1 minor version. An answer of another major version on an HTTP/1.1
+// HTTP/1.1 or a later HTTP/1 minor version. A response of another major version on an HTTP/1.1
 // connection keeps it only when it says so, as HTTP/1.0 does.
-bool IsHttp11(const AnswerHead& head) { return head.versionMajor == 1 && head.versionMinor >= 1; }
+bool IsHttp11(const ResponseHead& head) { return head.versionMajor == 1 && head.versionMinor >= 1; }
 
 // Framing that the two ends may read differently: a transfer coding beside a length, or in an
-// HTTP/1.0 answer. The body is read as the coding says, but the connection is never reused,
-// since whatever follows may belong to this answer.
-bool FramingIsSuspect(const AnswerHead& head) {
+// HTTP/1.0 response. The body is read as the coding says, but the connection is never reused,
+// since whatever follows may belong to this response.
+bool FramingIsSuspect(const ResponseHead& head) {
     return head.Find("Transfer-Encoding") != nullptr && (head.Find("Content-Length") != nullptr || !IsHttp11(head));
 }
 
-bool KeepsConnection(const AnswerHead& head) {
+bool KeepsConnection(const ResponseHead& head) {
     if (head.HasToken("Connection", "close") || head.HasToken("Proxy-Connection", "close")) return false;
     if (FramingIsSuspect(head)) return false;
     return IsHttp11(head) || head.HasToken("Connection", "keep-alive") || head.HasToken("Proxy-Connection", "keep-alive");
@@ -379,14 +379,14 @@ bool KeepsConnection(const AnswerHead& head) {
 
 }  // namespace
 
-const std::string* AnswerHead::Find(std::string_view name) const {
+const std::string* ResponseHead::Find(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (EqualsNoCase(key, name)) return &value;
     }
     return nullptr;
 }
 
-std::vector<std::string_view> AnswerHead::FindAll(std::string_view name) const {
+std::vector<std::string_view> ResponseHead::FindAll(std::string_view name) const {
     std::vector<std::string_view> values;
     for (const auto& [key, value] : headers) {
         if (EqualsNoCase(key, name)) values.emplace_back(value);
@@ -394,7 +394,7 @@ std::vector<std::string_view> AnswerHead::FindAll(std::string_view name) const {
     return values;
 }
 
-std::vector<std::string_view> AnswerHead::ListElements(std::string_view name) const {
+std::vector<std::string_view> ResponseHead::ListElements(std::string_view name) const {
     std::vector<std::string_view> elements;
     for (const std::string_view value : FindAll(name)) {
         std::size_t start = 0;
@@ -410,17 +410,17 @@ std::vector<std::string_view> AnswerHead::ListElements(std::string_view name) co
     return elements;
 }
 
-bool AnswerHead::HasToken(std::string_view name, std::string_view token) const {
+bool ResponseHead::HasToken(std::string_view name, std::string_view token) const {
     const auto elements = ListElements(name);
     return std::any_of(elements.begin(), elements.end(), [&](std::string_view e) { return EqualsNoCase(e, token); });
 }
 
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable,
                   const HeadCheck& checkHead) {
     reusable = false;
     Input in(source, limits.idleMs);
-    AnswerHead head;
+    ResponseHead head;
     try {
         head = ReadHead(in, limits.headerCap);
     } catch (const PeerClosed&) {
@@ -450,7 +450,7 @@ int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEven
         return head.status;
     }
 
-    // A failed answer: its body is read only to keep the connection usable; the status line is
+    // A failed response: its body is read only to keep the connection usable; the status line is
     // the news. A body that breaks off, is malformed, too long or in a transfer coding we do not
     // read just ends the reading (and the connection); only a stalled one changes the error.
     in.SetWait(limits.failedBodyMs);
@@ -470,11 +470,11 @@ int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEven
     throw Error(PeerTextToUtf8(head.statusLine));
 }
 
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
                   bool& reusable) {
     VectorWriter writer(body);
-    return ReceiveAnswer(source, limits, events, cookies, origin, writer, reusable);
+    return ReceiveResponse(source, limits, events, cookies, origin, writer, reusable);
 }
 
 }  // namespace vel::web

@@ -1,4 +1,4 @@
-// The login check's helpers: proxy fields, login URL, verdict.
+// The login request's helpers: proxy fields, login URL, verdict.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "system/Error.h"
 #include "web/Hosts.h"
-#include "web/Login.h"
+#include "web/LoginRequest.h"
 #include "web/Request.h"
 
 namespace vel::web {
@@ -45,10 +45,10 @@ TEST(LoginUrl, CodeAndPasswordArriveWhole) {
 }
 
 TEST(LoginVerdict, OnlyExactlyOneIsAccepted) {
-    EXPECT_EQ(JudgeLoginAnswer("1"), LoginVerdict::Accepted);
-    EXPECT_EQ(JudgeLoginAnswer(""), LoginVerdict::NoAnswer);
+    EXPECT_EQ(JudgeLoginResponse("1"), LoginVerdict::Accepted);
+    EXPECT_EQ(JudgeLoginResponse(""), LoginVerdict::NoResponse);
     for (const std::string& body : std::vector<std::string>{"1\r\n", "1\n", " 1", "01", "0", "11", "true", std::string("1\0", 2)}) {
-        EXPECT_EQ(JudgeLoginAnswer(body), LoginVerdict::Rejected) << body;
+        EXPECT_EQ(JudgeLoginResponse(body), LoginVerdict::Rejected) << body;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "web/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -53,7 +53,7 @@ bool Readable(SOCKET s, int ms) {
 LoopbackPeer::Script& LoopbackPeer::Script::Trickle(const std::string& bytes, std::size_t piece, int ms) {
     for (std::size_t i = 0; i < bytes.size(); i += piece) {
         if (i > 0) Wait(ms);
-        Answer(bytes.substr(i, piece));
+        Respond(bytes.substr(i, piece));
     }
     return *this;
 }

@@ -1,4 +1,4 @@
-#include "web/Login.h"
+#include "web/LoginRequest.h"
 
 #include "web/Hosts.h"
 #include "web/ProxyPort.h"
@@ -23,9 +23,9 @@ std::string BuildLoginUrl(std::string_view host, std::string_view code, std::str
            PercentEncode(Utf8ToCp1251(code)) + "&pass=" + PercentEncode(Utf8ToCp1251(password));
 }
 
-LoginVerdict JudgeLoginAnswer(std::string_view body) {
+LoginVerdict JudgeLoginResponse(std::string_view body) {
     if (body == "1") return LoginVerdict::Accepted;
-    if (body.empty()) return LoginVerdict::NoAnswer;
+    if (body.empty()) return LoginVerdict::NoResponse;
     return LoginVerdict::Rejected;
 }
 

@@ -1,9 +1,9 @@
-// libFuzzer target of the answer side: status line, headers, body framing, cookies, the work
+// libFuzzer target of the response side: status line, headers, body framing, cookies, the work
 // events, and the small text helpers that see peer bytes.
 //
 // Input: byte 0 chooses how the bytes arrive (bits 0-5: piece size, 0 for all at once; bit 6:
 // a stalled wait after piece number byte 1; bit 7: small caps), byte 1 the stall position, the
-// rest is what the peer sends. Up to three answers are read while the connection stays usable.
+// rest is what the peer sends. Up to three responses are read while the connection stays usable.
 // Besides crashes and sanitizer reports, broken invariants abort: body events out of order,
 // a body larger than its cap, non-UTF-8 message text.
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "system/Error.h"
-#include "web/Answer.h"
+#include "web/Response.h"
 #include "web/Cookies.h"
 #include "web/ProxyPort.h"
 #include "web/Url.h"
@@ -78,10 +78,10 @@ struct EventChecker {
     }
 };
 
-void FuzzAnswers(std::string_view bytes, std::uint8_t mode, std::uint8_t stall) {
+void FuzzResponses(std::string_view bytes, std::uint8_t mode, std::uint8_t stall) {
     const std::size_t piece = mode & 0x3F;
     const std::optional<std::size_t> stallAt = (mode & 0x40) ? std::optional<std::size_t>(stall) : std::nullopt;
-    AnswerLimits limits;
+    ResponseLimits limits;
     if (mode & 0x80) {
         limits.headerCap = 4096;
         limits.bodyCap = 1024;
@@ -91,11 +91,11 @@ void FuzzAnswers(std::string_view bytes, std::uint8_t mode, std::uint8_t stall) 
     CookieJar cookies;
     EventChecker checker;
     const BodyEvents events = checker.Events();
-    for (int answer = 0; answer < 3; ++answer) {
+    for (int response = 0; response < 3; ++response) {
         std::vector<std::uint8_t> body;
         bool reusable = false;
         try {
-            ReceiveAnswer(source, limits, events, cookies, {"online.vel-zapis.ru", "/com/online/server.php"}, body,
+            ReceiveResponse(source, limits, events, cookies, {"online.vel-zapis.ru", "/com/online/server.php"}, body,
                           reusable);
             Check(body.size() <= limits.bodyCap);
         } catch (const vel::Error& e) {
@@ -136,7 +136,7 @@ void FuzzText(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-    FuzzAnswers(bytes, data[0], data[1]);
+    FuzzResponses(bytes, data[0], data[1]);
     FuzzText(bytes);
     return 0;
 }

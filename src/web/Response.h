@@ -1,7 +1,7 @@
 #pragma once
-// Reading one HTTP/1.1 answer from a connection: status line and headers, the cookies they
+// Reading one HTTP/1.1 response from a connection: status line and headers, the cookies they
 // set, the body by its framing, the body events, and the errors the user sees. Works on any
-// ByteSource, so the whole answer handling runs the same over a socket, in tests and under the
+// ByteSource, so the whole response handling runs the same over a socket, in tests and under the
 // fuzzer.
 
 #include <cstddef>
@@ -47,18 +47,18 @@ public:
     virtual std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) = 0;
 };
 
-struct AnswerLimits {
+struct ResponseLimits {
     int idleMs = 60000;                    // longest wait for a byte
-    int failedBodyMs = 2000;               // longest wait while a failed answer's body drains
-    std::size_t headerCap = 1u << 20;      // status line and headers, interim answers included
+    int failedBodyMs = 2000;               // longest wait while a failed response's body drains
+    std::size_t headerCap = 1u << 20;      // status line and headers, interim responses included
     // The body caps count a chunked body whole: its data, chunk-size lines, extensions, trailers.
-    std::size_t bodyCap = 256u << 20;      // body of a 2xx answer
-    std::size_t drainCap = 1u << 20;       // body of a failed answer read before giving up on it
+    std::size_t bodyCap = 256u << 20;      // body of a 2xx response
+    std::size_t drainCap = 1u << 20;       // body of a failed response read before giving up on it
     // The error of a body past bodyCap; empty: "The body of the answer exceeds the limit of N bytes."
     std::string bodyCapText;
 };
 
-struct AnswerHead {
+struct ResponseHead {
     std::string statusLine;  // as received, without its line end
     int status = 0;
     int versionMajor = 1;
@@ -74,28 +74,28 @@ struct AnswerHead {
     bool HasToken(std::string_view name, std::string_view token) const;
 };
 
-// Where the request went, for the cookies of the answer.
+// Where the request went, for the cookies of the response.
 struct RequestOrigin {
     std::string_view host;
     std::string_view path;  // without the query
 };
 
-// Sees the final answer's head before its body is read; may raise to leave the body unread.
-using HeadCheck = std::function<void(const AnswerHead& head)>;
+// Sees the final response's head before its body is read; may raise to leave the body unread.
+using HeadCheck = std::function<void(const ResponseHead& head)>;
 
-// Reads one answer. Interim 1xx answers are skipped. The cookies it sets go into `cookies`;
+// Reads one response. Interim 1xx responses are skipped. The cookies it sets go into `cookies`;
 // then `checkHead`, when given, sees the head.
-// A 2xx answer without Location hands its body to `body` as it arrives and returns its status
-// code. Any other answer has its body read and dropped (each wait limits.failedBodyMs), then
+// A 2xx response without Location hands its body to `body` as it arrives and returns its status
+// code. Any other response has its body read and dropped (each wait limits.failedBodyMs), then
 // raises vel::Error with the status line. `reusable` tells afterwards, also after an error,
 // whether the connection may carry the next request. Errors: kConnectionClosedText,
 // kReadTimeoutText, kMaxLineText, the Windows Sockets time-out text, cap and framing errors with
 // their own texts, and whatever the source raises.
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable,
                   const HeadCheck& checkHead = {});
 // The same with the body kept in `body` (cleared first).
-int ReceiveAnswer(ByteSource& source, const AnswerLimits& limits, const BodyEvents& events,
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
                   bool& reusable);
 

@@ -26,7 +26,7 @@ public:
     class Script {
     public:
         Script& Request() { steps.emplace_back(Expect{}); return *this; }
-        Script& Answer(std::string bytes) { steps.emplace_back(Send{std::move(bytes)}); return *this; }
+        Script& Respond(std::string bytes) { steps.emplace_back(Send{std::move(bytes)}); return *this; }
         // Sends `bytes` in pieces of `piece` bytes with `ms` between them.
         Script& Trickle(const std::string& bytes, std::size_t piece, int ms);
         Script& Wait(int ms) { steps.emplace_back(Pause{ms}); return *this; }
@@ -69,7 +69,7 @@ private:
 std::uint16_t ClosedPort();
 
 // A listener that never accepts, its backlog filled by connections of its own: further
-// connection attempts get no answer at all.
+// connection attempts get no response at all.
 class SilentListener {
 public:
     SilentListener();

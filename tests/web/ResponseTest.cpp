@@ -1,4 +1,4 @@
-// Answer handling over a scripted byte source: bodies, failures, connection reuse, body events.
+// Response handling over a scripted byte source: bodies, failures, connection reuse, body events.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "system/Error.h"
-#include "web/Answer.h"
+#include "web/Response.h"
 #include "web/ScriptedSource.h"
 
 namespace vel::web {
@@ -21,7 +21,7 @@ using ::testing::ElementsAreArray;
 
 struct Outcome {
     std::string body;
-    std::string error;  // empty when the answer was accepted
+    std::string error;  // empty when the response was accepted
     bool reusable = false;
     std::vector<std::string> events;
 };
@@ -34,12 +34,12 @@ BodyEvents Recorder(std::vector<std::string>& log) {
     return events;
 }
 
-Outcome Receive(ScriptedSource& source, const AnswerLimits& limits = {}, CookieJar* jar = nullptr) {
+Outcome Receive(ScriptedSource& source, const ResponseLimits& limits = {}, CookieJar* jar = nullptr) {
     Outcome out;
     CookieJar localJar;
     std::vector<std::uint8_t> body;
     try {
-        ReceiveAnswer(source, limits, Recorder(out.events), jar ? *jar : localJar,
+        ReceiveResponse(source, limits, Recorder(out.events), jar ? *jar : localJar,
                       {"online.vel-zapis.ru", "/com/online/server.php"}, body, out.reusable);
         out.body.assign(body.begin(), body.end());
     } catch (const Error& e) {
@@ -48,7 +48,7 @@ Outcome Receive(ScriptedSource& source, const AnswerLimits& limits = {}, CookieJ
     return out;
 }
 
-Outcome ReceiveBytes(const std::string& bytes, const AnswerLimits& limits = {}) {
+Outcome ReceiveBytes(const std::string& bytes, const ResponseLimits& limits = {}) {
     ScriptedSource source;
     source.Bytes(bytes);
     return Receive(source, limits);
@@ -56,10 +56,10 @@ Outcome ReceiveBytes(const std::string& bytes, const AnswerLimits& limits = {}) 
 
 const std::string kOkHead = "HTTP/1.1 200 OK\r\n";
 
-TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
+TEST(ResponseBody, AcceptedResponsesGiveTheirBodyByteForByte) {
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string body;
         bool reusable;
     };
@@ -108,37 +108,37 @@ TEST(AnswerBody, AcceptedAnswersGiveTheirBodyByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = ReceiveBytes(c.answer);
+        const Outcome out = ReceiveBytes(c.response);
         EXPECT_EQ(out.error, "");
         EXPECT_EQ(out.body, c.body);
         EXPECT_EQ(out.reusable, c.reusable);
     }
 }
 
-TEST(AnswerBody, AcceptedAnswerTellsItsStatus) {
+TEST(ResponseBody, AcceptedResponseTellsItsStatus) {
     const std::pair<std::string, int> cases[] = {
         {kOkHead + "Content-Length: 0\r\n\r\n", 200},
         {"HTTP/1.1 204 No Content\r\n\r\n", 204},
         {"HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.0 299 Odd\r\nContent-Length: 0\r\n\r\n", 299},
     };
-    for (const auto& [answer, status] : cases) {
-        SCOPED_TRACE(answer);
+    for (const auto& [response, status] : cases) {
+        SCOPED_TRACE(response);
         ScriptedSource source;
-        source.Bytes(answer);
+        source.Bytes(response);
         CookieJar jar;
         std::vector<std::uint8_t> body;
         bool reusable = false;
-        EXPECT_EQ(ReceiveAnswer(source, {}, {}, jar, {"online.vel-zapis.ru", "/"}, body, reusable), status);
+        EXPECT_EQ(ReceiveResponse(source, {}, {}, jar, {"online.vel-zapis.ru", "/"}, body, reusable), status);
     }
 }
 
-TEST(AnswerBody, PiecesOfAnyLengthGiveTheSameBody) {
-    const std::string answer = kOkHead + "Set-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
+TEST(ResponseBody, PiecesOfAnyLengthGiveTheSameBody) {
+    const std::string response = kOkHead + "Set-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
                                "5\r\nhello\r\n1;ext\r\n \r\n5\r\nworld\r\n0\r\n\r\n";
     for (std::size_t piece = 1; piece <= 7; ++piece) {
         SCOPED_TRACE(piece);
         ScriptedSource source;
-        for (std::size_t i = 0; i < answer.size(); i += piece) source.Bytes(answer.substr(i, piece));
+        for (std::size_t i = 0; i < response.size(); i += piece) source.Bytes(response.substr(i, piece));
         const Outcome out = Receive(source);
         EXPECT_EQ(out.error, "");
         EXPECT_EQ(out.body, "hello world");
@@ -146,10 +146,10 @@ TEST(AnswerBody, PiecesOfAnyLengthGiveTheSameBody) {
     }
 }
 
-TEST(AnswerFailure, RefusedAnswersRaiseTheirStatusLine) {
+TEST(ResponseFailure, RefusedResponsesRaiseTheirStatusLine) {
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string error;
         bool reusable;
     };
@@ -184,18 +184,18 @@ TEST(AnswerFailure, RefusedAnswersRaiseTheirStatusLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = ReceiveBytes(c.answer);
+        const Outcome out = ReceiveBytes(c.response);
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.reusable, c.reusable);
         EXPECT_EQ(out.body, "");
     }
 }
 
-TEST(AnswerFailure, BrokenAnswersRaiseTheirOwnText) {
+TEST(ResponseFailure, BrokenResponsesRaiseTheirOwnText) {
     const std::string longLine(kMaxLineLength + 1, 'x');
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string error;
     };
     const std::vector<Case> cases = {
@@ -227,13 +227,13 @@ TEST(AnswerFailure, BrokenAnswersRaiseTheirOwnText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = ReceiveBytes(c.answer);
+        const Outcome out = ReceiveBytes(c.response);
         EXPECT_EQ(out.error, c.error);
         EXPECT_FALSE(out.reusable);
     }
 }
 
-// What a download's file would be given: every call, also of an answer that fails later.
+// What a download's file would be given: every call, also of a response that fails later.
 class RecordingWriter : public BodyWriter {
 public:
     void Expect(std::uint64_t length) override { calls.push_back("expect " + std::to_string(length)); }
@@ -243,14 +243,14 @@ public:
     std::vector<std::string> calls;
 };
 
-TEST(AnswerFailure, TransferCodingsOtherThanOneChunkedAreRefused) {
+TEST(ResponseFailure, TransferCodingsOtherThanOneChunkedAreRefused) {
     // Bytes under a coding we cannot undo are not the body: nothing of them may reach the writer.
-    // A failed answer stays news of its status line; either way the connection is dropped.
+    // A failed response stays news of its status line; either way the connection is dropped.
     const std::string unsupported = "Unsupported Transfer-Encoding in the answer.";
     const std::string chunkedBody = "\r\n2\r\nok\r\n0\r\n\r\n";
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string error;
     };
     const std::vector<Case> cases = {
@@ -267,20 +267,20 @@ TEST(AnswerFailure, TransferCodingsOtherThanOneChunkedAreRefused) {
         {"coding with a parameter", kOkHead + "Transfer-Encoding: chunked;q=1\r\n" + chunkedBody, unsupported},
         {"a length does not stand in", kOkHead + "Content-Length: 2\r\nTransfer-Encoding: gzip\r\n\r\nzz", unsupported},
         {"http/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: deflate, chunked\r\n" + chunkedBody, unsupported},
-        {"failed answer", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: gzip, chunked\r\n" + chunkedBody,
+        {"failed response", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: gzip, chunked\r\n" + chunkedBody,
          "HTTP/1.1 404 Not Found"},
         {"redirect", "HTTP/1.1 302 Found\r\nLocation: /\r\nTransfer-Encoding: gzip\r\n\r\nzz", "HTTP/1.1 302 Found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedSource source;
-        source.Bytes(c.answer);
+        source.Bytes(c.response);
         CookieJar jar;
         RecordingWriter writer;
         bool reusable = true;
         std::string error;
         try {
-            ReceiveAnswer(source, {}, {}, jar, {"online.vel-zapis.ru", "/"}, writer, reusable);
+            ReceiveResponse(source, {}, {}, jar, {"online.vel-zapis.ru", "/"}, writer, reusable);
         } catch (const Error& e) {
             error = e.Message();
         }
@@ -290,22 +290,22 @@ TEST(AnswerFailure, TransferCodingsOtherThanOneChunkedAreRefused) {
     }
 }
 
-TEST(AnswerFailure, LinesUpToTheLimitAreAccepted) {
+TEST(ResponseFailure, LinesUpToTheLimitAreAccepted) {
     const std::string value(kMaxLineLength - 3, 'v');  // "X: " + value is exactly the limit
     const Outcome out = ReceiveBytes(kOkHead + "X: " + value + "\r\nContent-Length: 1\r\n\r\n1");
     EXPECT_EQ(out.error, "");
     EXPECT_EQ(out.body, "1");
 }
 
-TEST(AnswerLimits, HeaderSectionIsCapped) {
-    AnswerLimits limits;
+TEST(ResponseLimits, HeaderSectionIsCapped) {
+    ResponseLimits limits;
     limits.headerCap = 2000;
     std::string many = kOkHead;
     for (int i = 0; i < 100; ++i) many += "X-Filler: 0123456789\r\n";
     EXPECT_EQ(ReceiveBytes(many + "\r\n", limits).error,
               "The header section of the answer exceeds the limit of 2000 bytes.");
 
-    // Interim answers count as well: an endless stream of them must end.
+    // Interim responses count as well: an endless stream of them must end.
     std::string interim;
     for (int i = 0; i < 200; ++i) interim += "HTTP/1.1 100 Continue\r\n\r\n";
     EXPECT_EQ(ReceiveBytes(interim, limits).error, "The header section of the answer exceeds the limit of 2000 bytes.");
@@ -317,12 +317,12 @@ TEST(AnswerLimits, HeaderSectionIsCapped) {
     EXPECT_EQ(Receive(source, limits).error, "The header section of the answer exceeds the limit of 2000 bytes.");
 }
 
-TEST(AnswerLimits, BodyOfAnAcceptedAnswerIsCapped) {
-    AnswerLimits limits;
+TEST(ResponseLimits, BodyOfAnAcceptedResponseIsCapped) {
+    ResponseLimits limits;
     limits.bodyCap = 10;
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string error;
     };
     const std::string tooLarge = "The body of the answer exceeds the limit of 10 bytes.";
@@ -335,14 +335,14 @@ TEST(AnswerLimits, BodyOfAnAcceptedAnswerIsCapped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReceiveBytes(c.answer, limits).error, c.error);
+        EXPECT_EQ(ReceiveBytes(c.response, limits).error, c.error);
     }
 }
 
-TEST(AnswerLimits, ChunkedFramingCountsAgainstTheBodyCap) {
+TEST(ResponseLimits, ChunkedFramingCountsAgainstTheBodyCap) {
     // Every byte of a chunked body counts: chunk-size lines with their extensions, the line ends
     // and the trailers, not only the data.
-    AnswerLimits limits;
+    ResponseLimits limits;
     limits.bodyCap = 64;
     limits.drainCap = 64;
     const std::string chunked = kOkHead + "Transfer-Encoding: chunked\r\n\r\n";
@@ -352,7 +352,7 @@ TEST(AnswerLimits, ChunkedFramingCountsAgainstTheBodyCap) {
     const std::string fits = "32\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n";
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::string error;
         bool reusable;
     };
@@ -369,20 +369,20 @@ TEST(AnswerLimits, ChunkedFramingCountsAgainstTheBodyCap) {
          }() + "0\r\n\r\n", tooLarge, false},
         {"extension on the last chunk", chunked + "0;" + std::string(100, 'e') + "\r\n\r\n", tooLarge, false},
         {"trailers", chunked + "2\r\nok\r\n0\r\nX-Trailer: " + std::string(60, 't') + "\r\n\r\n", tooLarge, false},
-        {"failed answer: drained within the cap", failed + fits, "HTTP/1.1 404 Not Found", true},
-        {"failed answer: long extension ends the draining",
+        {"failed response: drained within the cap", failed + fits, "HTTP/1.1 404 Not Found", true},
+        {"failed response: long extension ends the draining",
          failed + "1;" + std::string(16000, 'e') + "\r\nx\r\n0\r\n\r\n", "HTTP/1.1 404 Not Found", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = ReceiveBytes(c.answer, limits);
+        const Outcome out = ReceiveBytes(c.response, limits);
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.reusable, c.reusable);
     }
 }
 
-TEST(AnswerLimits, FailedBodyIsDrainedOnlyUpToItsCap) {
-    AnswerLimits limits;
+TEST(ResponseLimits, FailedBodyIsDrainedOnlyUpToItsCap) {
+    ResponseLimits limits;
     limits.drainCap = 100;
     ScriptedSource source;
     source.Bytes("HTTP/1.1 404 Not Found\r\nContent-Length: 5000000000\r\n\r\n").Bytes(std::string(100000, 'x'));
@@ -396,8 +396,8 @@ TEST(AnswerLimits, FailedBodyIsDrainedOnlyUpToItsCap) {
     EXPECT_EQ(out.events.back(), "end");
 }
 
-TEST(AnswerWaits, StallsEndWithTheirOwnText) {
-    AnswerLimits limits;
+TEST(ResponseWaits, StallsEndWithTheirOwnText) {
+    ResponseLimits limits;
     limits.idleMs = 60000;
     limits.failedBodyMs = 2000;
     const std::string timedOut = "Socket Error # 10060\r\nConnection timed out.";
@@ -430,7 +430,7 @@ TEST(AnswerWaits, StallsEndWithTheirOwnText) {
     }
 }
 
-TEST(AnswerWaits, NetworkFailuresPassThrough) {
+TEST(ResponseWaits, NetworkFailuresPassThrough) {
     ScriptedSource source;
     source.Bytes(kOkHead + "Content-Length: 5\r\n\r\n12").Failure("Socket Error # 10054\r\nConnection reset by peer.");
     const Outcome out = Receive(source);
@@ -438,7 +438,7 @@ TEST(AnswerWaits, NetworkFailuresPassThrough) {
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "end"));
 }
 
-TEST(AnswerCookies, CookiesOfEveryAnswerAreKept) {
+TEST(ResponseCookies, CookiesOfEveryResponseAreKept) {
     CookieJar jar;
     ScriptedSource redirect;
     redirect.Bytes("HTTP/1.1 302 Found\r\nSet-Cookie: session=abc; Path=/\r\nLocation: /\r\nContent-Length: 0\r\n\r\n");
@@ -463,7 +463,7 @@ std::vector<std::string> CountedRead(std::size_t length, std::size_t early) {
     return events;
 }
 
-TEST(AnswerBodyEvents, ThreeMegabytesWithContentLength) {
+TEST(ResponseBodyEvents, ThreeMegabytesWithContentLength) {
     constexpr std::size_t kLength = 3u << 20;
     ScriptedSource source;
     // 1000 body bytes come with the headers; the rest in pieces of two blocks each.
@@ -477,12 +477,12 @@ TEST(AnswerBodyEvents, ThreeMegabytesWithContentLength) {
     EXPECT_THAT(out.events, ElementsAreArray(CountedRead(kLength, 1000)));
 }
 
-TEST(AnswerBodyEvents, BodyInOnePieceWithTheHeaders) {
+TEST(ResponseBodyEvents, BodyInOnePieceWithTheHeaders) {
     const Outcome out = ReceiveBytes(kOkHead + "Content-Length: 5\r\n\r\nhello");
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 5", "end"));
 }
 
-TEST(AnswerBodyEvents, EachChunkIsARead) {
+TEST(ResponseBodyEvents, EachChunkIsARead) {
     ScriptedSource source;
     source.Bytes(kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\nhe")
         .Bytes("llo\r\n3\r\nabc\r\n")
@@ -492,7 +492,7 @@ TEST(AnswerBodyEvents, EachChunkIsARead) {
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "work 5", "end", "begin 3", "work 3", "end"));
 }
 
-TEST(AnswerBodyEvents, ReadToCloseAnnouncesZero) {
+TEST(ResponseBodyEvents, ReadToCloseAnnouncesZero) {
     ScriptedSource source;
     source.Bytes(kOkHead + "\r\nfirst").Bytes(std::string(40000, 'x'));
     const Outcome out = Receive(source);
@@ -500,21 +500,21 @@ TEST(AnswerBodyEvents, ReadToCloseAnnouncesZero) {
     EXPECT_THAT(out.events, ElementsAre("begin 0", "work 5", "work 32773", "work 40005", "end"));
 }
 
-TEST(AnswerBodyEvents, WhatFiresForEmptyAndFailedBodies) {
+TEST(ResponseBodyEvents, WhatFiresForEmptyAndFailedBodies) {
     struct Case {
         const char* name;
-        std::string answer;
+        std::string response;
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
         {"204 has no body to read", "HTTP/1.1 204 No Content\r\n\r\n", {}},
         {"length 0 is an empty read", kOkHead + "Content-Length: 0\r\n\r\n", {"begin 0", "end"}},
-        {"failed answer's body", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc", {"begin 3", "work 3", "end"}},
+        {"failed response's body", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc", {"begin 3", "work 3", "end"}},
         {"body cut off", kOkHead + "Content-Length: 9\r\n\r\nabc", {"begin 9", "work 3", "end"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THAT(ReceiveBytes(c.answer).events, ElementsAreArray(c.events));
+        EXPECT_THAT(ReceiveBytes(c.response).events, ElementsAreArray(c.events));
     }
 }
 

@@ -1,0 +1,30 @@
+#include "install/StoredAnswers.h"
+
+#include "install/InstallFolder.h"
+#include "install/Login.h"
+
+namespace vel {
+
+void StoreClientCode(Settings& settings, const LoginAnswers& answers) {
+    settings.Write(setting::kClientCode, answers.clientCode);
+    settings.Write(setting::kPassword, answers.password);
+}
+
+void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers) {
+    settings.Write(setting::kProxyAddress, answers.proxyAddress);
+    settings.Write(setting::kProxyLogin, answers.proxyLogin);
+    settings.Write(setting::kProxyPassword, answers.proxyPassword);
+    settings.Write(setting::kProxyPort, answers.proxyPort);
+}
+
+void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder) {
+    settings.Write(setting::kInstallFolder, installFolder);
+    settings.Write(setting::kFrontDeskFolder, frontDeskFolder);
+}
+
+std::wstring StoredInstallFolder(const Settings& settings) {
+    const std::wstring stored = settings.Read(setting::kInstallFolder);
+    return stored.empty() ? kDefaultInstallFolder : stored;
+}
+
+}  // namespace vel

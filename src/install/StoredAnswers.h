@@ -1,0 +1,23 @@
+#pragma once
+// The person's answers kept in the settings: what each front end stores at the point its order
+// of steps says, and what the pages start with on a later run.
+
+#include <string>
+
+#include "settings/Settings.h"
+
+namespace vel {
+
+struct LoginAnswers;
+
+// The client code and password stored ("id", "pass").
+void StoreClientCode(Settings& settings, const LoginAnswers& answers);
+// The proxy answers stored, once a login through them was accepted.
+void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers);
+// The install and front-desk folders stored.
+void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder);
+
+// The install folder that the install page starts with: the stored one, else the default.
+std::wstring StoredInstallFolder(const Settings& settings);
+
+}  // namespace vel

@@ -5,6 +5,7 @@
 #include "system/Clock.h"
 #include "system/Files.h"
 #include "system/Launch.h"
+#include "system/PathText.h"
 #include "system/Services.h"
 
 namespace vel {
@@ -17,21 +18,14 @@ bool ServiceFound(Registry& key, const wchar_t* path) {
     return !key.ReadString(L"DisplayName").empty();
 }
 
-// A drive letter with its backslash ("C:\...") or two backslashes ("\\server\share\...").
-// Anything else would be resolved against the process's current directory, which is
-// wherever the folder chooser was last, and name some other file.
-bool IsAbsolutePath(const std::wstring& path) {
-    const auto isLetter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); };
-    if (path.size() >= 3 && isLetter(path[0]) && path[1] == L':' && path[2] == L'\\') return true;
-    return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\';
-}
-
 // Deletes a stopped service's program file as its key names it: taken exactly as stored, and
-// only when absolute (a quoted path, one with arguments or a relative one deletes nothing).
-// The service's process may still be ending after it reported itself stopped.
+// only when it is a full path (a quoted path, one with arguments or a relative one deletes
+// nothing: a relative one would be resolved against the process's current directory, which is
+// wherever the folder chooser was last, and name some other file). The service's process may
+// still be ending after it reported itself stopped.
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
-    if (!IsAbsolutePath(imagePath)) return;
+    if (!IsFull(FormOf(imagePath))) return;
     RetryFor(5s, 100ms, [&] { return DeleteFileIfPresent(imagePath); }, whileWaiting);
 }
 

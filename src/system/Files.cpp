@@ -45,10 +45,9 @@ void RememberDriveFolder(const std::wstring& folder) {
 // its plain path. The \\?\ form takes a full path exactly as written: a plain full path
 // with such a name is handed to the system in that form, every other path as it is.
 std::wstring SystemPath(const std::wstring& path) {
-    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
-    const bool unc = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' &&
-                     path[2] != L'.' && path[2] != L'\\';
-    if ((!drive && !unc) || path.find(L'/') != std::wstring::npos) return path;
+    const PathForm form = FormOf(path);
+    const bool unc = form == PathForm::OnShare;
+    if ((form != PathForm::OnDrive && !unc) || path.find(L'/') != std::wstring::npos) return path;
     bool needed = false;
     for (size_t start = 0; start < path.size();) {
         const size_t end = std::min(path.find(L'\\', start), path.size());
@@ -241,9 +240,7 @@ std::wstring FullPath(const std::wstring& path) {
 }
 
 bool IsRelativePath(const std::wstring& path) {
-    const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
-    const bool share = path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/');
-    return !drive && !share;
+    return IsRelative(FormOf(WithBackslashes(path)));
 }
 
 std::wstring ProgramPath() {

@@ -14,9 +14,10 @@ bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
     return true;
 }
 
+// A drive's path, or the drive alone ("X:").
 bool IsDriveStart(std::wstring_view rest) {
-    const auto letter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); };
-    return rest.size() >= 2 && letter(rest[0]) && rest[1] == L':' && (rest.size() == 2 || rest[2] == L'\\');
+    const PathForm form = FormOf(rest);
+    return form == PathForm::OnDrive || (form == PathForm::DriveRelative && rest.size() == 2);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <cwctype>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -100,7 +99,7 @@ std::wstring ComparableFolderPath(const std::wstring& folder) {
 }
 
 bool OnDrive(const std::wstring& path) {
-    return path.size() >= 3 && path[0] < 128 && std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    return FormOf(path) == PathForm::OnDrive;
 }
 
 bool HasUnusableName(const std::wstring& path) {

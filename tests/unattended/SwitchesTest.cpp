@@ -120,6 +120,8 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
          {"Программы"}},
         {{"/silent", "/installdir=C:velserver"}, "Ключ /installdir: нужен полный путь", {"C:velserver"}},
         {{"/silent", "/installdir=\\velserver"}, "Ключ /installdir: нужен полный путь", {}},
+        // A device's path is no folder to install into, though it starts as a share's does.
+        {{"/silent", "/installdir=\\\\.\\PhysicalDrive0\\vel"}, "Ключ /installdir: нужен полный путь", {"PhysicalDrive0"}},
         {{"/silent", "/frontdesk=..\\reg"}, "Ключ /frontdesk: нужен полный путь", {"..\\reg"}},
         // What a quoted folder with a final backslash turns into on a Windows command line.
         {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, "Ключ /installdir: в пути есть кавычка",

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
 #include "web/BodyWriter.h"

@@ -8,10 +8,11 @@
 #include "install/ProductFiles.h"
 #include "system/Clock.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/Registry.h"
 #include "system/WideText.h"
-#include "system/PathText.h"
 
 namespace vel {
 namespace {

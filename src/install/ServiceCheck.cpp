@@ -3,7 +3,7 @@
 #include <string>
 
 #include "system/Clock.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
 #include "system/Launch.h"
 #include "system/PathText.h"
 #include "system/Services.h"

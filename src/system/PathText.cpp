@@ -49,4 +49,14 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     return WithFinalBackslash(folder) + std::wstring(name);
 }
 
+std::wstring ParentFolder(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+}
+
+bool IsRelativePath(const std::wstring& path) {
+    return IsRelative(FormOf(WithBackslashes(path)));
+}
+
 }  // namespace vel

@@ -1,6 +1,7 @@
 #pragma once
-// Paths as texts: the form of a path, the plain form of a path the system hands back, and one
-// way to put a name into a folder. No system call, so that they work on any text and are tested as such.
+// Paths as texts: the form of a path, the plain form of a path the system hands back, a path's
+// folder, and one way to put a name into a folder. No system call, so that they work on any text
+// and are tested as such.
 
 #include <string>
 #include <string_view>
@@ -95,6 +96,13 @@ inline PathForm FormOf(std::string_view path) { return path_text::FormOf(path); 
 // `path` with every forward slash turned into a backslash.
 inline std::wstring WithBackslashes(std::wstring_view path) { return path_text::WithBackslashes(path); }
 inline std::string WithBackslashes(std::string_view path) { return path_text::WithBackslashes(path); }
+
+// The folder a path lies in, ending in a backslash ("C:\\a\\" for "C:\\a\\b" and "C:\\a\\b\\"), empty
+// when there is none.
+std::wstring ParentFolder(std::wstring path);
+
+// Whether a path depends on the current folder or drive: not "X:\..." nor "\\server\...".
+bool IsRelativePath(const std::wstring& path);
 
 // `name` inside `folder`, with exactly one backslash between them whether or not the folder
 // ends in one (or several); `name` as it is when the folder is empty.

@@ -14,8 +14,10 @@
 #include "install/Shortcut.h"
 #include "settings/Settings.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/WideText.h"
 #include "unattended/DriverAfterPackage.h"
 

@@ -12,10 +12,12 @@
 #include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/Clock.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/InstallerProducts.h"
 #include "system/Launch.h"
 #include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/WideText.h"
 
 namespace vel::unattended {

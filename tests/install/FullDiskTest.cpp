@@ -15,7 +15,7 @@
 #include "install/Download.h"
 #include "support/Folders.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/WideText.h"
 #include "web/LoopbackPeer.h"
 

@@ -23,7 +23,8 @@
 #include "support/Places.h"
 #include "system/AppendingFile.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/WideText.h"
 
 namespace vel {

@@ -15,7 +15,7 @@
 
 #include "support/MessageOf.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/ReplacingFile.h"
 #include "web/Client.h"
 #include "web/Hosts.h"

@@ -51,12 +51,4 @@ std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& 
     return file;
 }
 
-bool DownloadPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
-                     const std::wstring& installFolder) {
-    const std::unique_ptr<ReplacingFile> file = FetchPackage(client, package, cacheBuster, installFolder);
-    if (!file) return false;
-    file->Commit();
-    return true;
-}
-
 }  // namespace vel

@@ -21,8 +21,8 @@ namespace {
 const std::wstring* const kOurFiles[] = {&kClientProgramFile, &kDriverPackageFile, &kServiceProgramFile, &kSetupCopyFile};
 
 Registry OpenEntry(bool create) {
-    Registry key(KEY_WOW64_32KEY);
-    key.RootKey = HKEY_LOCAL_MACHINE;
+    Registry key(RegistryView::Shared32Bit);
+    key.root = HKEY_LOCAL_MACHINE;
     key.OpenKey(kInstalledProgramsKey, create);
     return key;
 }
@@ -71,8 +71,8 @@ std::wstring RecordedInstallFolder() { return OpenEntry(false).ReadString(L"Inst
 bool InstallationRecorded() { return OpenEntry(false).HasKey(); }
 
 bool ForgetInstallation() {
-    Registry key(KEY_WOW64_32KEY);
-    key.RootKey = HKEY_LOCAL_MACHINE;
+    Registry key(RegistryView::Shared32Bit);
+    key.root = HKEY_LOCAL_MACHINE;
     key.DeleteKey(kInstalledProgramsKey);
     return !OpenEntry(false).HasKey();
 }

@@ -29,7 +29,7 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
 void RecordDriverOutcome(const std::wstring& value) {
     Settings settings;
     settings.Open(false);
-    if (settings.SettingsKey.HasKey()) settings.Write(setting::kDriverInstall, value);
+    if (settings.settingsKey.HasKey()) settings.Write(setting::kDriverInstall, value);
 }
 
 // The installer's lock free and no other copy of ours at work (the package's run among them),

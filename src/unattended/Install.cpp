@@ -51,7 +51,7 @@ Complete CompleteAnswers(const Answers& answers, const Settings& stored) {
     all.login.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
     all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : StoredInstallFolder(stored);
     all.frontDeskFolder = answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
-    if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.LegacySettingsKey.ReadString(setting::kFrontDeskFolder);
+    if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.legacySettingsKey.ReadString(setting::kFrontDeskFolder);
     all.withDriver = answers.withDriver.value_or(true);
     all.login.proxyAddress = Given(answers.proxyAddress);
     all.login.proxyPort = Given(answers.proxyPort);
@@ -123,7 +123,7 @@ void RemoveLaterOrStop(bool removeServices, const std::string& caption, RunLog& 
 // found service ends the run unless the answers ask for it to be removed. Nothing is changed
 // here: removal waits until the new installation is certain.
 FoundServices CheckServices(const Complete& all, RunLog& log) {
-    Registry oldKey(0), currentKey(0);
+    Registry oldKey, currentKey;
     const ServicesFound registered = FindServices(oldKey, currentKey);
     FoundServices found;
     if (!registered.old) {
@@ -184,17 +184,17 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
     } services[] = {{found.old, kOldServiceName, FindOldService, kOldServiceFound},
                     {found.current, kCurrentServiceName, FindCurrentService, kCurrentServiceFound}};
     for (const auto& service : services) {
-        Registry key(0);
+        Registry key;
         if (!service.present || !service.find(key)) continue;
         if (service.find == FindCurrentService && found.currentIsOurs) {
-            if (!StopServiceAndWait(service.name, timeout)) {
+            if (!RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true})) {
                 throw Stop{"service-stop", ExitCode::ServiceFound,
                            "служба VelService не остановилась за " + std::to_string(timeout.count() / 1000) + " с"};
             }
             log.Add("service-stop", "ok", "служба VelService остановлена для обновления");
             continue;
         }
-        RemoveServiceAndWait(key, service.name, timeout);
+        RemoveService(key, service.name, {.stopLimit = timeout, .untilReportedStopped = false});
         if (!WaitUntilServiceGone(service.find, timeout)) {
             throw Stop{"service-remove", ExitCode::ServiceFound, service.caption + ", и удалить её не удалось"};
         }
@@ -388,7 +388,7 @@ ExitCode InstallRun::Run(RunLog& log) {
     try {
         // Nothing is written before the answers are complete and workable.
         settings.Open(false);
-        keyMadeHere = !settings.SettingsKey.HasKey();
+        keyMadeHere = !settings.settingsKey.HasKey();
         const Complete all = CompleteAnswers(answers, settings);
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
@@ -411,7 +411,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         if (keyMadeHere && !answersStored) {
             Settings made;
             made.Open(false);
-            if (made.SettingsKey.HasKey() && made.DeleteAll()) {
+            if (made.settingsKey.HasKey() && made.DeleteAll()) {
                 log.Add("settings", "ok", "раздел HKLM\\Software\\VelServer, созданный проверкой записи, удалён");
             }
         }

@@ -34,12 +34,12 @@ std::wstring InstallFolderOf(const Settings& settings) {
 
 // Stops and deletes "VelService" and waits until it is gone. False when it stays.
 bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
-    Registry key(0);
+    Registry key;
     if (!FindCurrentService(key)) {
         log.Add("service", "ok", "служба VelService не найдена");
         return true;
     }
-    RemoveServiceAndWait(key, kCurrentServiceName, timeout);
+    RemoveService(key, kCurrentServiceName, {.stopLimit = timeout, .untilReportedStopped = false});
     if (!WaitUntilServiceGone(FindCurrentService, timeout)) {
         log.Add("service", "failed", "служба VelService не удалена");
         return false;
@@ -145,7 +145,7 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
     // nothing, rather than that it deleted it.
     Settings found;
     found.Open(false);
-    const bool hadSettings = found.SettingsKey.HasKey();
+    const bool hadSettings = found.settingsKey.HasKey();
     const bool hadEntry = InstallationRecorded();
     Settings settings;
     settings.Open(true);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "install/Download.h"
 #include "web/LoopbackPeer.h"
 #include "system/Error.h"
+#include "system/ReplacingFile.h"
 #include "system/WideText.h"
 
 namespace {
@@ -169,6 +171,12 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     return 0;
 }
 
+// A package fetched beside its target and put in place as the installation's runs do it.
+void FetchAndPlace(vel::web::Client& client, const vel::Package& package, const std::wstring& folder) {
+    const std::unique_ptr<vel::ReplacingFile> file = vel::FetchPackage(client, package, 1, folder);
+    if (file) file->CommitMovingTargetAside();
+}
+
 // The same two packages with a bare client, no window and no body events: the floor that the
 // progress display's cost is measured against.
 int DownloadBare(int port, const std::wstring& folder) {
@@ -180,7 +188,7 @@ int DownloadBare(int port, const std::wstring& folder) {
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
     for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {
-        vel::DownloadPackage(client, *package, 1, folder);
+        FetchAndPlace(client, *package, folder);
     }
     const double seconds = Seconds(start);
     std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB\n", static_cast<unsigned long long>(bytes), seconds,
@@ -198,7 +206,7 @@ int DownloadAfterACut(int port, const std::wstring& folder) {
     client.onBodyStart = [&](std::int32_t total) { bytes = std::uint64_t(total); };
     const auto start = Clock::now();
     try {
-        vel::DownloadPackage(client, vel::kClientProgram, 1, folder);
+        FetchAndPlace(client, vel::kClientProgram, folder);
     } catch (const vel::Error& error) {
         std::printf("failed: %s\n", error.Message().c_str());
         return 1;

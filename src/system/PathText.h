@@ -101,7 +101,8 @@ inline std::string WithBackslashes(std::string_view path) { return path_text::Wi
 // when there is none.
 std::wstring ParentFolder(std::wstring path);
 
-// Whether a path depends on the current folder or drive: not "X:\..." nor "\\server\...".
+// Whether a path depends on the current folder or drive (IsRelative of its form), "/" taken
+// for "\": "velserver", "\velserver", "X:velserver"; not "X:\...", "\\server\..." nor the long form.
 bool IsRelativePath(const std::wstring& path);
 
 // `name` inside `folder`, with exactly one backslash between them whether or not the folder

@@ -117,6 +117,12 @@ void Download(const char* what, vel::web::Client& client, const std::string& ans
 }
 
 
+// A package fetched beside its target and put in place as the installation's runs do it.
+void FetchAndPlace(vel::web::Client& client, const vel::Package& package, const std::wstring& folder) {
+    const std::unique_ptr<vel::ReplacingFile> file = vel::FetchPackage(client, package, 1, folder);
+    if (file) file->CommitMovingTargetAside();
+}
+
 // The wizard on its install page with the progress panel shown, as during a run.
 void ShowProgressPanel(vel::WizardWindow& form) {
     form.ShowForm();
@@ -159,22 +165,24 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     };
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
-    const vel::Package* failed = form.DownloadPackages(1);  // the client and the service program
-    const double seconds = Seconds(start);
-    if (failed) {
-        std::printf("failed: %s\n", vel::Narrow(failed->failureMessage).c_str());
+    // The client and the service program, each announced on the panel as the page does it.
+    try {
+        for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {
+            form.progressStatusLabel->SetText(package->statusText);
+            form.progressPanel->Repaint();
+            FetchAndPlace(form.client, *package, folder);
+            form.progressBar->ShowNow();
+            form.progressPanel->Repaint();
+        }
+    } catch (const vel::Error& error) {
+        std::printf("failed: %s\n", error.Message().c_str());
         return 1;
     }
+    const double seconds = Seconds(start);
     std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB progress %.1f %%\n", static_cast<unsigned long long>(bytes),
                 seconds, double(bytes) / seconds / 1e6, double(PrivateBytes(true) - before) / 1e6,
                 handlerSeconds / seconds * 100);
     return 0;
-}
-
-// A package fetched beside its target and put in place as the installation's runs do it.
-void FetchAndPlace(vel::web::Client& client, const vel::Package& package, const std::wstring& folder) {
-    const std::unique_ptr<vel::ReplacingFile> file = vel::FetchPackage(client, package, 1, folder);
-    if (file) file->CommitMovingTargetAside();
 }
 
 // The same two packages with a bare client, no window and no body events: the floor that the

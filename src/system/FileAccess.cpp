@@ -13,6 +13,7 @@
 #include "system/QuietErrorMode.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -27,7 +28,7 @@ bool ValidUtf8(std::string_view bytes) {
 void RaiseLastError(const std::wstring& path) {
     std::string text = SystemErrorText(GetLastError(), false);
     while (!text.empty() && text.back() == '.') text.pop_back();
-    if (text.empty()) text = "System error";
+    if (text.empty()) text = Text(TextId::SystemErrorUnnamed);
     throw Error(text + ": " + Narrow(path));
 }
 
@@ -79,7 +80,7 @@ std::string ReadTextFile(const std::wstring& path) {
     const Handle closer(file);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) RaiseLastError(path);
-    if (size.QuadPart > kLimit) throw Error("файл больше 1 МБ: " + Narrow(path));
+    if (size.QuadPart > kLimit) throw Error(Text(TextId::TextFileTooLarge, {Narrow(path)}));
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
     if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) RaiseLastError(path);

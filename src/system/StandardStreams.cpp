@@ -4,6 +4,7 @@
 
 #include "system/Error.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 
@@ -35,11 +36,11 @@ std::string ReadStandardInput() {
         if (!ReadFile(input, buffer, sizeof(buffer), &got, nullptr)) {
             const DWORD error = GetLastError();
             if (error == ERROR_BROKEN_PIPE) break;  // the writer closed its end: that is the end
-            throw Error("стандартный ввод не читается: " + SystemErrorText(error, false));
+            throw Error(Text(TextId::StandardInputUnreadable, {SystemErrorText(error, false)}));
         }
         if (got == 0) break;
         text.append(buffer, got);
-        if (text.size() > kLimit) throw Error("на стандартном вводе больше 1 МБ");
+        if (text.size() > kLimit) throw Error(std::string(Text(TextId::StandardInputTooLarge)));
     }
     return text;
 }

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
 #include "web/BodyWriter.h"
@@ -49,14 +49,6 @@ std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& 
     client.Get(PackageUrl(package, cacheBuster), writer);
     if (file->Size() <= kSaveThreshold) return nullptr;
     return file;
-}
-
-bool DownloadPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
-                     const std::wstring& installFolder) {
-    const std::unique_ptr<ReplacingFile> file = FetchPackage(client, package, cacheBuster, installFolder);
-    if (!file) return false;
-    file->Commit();
-    return true;
 }
 
 }  // namespace vel

@@ -18,18 +18,12 @@ std::string NoRoomText(std::uint64_t needed, std::uint64_t free);
 std::uint32_t DrawCacheBuster();
 
 // Fetches `package` with the run's cache buster through `client` (its proxy settings as the
-// login check left them) and saves it under its file name in installFolder when the body is
-// larger than kSaveThreshold. The body streams into a temporary file beside the target, which
-// replaces the target in one step only once the body is whole; a smaller body, a failed
-// request or a failed write leave the target as it was. Raises vel::Error on any failure.
-// True when the package was saved; false when the body was too small to be one.
-// Fetches `package` into its temporary file beside the target without putting it in place:
-// Commit on what is returned replaces the target, dropping it removes the temporary file. Null
-// when the body was too small to be a package. Raises vel::Error on any failure.
+// login check left them) for its file name in installFolder. The body streams into a temporary
+// file beside the target, which is not put in place here: committing what is returned replaces
+// the target in one step, dropping it removes the temporary file. Null when the body is no
+// larger than kSaveThreshold, too small to be a package. Raises vel::Error on any failure; a
+// failed request or write leaves the target as it was.
 std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                                             const std::wstring& installFolder);
-
-bool DownloadPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
-                     const std::wstring& installFolder);
 
 }  // namespace vel

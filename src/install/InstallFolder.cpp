@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/Paths.h"
 #include "system/ProtectedFolder.h"

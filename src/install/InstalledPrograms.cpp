@@ -8,10 +8,11 @@
 #include "install/ProductFiles.h"
 #include "system/Clock.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/Registry.h"
 #include "system/WideText.h"
-#include "system/PathText.h"
 
 namespace vel {
 namespace {
@@ -20,8 +21,8 @@ namespace {
 const std::wstring* const kOurFiles[] = {&kClientProgramFile, &kDriverPackageFile, &kServiceProgramFile, &kSetupCopyFile};
 
 Registry OpenEntry(bool create) {
-    Registry key(KEY_WOW64_32KEY);
-    key.RootKey = HKEY_LOCAL_MACHINE;
+    Registry key(RegistryView::Shared32Bit);
+    key.root = HKEY_LOCAL_MACHINE;
     key.OpenKey(kInstalledProgramsKey, create);
     return key;
 }
@@ -70,8 +71,8 @@ std::wstring RecordedInstallFolder() { return OpenEntry(false).ReadString(L"Inst
 bool InstallationRecorded() { return OpenEntry(false).HasKey(); }
 
 bool ForgetInstallation() {
-    Registry key(KEY_WOW64_32KEY);
-    key.RootKey = HKEY_LOCAL_MACHINE;
+    Registry key(RegistryView::Shared32Bit);
+    key.root = HKEY_LOCAL_MACHINE;
     key.DeleteKey(kInstalledProgramsKey);
     return !OpenEntry(false).HasKey();
 }

@@ -1,6 +1,7 @@
 #include "install/Leftovers.h"
 
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "system/Clock.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
 #include "system/Launch.h"
+#include "system/PathText.h"
 #include "system/Services.h"
 
 namespace vel {
@@ -12,26 +13,19 @@ namespace {
 
 bool ServiceFound(Registry& key, const wchar_t* path) {
     key.CloseKey();
-    key.RootKey = HKEY_LOCAL_MACHINE;
+    key.root = HKEY_LOCAL_MACHINE;
     key.OpenKey(path, false);
     return !key.ReadString(L"DisplayName").empty();
 }
 
-// A drive letter with its backslash ("C:\...") or two backslashes ("\\server\share\...").
-// Anything else would be resolved against the process's current directory, which is
-// wherever the folder chooser was last, and name some other file.
-bool IsAbsolutePath(const std::wstring& path) {
-    const auto isLetter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); };
-    if (path.size() >= 3 && isLetter(path[0]) && path[1] == L':' && path[2] == L'\\') return true;
-    return path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\';
-}
-
 // Deletes a stopped service's program file as its key names it: taken exactly as stored, and
-// only when absolute (a quoted path, one with arguments or a relative one deletes nothing).
-// The service's process may still be ending after it reported itself stopped.
+// only when it is a full path (a quoted path, one with arguments or a relative one deletes
+// nothing: a relative one would be resolved against the process's current directory, which is
+// wherever the folder chooser was last, and name some other file). The service's process may
+// still be ending after it reported itself stopped.
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
-    if (!IsAbsolutePath(imagePath)) return;
+    if (!IsFull(FormOf(imagePath))) return;
     RetryFor(5s, 100ms, [&] { return DeleteFileIfPresent(imagePath); }, whileWaiting);
 }
 
@@ -62,32 +56,28 @@ bool FindCurrentService(Registry& key) {
     return ServiceFound(key, L"SYSTEM\\CurrentControlSet\\services\\VelService\\");
 }
 
-void RemoveService(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds stopLimit,
-                   const std::function<void()>& whileWaiting) {
+bool RemoveService(const Registry& key, const wchar_t* serviceName, const ServiceRemoval& how) {
     const std::wstring imagePath = key.ReadString(L"ImagePath");
     // The system's own tools from the system folder: a program of that name in the current
     // directory (wherever the folder chooser was last) must never run with these rights.
-    RunSystemCommand(L"net", std::wstring(L"stop ") + serviceName);
-    const bool stopped = WaitUntilServiceStopped(serviceName, stopLimit, whileWaiting);
-    RunSystemCommand(L"sc", std::wstring(L"delete ") + serviceName);
-    if (stopped) DeleteProgramFile(imagePath, whileWaiting);
-}
-
-void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds timeout) {
-    const std::wstring imagePath = key.ReadString(L"ImagePath");
-    RunHiddenAndWait(SystemProgram(L"net"), std::wstring(L"stop ") + serviceName, {}, timeout);
-    RunHiddenAndWait(SystemProgram(L"sc"), std::wstring(L"delete ") + serviceName, {}, timeout);
-    DeleteProgramFile(imagePath, {});
-}
-
-bool StopServiceAndWait(const wchar_t* serviceName, std::chrono::milliseconds timeout) {
-    RunHiddenAndWait(SystemProgram(L"net"), std::wstring(L"stop ") + serviceName, {}, timeout);
-    return WaitUntilServiceStopped(serviceName, timeout);
+    const auto run = [&how](const wchar_t* program, const std::wstring& arguments) {
+        if (how.consolesShown) {
+            RunSystemCommand(program, arguments);
+        } else {
+            RunHiddenAndWait(SystemProgram(program), arguments, {}, how.stopLimit);
+        }
+    };
+    run(L"net", std::wstring(L"stop ") + serviceName);
+    const bool stopped = !how.untilReportedStopped || WaitUntilServiceStopped(serviceName, how.stopLimit, how.whileWaiting);
+    if (how.onlyStop) return stopped;
+    run(L"sc", std::wstring(L"delete ") + serviceName);
+    if (stopped) DeleteProgramFile(imagePath, how.whileWaiting);
+    return stopped;
 }
 
 bool WaitUntilServiceGone(bool (*find)(Registry&), std::chrono::milliseconds timeout) {
     using namespace std::chrono_literals;
-    Registry key(0);
+    Registry key;
     return RetryFor(timeout, 500ms, [&] { return !find(key); });
 }
 

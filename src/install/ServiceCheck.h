@@ -29,25 +29,33 @@ struct ServicesFound {
 };
 ServicesFound FindServices(Registry& oldKey, Registry& currentKey);
 
-// "Удалить": stops the service `serviceName` ("net stop", its console shown as when typed),
-// waits until the service manager reports it stopped (at most `stopLimit`, `whileWaiting` run
-// every few milliseconds meanwhile), deletes it ("sc delete", not waited for) and then deletes
-// the program file that `key` (opened by the last check) names, tried for a few seconds while
-// the stopped service's process ends. A service that has not stopped in time keeps its file.
-void RemoveService(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds stopLimit,
-                   const std::function<void()>& whileWaiting);
-
 // How long "Удалить" waits for a service to stop.
 inline constexpr std::chrono::milliseconds kServiceStopLimit{30000};
 
-// The same removal for runs without a person at the screen: no window, each command waited for
-// (at most `timeout`), and the program file deleted once the stopped service lets go of it
-// (tried for a few seconds). Whether the service is gone is for a new check to tell.
-void RemoveServiceAndWait(const Registry& key, const wchar_t* serviceName, std::chrono::milliseconds timeout);
+// How RemoveService goes about a service.
+struct ServiceRemoval {
+    // How long the service may take to stop; with the consoles hidden, how long each command is
+    // waited for too.
+    std::chrono::milliseconds stopLimit = kServiceStopLimit;
+    // The commands' consoles shown as when typed, and not waited for ("Удалить"); else no window
+    // and each command waited for, for runs without a person at the screen.
+    bool consolesShown = false;
+    // Waits until the service manager reports the service stopped (at most `stopLimit`), and a
+    // service that has not stopped in time keeps its program file; else the file is tried as
+    // soon as the stop command is through.
+    bool untilReportedStopped = true;
+    // Stops the service and no more: it stays registered, its file kept.
+    bool onlyStop = false;
+    // Run every few milliseconds while waiting (a window kept alive).
+    std::function<void()> whileWaiting = {};
+};
 
-// Stops the service `serviceName` ("net stop", hidden) and waits until the service manager
-// reports it stopped, at most `timeout`: true then, and when it is not there at all.
-bool StopServiceAndWait(const wchar_t* serviceName, std::chrono::milliseconds timeout);
+// Stops the service `serviceName` ("net stop"), deletes it ("sc delete") and then deletes the
+// program file that `key` (opened by the last check) names, tried for a few seconds while the
+// stopped service's process ends; each step as `how` says. True when the service was reported
+// stopped in time (always when that is not waited for). Whether the service is gone is for a
+// new check to tell.
+bool RemoveService(const Registry& key, const wchar_t* serviceName, const ServiceRemoval& how);
 
 // Looks again every half second, at most `timeout` long, until `find` (FindOldService or
 // FindCurrentService) no longer finds its service: true when it is gone.

@@ -49,7 +49,7 @@ struct TaskMemoryFree {
 
 std::wstring ShellFolderValue(HKEY root, const std::wstring& valueName) {
     Registry key;
-    key.RootKey = root;
+    key.root = root;
     key.OpenKey(L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false);
     return key.ReadString(valueName);
 }

@@ -31,7 +31,8 @@ void WizardWindow::OnRemoveCurrentServiceClick() {
 // its picture meanwhile and takes no input.
 void WizardWindow::RemoveFoundService(const Registry& key, const wchar_t* serviceName) {
     const ui::BusyScope busy;
-    RemoveService(key, serviceName, serviceStopLimit, [] { ui::BusyScope::KeepAlive(); });
+    RemoveService(key, serviceName,
+                  {.stopLimit = serviceStopLimit, .consolesShown = true, .whileWaiting = [] { ui::BusyScope::KeepAlive(); }});
 }
 
 void WizardWindow::RunSystemCheck() {

@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "ui/Application.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"

@@ -101,8 +101,8 @@ public:
     // a recorder in its place, since the script ends waiting for a key in its console.
     std::function<void(const std::wstring& script)> startServiceScript;
     // The service keys of the latest system check; the removals read from them.
-    Registry legacyServiceKey{0};
-    Registry serviceKey{0};
+    Registry legacyServiceKey;
+    Registry serviceKey;
     // How long "Удалить" waits for its service to stop before it leaves the program file.
     std::chrono::milliseconds serviceStopLimit = kServiceStopLimit;
 

@@ -31,52 +31,54 @@ constexpr std::pair<const wchar_t*, const wchar_t*> kMigratedValues[] = {
 // Both keys are shared with the 32-bit programs of the service, so they live in the
 // 32-bit view of the registry.
 Settings::Settings()
-    : DrawTestNumber(DrawFromClock), SettingsKey(KEY_WOW64_32KEY), LegacySettingsKey(KEY_WOW64_32KEY) {
-    SettingsKey.RootKey = HKEY_LOCAL_MACHINE;
-    LegacySettingsKey.RootKey = HKEY_LOCAL_MACHINE;
+    : drawTestNumber(DrawFromClock),
+      settingsKey(RegistryView::Shared32Bit),
+      legacySettingsKey(RegistryView::Shared32Bit) {
+    settingsKey.root = HKEY_LOCAL_MACHINE;
+    legacySettingsKey.root = HKEY_LOCAL_MACHINE;
 }
 
 void Settings::Open(bool create) {
     // Both paths are below HKLM itself, not below a key opened before.
-    SettingsKey.CloseKey();
-    LegacySettingsKey.CloseKey();
-    SettingsKey.OpenKey(std::wstring(kSettingsKeyPath) + L"\\", create);
-    LegacySettingsKey.OpenKey(std::wstring(kLegacySettingsKeyPath) + L"\\", false);
+    settingsKey.CloseKey();
+    legacySettingsKey.CloseKey();
+    settingsKey.OpenKey(std::wstring(kSettingsKeyPath) + L"\\", create);
+    legacySettingsKey.OpenKey(std::wstring(kLegacySettingsKeyPath) + L"\\", false);
 }
 
 bool Settings::DeleteAll() {
-    SettingsKey.CloseKey();
-    SettingsKey.DeleteKey(kSettingsKeyPath);
-    return !SettingsKey.OpenKey(std::wstring(kSettingsKeyPath) + L"\\", false);
+    settingsKey.CloseKey();
+    settingsKey.DeleteKey(kSettingsKeyPath);
+    return !settingsKey.OpenKey(std::wstring(kSettingsKeyPath) + L"\\", false);
 }
 
 std::wstring Settings::InitialClientCode() const {
-    std::wstring code = SettingsKey.ReadString(setting::kClientCode);
-    return code.empty() ? LegacySettingsKey.ReadString(setting::kLegacyClientCode) : code;
+    std::wstring code = settingsKey.ReadString(setting::kClientCode);
+    return code.empty() ? legacySettingsKey.ReadString(setting::kLegacyClientCode) : code;
 }
 
 std::wstring Settings::InitialPassword() const {
-    std::wstring password = SettingsKey.ReadString(setting::kPassword);
-    return password.empty() ? LegacySettingsKey.ReadString(setting::kLegacyPassword) : password;
+    std::wstring password = settingsKey.ReadString(setting::kPassword);
+    return password.empty() ? legacySettingsKey.ReadString(setting::kLegacyPassword) : password;
 }
 
 void Settings::MigrateLegacySettings() {
     for (const auto& [current, legacy] : kMigratedValues) {
-        if (SettingsKey.ReadString(current).empty()) {
-            SettingsKey.WriteString(current, LegacySettingsKey.ReadString(legacy));
+        if (settingsKey.ReadString(current).empty()) {
+            settingsKey.WriteString(current, legacySettingsKey.ReadString(legacy));
         }
     }
     // The handle then stays at HKLM\Software, where later runs find nothing left to move.
-    LegacySettingsKey.CloseKey();
-    LegacySettingsKey.OpenKey(L"Software", true);
-    LegacySettingsKey.DeleteKey(L"KorServer");
+    legacySettingsKey.CloseKey();
+    legacySettingsKey.OpenKey(L"Software", true);
+    legacySettingsKey.DeleteKey(L"KorServer");
 }
 
 bool Settings::TestRegistryAccess() {
-    const std::wstring number = std::to_wstring(DrawTestNumber());
-    SettingsKey.WriteString(setting::kWriteTest, number);
-    if (AfterTestWrite) AfterTestWrite();
-    return SettingsKey.ReadString(setting::kWriteTest) == number;
+    const std::wstring number = std::to_wstring(drawTestNumber());
+    settingsKey.WriteString(setting::kWriteTest, number);
+    if (afterTestWrite) afterTestWrite();
+    return settingsKey.ReadString(setting::kWriteTest) == number;
 }
 
 bool Settings::RegistryWritable() {

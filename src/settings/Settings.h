@@ -61,8 +61,8 @@ public:
     std::wstring InitialClientCode() const;
     std::wstring InitialPassword() const;
 
-    std::wstring Read(const std::wstring& name) const { return SettingsKey.ReadString(name); }
-    void Write(const std::wstring& name, const std::wstring& value) { SettingsKey.WriteString(name, value); }
+    std::wstring Read(const std::wstring& name) const { return settingsKey.ReadString(name); }
+    void Write(const std::wstring& name, const std::wstring& value) { settingsKey.WriteString(name, value); }
 
     // Copies the older program's values into empty current ones, then deletes its key.
     void MigrateLegacySettings();
@@ -74,13 +74,13 @@ public:
     bool RegistryWritable();
 
     // Source of the write test's numbers; a clock-seeded uniform draw unless replaced.
-    std::function<std::uint32_t()> DrawTestNumber;
+    std::function<std::uint32_t()> drawTestNumber;
     // Runs between the write and the read-back of the test, where another program (a second
     // wizard started at the same time) could change the value. Tests play that program.
-    std::function<void()> AfterTestWrite;
+    std::function<void()> afterTestWrite;
 
-    Registry SettingsKey;
-    Registry LegacySettingsKey;
+    Registry settingsKey;
+    Registry legacySettingsKey;
 };
 
 }  // namespace vel

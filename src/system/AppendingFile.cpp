@@ -7,23 +7,25 @@
 #include "system/Error.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 
 AppendingFile::AppendingFile(const std::wstring& path) {
-    const auto refuse = [&path](const std::string& reason) { throw Error(reason + ": " + Narrow(path)); };
-    if (IsLink(path)) refuse("файл - ссылка на другой файл");
+    const auto refuse = [&path](TextId reason) { throw Error(Text(reason, {Narrow(path)})); };
+    const auto refuseFor = [&path](const std::string& systemText) { throw Error(systemText + ": " + Narrow(path)); };
+    if (IsLink(path)) refuse(TextId::LinkedFileRefused);
     handle_ = CreateFileW(path.c_str(), FILE_APPEND_DATA | READ_CONTROL | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT,
                           nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) refuse(SystemErrorText(GetLastError(), false));
+    if (handle_ == INVALID_HANDLE_VALUE) refuseFor(SystemErrorText(GetLastError(), false));
     // Checked on what was opened, and closed again when refused.
     std::unique_ptr<void, decltype(&CloseHandle)> opened(handle_, &CloseHandle);
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(handle_, &information)) refuse(SystemErrorText(GetLastError(), false));
-    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) refuse("файл - ссылка на другой файл");
-    if (information.nNumberOfLinks > 1) refuse("у файла есть другие имена (жесткие ссылки)");
-    if (!TrustedOwner(OwnerOf(handle_))) refuse("файл принадлежит другой учетной записи, а не SYSTEM или Администраторам");
+    if (!GetFileInformationByHandle(handle_, &information)) refuseFor(SystemErrorText(GetLastError(), false));
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) refuse(TextId::LinkedFileRefused);
+    if (information.nNumberOfLinks > 1) refuse(TextId::FileWithOtherNamesRefused);
+    if (!TrustedOwner(OwnerOf(handle_))) refuse(TextId::ForeignOwnedFileRefused);
     opened.release();
     LARGE_INTEGER size{};
     wasEmpty_ = GetFileSizeEx(handle_, &size) && size.QuadPart == 0;

@@ -1,6 +1,6 @@
 #include "system/DllSearch.h"
 
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
 
 namespace vel {

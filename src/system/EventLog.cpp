@@ -7,6 +7,7 @@
 
 #include "system/Error.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -30,8 +31,8 @@ struct EventSourceCloser {
 };
 using EventSource = std::unique_ptr<std::remove_pointer_t<HANDLE>, EventSourceCloser>;
 
-[[noreturn]] void Raise(const std::string& what, DWORD error) {
-    throw Error("Журнал событий Windows: " + what + ": " + SystemErrorText(error, false));
+[[noreturn]] void RaiseNotWritten(DWORD error) {
+    throw Error(Text(TextId::EventNotWritten, {SystemErrorText(error, false)}));
 }
 
 }  // namespace
@@ -39,14 +40,17 @@ using EventSource = std::unique_ptr<std::remove_pointer_t<HANDLE>, EventSourceCl
 void WriteApplicationEvent(const std::wstring& source, EventLevel level, unsigned long id, const std::wstring& text) {
     const EventLogCall call{source, TypeOf(level), 0, id, {text}, false, 0};
     if (Writing()) {
-        if (const unsigned long error = Writing()(call)) Raise("событие не записано", error);
+        if (const unsigned long error = Writing()(call)) RaiseNotWritten(error);
         return;
     }
     const EventSource handle(RegisterEventSourceW(nullptr, call.source.c_str()));
-    if (!handle) Raise("источник «" + Narrow(source) + "» не открывается", GetLastError());
+    if (!handle) {
+        const DWORD error = GetLastError();
+        throw Error(Text(TextId::EventSourceNotOpened, {Narrow(source), SystemErrorText(error, false)}));
+    }
     const wchar_t* strings[] = {text.c_str()};
     if (!ReportEventW(handle.get(), call.type, call.category, call.id, nullptr, 1, 0, strings, nullptr)) {
-        Raise("событие не записано", GetLastError());
+        RaiseNotWritten(GetLastError());
     }
 }
 

@@ -9,7 +9,7 @@
 #include "system/ComPtr.h"
 #include "system/DllSearch.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/Handle.h"
 #include "system/PathText.h"
 #include "system/WideText.h"

@@ -14,9 +14,10 @@ bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view prefix) {
     return true;
 }
 
+// A drive's path, or the drive alone ("X:").
 bool IsDriveStart(std::wstring_view rest) {
-    const auto letter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); };
-    return rest.size() >= 2 && letter(rest[0]) && rest[1] == L':' && (rest.size() == 2 || rest[2] == L'\\');
+    const PathForm form = FormOf(rest);
+    return form == PathForm::OnDrive || (form == PathForm::DriveRelative && rest.size() == 2);
 }
 
 }  // namespace
@@ -46,6 +47,16 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     while (!name.empty() && name.front() == L'\\') name.remove_prefix(1);
     if (folder.empty()) return std::wstring(name);
     return WithFinalBackslash(folder) + std::wstring(name);
+}
+
+std::wstring ParentFolder(std::wstring path) {
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+}
+
+bool IsRelativePath(const std::wstring& path) {
+    return IsRelative(FormOf(WithBackslashes(path)));
 }
 
 }  // namespace vel

@@ -7,14 +7,13 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <cwctype>
 #include <iterator>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "system/ComPtr.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/QuietErrorMode.h"
 
@@ -75,6 +74,37 @@ void AddProfiles(std::vector<SystemPlace>& places) {
 
 }  // namespace
 
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
+std::wstring ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            // Started from a share, or by a long path, the program may be given its own path in
+            // another form ("\\?\UNC\server\share\...", under Wine "UNC\server\share\..."):
+            // the folders beside it are looked up, and shown, in the plain one.
+            path.resize(length);
+            return PlainProgramPath(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 std::wstring FullFolderPath(const std::wstring& folder) {
     return WithFinalBackslash(FullPath(folder));
 }
@@ -100,7 +130,7 @@ std::wstring ComparableFolderPath(const std::wstring& folder) {
 }
 
 bool OnDrive(const std::wstring& path) {
-    return path.size() >= 3 && path[0] < 128 && std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    return FormOf(path) == PathForm::OnDrive;
 }
 
 bool HasUnusableName(const std::wstring& path) {

@@ -1,7 +1,8 @@
 #pragma once
-// The path rule of the folders the program installs into: one way to make a folder's path
-// full before anything looks at it, and the system's own folders, asked of the system, that
-// such a folder must never be.
+// Paths as the system takes them: comparing them, making them full, the program's own; and the
+// path rule of the folders the program installs into: one way to make a folder's path full
+// before anything looks at it, and the system's own folders, asked of the system, that such a
+// folder must never be.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@ std::wstring FullFolderPath(const std::wstring& folder);
 // The same path for comparing with others: the names of its existing levels as the file system
 // keeps them (short names such as "PROGRA~1" made long). Case still does not matter.
 std::wstring ComparableFolderPath(const std::wstring& folder);
+
+// Whether two paths name the same file as the system compares names (case does not matter).
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
+// A path made full against the current folder (and its drive), as the system would take it.
+std::wstring FullPath(const std::wstring& path);
+
+// The full path of the running program in its plain form (PlainPath): "\\server\share\velsetup.exe"
+// for a program started from a share, however the system hands it over.
+std::wstring ProgramPath();
 
 // Whether a full path lies on a drive of this computer ("X:\..."): not a share, not a device.
 bool OnDrive(const std::wstring& path);

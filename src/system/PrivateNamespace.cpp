@@ -2,6 +2,7 @@
 
 #include "system/Error.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -10,10 +11,7 @@ namespace {
 // before giving up, which no real contention comes near.
 constexpr int kRounds = 16;
 
-Error Failure(const char* step, DWORD error) {
-    return Error(std::string("не удаётся ") + step + " (проверка, не запущена ли другая копия программы): " +
-                 SystemErrorText(error, false));
-}
+Error Failure(TextId step, DWORD error) { return Error(Text(step, {SystemErrorText(error, false)})); }
 
 }  // namespace
 
@@ -32,7 +30,7 @@ std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstr
     if (made == nullptr) {
         const DWORD error = GetLastError();
         if (error == ERROR_SUCCESS || error == ERROR_CALL_NOT_IMPLEMENTED) return nullptr;
-        throw Failure("создать границу пространства имён", error);
+        throw Failure(TextId::NamespaceBoundaryNotCreated, error);
     }
     struct Boundary {
         const Calls& calls;
@@ -44,7 +42,7 @@ std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstr
     DWORD size = sizeof(administrators);
     if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) ||
         !calls.addSid(&boundary.handle, administrators)) {
-        throw Failure("задать границу пространства имён", GetLastError());
+        throw Failure(TextId::NamespaceBoundaryNotSet, GetLastError());
     }
 
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), security, FALSE};
@@ -54,15 +52,17 @@ std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstr
         }
         DWORD error = GetLastError();
         // Made by another copy first (the name of its alias is then taken too): open it.
-        if (error != ERROR_ALREADY_EXISTS && error != ERROR_DUP_NAME) throw Failure("создать пространство имён", error);
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_DUP_NAME) throw Failure(TextId::NamespaceNotCreated, error);
         if (HANDLE space = calls.open(boundary.handle, alias.c_str())) {
             return std::make_unique<PrivateNamespace>(calls, space, false);
         }
         error = GetLastError();
         // Gone between the two calls: its last holder closed it. Make it again.
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) throw Failure("открыть пространство имён", error);
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            throw Failure(TextId::NamespaceNotOpened, error);
+        }
     }
-    throw Failure("создать или открыть пространство имён", ERROR_BUSY);
+    throw Failure(TextId::NamespaceNeitherCreatedNorOpened, ERROR_BUSY);
 }
 
 }  // namespace vel

@@ -14,10 +14,11 @@
 
 #include "system/Account.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/Handle.h"
-#include "system/QuietErrorMode.h"
 #include "system/PathText.h"
+#include "system/QuietErrorMode.h"
 #include "system/WideText.h"
 
 namespace vel {

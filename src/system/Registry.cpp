@@ -46,17 +46,18 @@ std::wstring TextOfValue(std::span<const BYTE> bytes) {
 
 }  // namespace
 
-Registry::Registry(REGSAM extraAccess) : access_(KEY_ALL_ACCESS | extraAccess) {}
+Registry::Registry(RegistryView view)
+    : access_(KEY_ALL_ACCESS | (view == RegistryView::Shared32Bit ? KEY_WOW64_32KEY : 0)) {}
 
 Registry::~Registry() { CloseKey(); }
 
 HKEY Registry::BaseFor(const std::wstring& path, std::wstring& relative) const {
     if (!path.empty() && path.front() == L'\\') {
         relative = path.substr(1);
-        return RootKey;
+        return root;
     }
     relative = path;
-    return key_ ? key_ : RootKey;
+    return key_ ? key_ : root;
 }
 
 bool Registry::OpenKey(const std::wstring& path, bool create) {

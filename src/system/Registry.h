@@ -10,18 +10,20 @@
 
 namespace vel {
 
+// The view of the registry a handle opens, creates and deletes keys in: the system's own, or
+// the 32-bit view, where the keys shared with the 32-bit programs of the service lie.
+enum class RegistryView { Native, Shared32Bit };
+
 class Registry {
 public:
-    // extraAccess is or'ed into the full access mask of every open, create and delete:
-    // KEY_WOW64_32KEY for the keys shared with the 32-bit programs of the service.
-    explicit Registry(REGSAM extraAccess = 0);
+    explicit Registry(RegistryView view = RegistryView::Native);
     ~Registry();
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
     Registry(Registry&& other) noexcept
-        : RootKey(other.RootKey), access_(other.access_), key_(std::exchange(other.key_, nullptr)) {}
+        : root(other.root), access_(other.access_), key_(std::exchange(other.key_, nullptr)) {}
 
-    HKEY RootKey = HKEY_CURRENT_USER;
+    HKEY root = HKEY_CURRENT_USER;
 
     // A path with a leading backslash starts at the root, any other at the open key
     // (or the root when none is open). Returns success; a failure leaves the handle as it was.

@@ -13,6 +13,7 @@
 #include "system/Handle.h"
 #include "system/PrivateNamespace.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -24,7 +25,7 @@ constexpr const wchar_t* kLockSecurity = L"O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
 constexpr const wchar_t* kNamespaceAlias = L"VelSetup";
 
 Error Failure(DWORD error) {
-    return Error("не удаётся проверить, не запущена ли другая копия программы: " + SystemErrorText(error, false));
+    return Error(Text(TextId::SingleInstanceCheckFailed, {SystemErrorText(error, false)}));
 }
 
 struct LocalMemory {

@@ -19,6 +19,26 @@ constexpr TextRow kTexts[] = {
     // --- The installation's steps (install, settings, web). ---
 
     // --- The system's messages (system). ---
+    {TextId::SystemErrorUnnamed, "System error"},
+    {TextId::LinkedFileRefused, "файл - ссылка на другой файл: {1}"},
+    {TextId::FileWithOtherNamesRefused, "у файла есть другие имена (жесткие ссылки): {1}"},
+    {TextId::ForeignOwnedFileRefused, "файл принадлежит другой учетной записи, а не SYSTEM или Администраторам: {1}"},
+    {TextId::TextFileTooLarge, "файл больше 1 МБ: {1}"},
+    {TextId::StandardInputUnreadable, "стандартный ввод не читается: {1}"},
+    {TextId::StandardInputTooLarge, "на стандартном вводе больше 1 МБ"},
+    {TextId::EventNotWritten, "Журнал событий Windows: событие не записано: {1}"},
+    {TextId::EventSourceNotOpened, "Журнал событий Windows: источник «{1}» не открывается: {2}"},
+    {TextId::NamespaceBoundaryNotCreated,
+     "не удаётся создать границу пространства имён (проверка, не запущена ли другая копия программы): {1}"},
+    {TextId::NamespaceBoundaryNotSet,
+     "не удаётся задать границу пространства имён (проверка, не запущена ли другая копия программы): {1}"},
+    {TextId::NamespaceNotCreated,
+     "не удаётся создать пространство имён (проверка, не запущена ли другая копия программы): {1}"},
+    {TextId::NamespaceNotOpened,
+     "не удаётся открыть пространство имён (проверка, не запущена ли другая копия программы): {1}"},
+    {TextId::NamespaceNeitherCreatedNorOpened,
+     "не удаётся создать или открыть пространство имён (проверка, не запущена ли другая копия программы): {1}"},
+    {TextId::SingleInstanceCheckFailed, "не удаётся проверить, не запущена ли другая копия программы: {1}"},
 
     // --- end of the wizard's texts ---
 

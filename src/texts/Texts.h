@@ -22,6 +22,21 @@ enum class TextId : std::uint16_t {
     // --- The installation's steps (install, settings, web). ---
 
     // --- The system's messages (system). ---
+    SystemErrorUnnamed,
+    LinkedFileRefused,
+    FileWithOtherNamesRefused,
+    ForeignOwnedFileRefused,
+    TextFileTooLarge,
+    StandardInputUnreadable,
+    StandardInputTooLarge,
+    EventNotWritten,
+    EventSourceNotOpened,
+    NamespaceBoundaryNotCreated,
+    NamespaceBoundaryNotSet,
+    NamespaceNotCreated,
+    NamespaceNotOpened,
+    NamespaceNeitherCreatedNorOpened,
+    SingleInstanceCheckFailed,
 
     // --- end of the wizard's texts ---
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
 #include "ui/Application.h"
 #include "ui/Panel.h"

@@ -4,7 +4,7 @@
 
 #include <cwctype>
 
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "ui/Application.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/Panel.h"

@@ -8,9 +8,9 @@
 #include "install/ServiceScript.h"
 #include "settings/Settings.h"
 #include "system/Error.h"
-#include "system/Files.h"
 #include "system/InstallerLock.h"
 #include "system/Launch.h"
+#include "system/Paths.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
@@ -30,7 +30,7 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
 void RecordDriverOutcome(const std::wstring& value) {
     Settings settings;
     settings.Open(false);
-    if (settings.SettingsKey.HasKey()) settings.Write(setting::kDriverInstall, value);
+    if (settings.settingsKey.HasKey()) settings.Write(setting::kDriverInstall, value);
 }
 
 // The installer's lock free and no other copy of ours at work (the package's run among them),

@@ -15,8 +15,10 @@
 #include "install/StoredAnswers.h"
 #include "settings/Settings.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 #include "unattended/DriverAfterPackage.h"
@@ -52,7 +54,7 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     all.login.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
     all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : StoredInstallFolder(stored);
     all.frontDeskFolder = answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
-    if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.LegacySettingsKey.ReadString(setting::kFrontDeskFolder);
+    if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.legacySettingsKey.ReadString(setting::kFrontDeskFolder);
     all.withDriver = answers.withDriver.value_or(true);
     all.login.proxyAddress = AnswerOrEmpty(answers.proxyAddress);
     all.login.proxyPort = AnswerOrEmpty(answers.proxyPort);
@@ -128,7 +130,7 @@ void RemoveLaterOrStop(bool removeServices, TextId caption, RunLog& log) {
 // found service ends the run unless the answers ask for it to be removed. Nothing is changed
 // here: removal waits until the new installation is certain.
 FoundServices CheckServices(const ResolvedAnswers& all, RunLog& log) {
-    Registry oldKey(0), currentKey(0);
+    Registry oldKey, currentKey;
     const ServicesFound registered = FindServices(oldKey, currentKey);
     FoundServices found;
     if (!registered.old) {
@@ -189,17 +191,17 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
     } services[] = {{found.old, kOldServiceName, FindOldService, TextId::OldServiceFound},
                     {found.current, kCurrentServiceName, FindCurrentService, TextId::CurrentServiceFound}};
     for (const auto& service : services) {
-        Registry key(0);
+        Registry key;
         if (!service.present || !service.find(key)) continue;
         if (service.find == FindCurrentService && found.currentIsOurs) {
-            if (!StopServiceAndWait(service.name, timeout)) {
+            if (!RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true})) {
                 throw StepFailure{"service-stop", ExitCode::ServiceFound,
                                   Text(TextId::ServiceNotStopped, {std::to_string(timeout.count() / 1000)})};
             }
             log.Add("service-stop", "ok", Text(TextId::LogServiceStoppedForUpdate));
             continue;
         }
-        RemoveServiceAndWait(key, service.name, timeout);
+        RemoveService(key, service.name, {.stopLimit = timeout, .untilReportedStopped = false});
         if (!WaitUntilServiceGone(service.find, timeout)) {
             throw StepFailure{"service-remove", ExitCode::ServiceFound,
                               Text(TextId::ServiceNotRemoved, {Text(service.caption)})};
@@ -394,7 +396,7 @@ ExitCode InstallRun::Run(RunLog& log) {
     try {
         // Nothing is written before the answers are complete and workable.
         settings.Open(false);
-        keyMadeHere = !settings.SettingsKey.HasKey();
+        keyMadeHere = !settings.settingsKey.HasKey();
         const ResolvedAnswers all = ResolveAnswers(answers, settings);
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
@@ -417,7 +419,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         if (keyMadeHere && !answersStored) {
             Settings made;
             made.Open(false);
-            if (made.SettingsKey.HasKey() && made.DeleteAll()) {
+            if (made.settingsKey.HasKey() && made.DeleteAll()) {
                 log.Add("settings", "ok", Text(TextId::LogWriteTestKeyRemoved));
             }
         }

@@ -2,8 +2,11 @@
 
 #include "system/Clock.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
+#include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/ProtectedFolder.h"
+#include "system/StandardStreams.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 #include "unattended/LogText.h"

@@ -64,8 +64,7 @@ void CheckPort(std::string_view value, const std::string& label) {
 // A full path of a folder: "X:\..." or "\\server\share\...", forward slashes taken as
 // backslashes. A relative one would be resolved against whatever folder the run started in.
 std::string CheckFolder(std::string_view value, const std::string& label) {
-    std::string folder(value);
-    std::replace(folder.begin(), folder.end(), '/', '\\');
+    std::string folder = WithBackslashes(value);
     // "C:\\a\\\\b" names "C:\\a\\b"; only a network path starts with two.
     for (std::size_t at = folder.find("\\\\", 1); at != std::string::npos; at = folder.find("\\\\", at)) folder.erase(at, 1);
     if (folder.find('"') != std::string::npos) {
@@ -74,13 +73,11 @@ std::string CheckFolder(std::string_view value, const std::string& label) {
     const bool bad = std::any_of(folder.begin(), folder.end(), [](char ch) {
         return static_cast<unsigned char>(ch) < 0x20 || ch == '<' || ch == '>' || ch == '|' || ch == '*' || ch == '?';
     });
-    const auto isLetter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
-    const bool onDrive = folder.size() >= 3 && isLetter(folder[0]) && folder[1] == ':' && folder[2] == '\\';
-    const bool onShare = folder.size() >= 3 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '\\';
     if (bad || folder.find(':', 2) != std::string::npos) {
         Refuse(label, Text(TextId::SwitchFolderHasBadCharacters));
     }
-    if (!onDrive && !onShare) Refuse(label, Text(TextId::SwitchFolderNotFullPath));
+    const PathForm form = FormOf(folder);
+    if (form != PathForm::OnDrive && form != PathForm::OnShare) Refuse(label, Text(TextId::SwitchFolderNotFullPath));
     return folder;
 }
 

@@ -12,10 +12,12 @@
 #include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/Clock.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/InstallerProducts.h"
 #include "system/Launch.h"
 #include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 
@@ -33,12 +35,12 @@ std::wstring InstallFolderOf(const Settings& settings) {
 
 // Stops and deletes "VelService" and waits until it is gone. False when it stays.
 bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
-    Registry key(0);
+    Registry key;
     if (!FindCurrentService(key)) {
         log.Add("service", "ok", Text(TextId::LogVelServiceNotFound));
         return true;
     }
-    RemoveServiceAndWait(key, kCurrentServiceName, timeout);
+    RemoveService(key, kCurrentServiceName, {.stopLimit = timeout, .untilReportedStopped = false});
     if (!WaitUntilServiceGone(FindCurrentService, timeout)) {
         log.Add("service", "failed", Text(TextId::LogServiceStays));
         return false;
@@ -141,7 +143,7 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
     // nothing, rather than that it deleted it.
     Settings found;
     found.Open(false);
-    const bool hadSettings = found.SettingsKey.HasKey();
+    const bool hadSettings = found.settingsKey.HasKey();
     const bool hadEntry = InstallationRecorded();
     Settings settings;
     settings.Open(true);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "install/Download.h"
 #include "support/LoopbackPeer.h"
 #include "system/Error.h"
+#include "system/ReplacingFile.h"
 #include "system/WideText.h"
 
 namespace {
@@ -115,6 +117,12 @@ void Download(const char* what, vel::web::Client& client, const std::string& res
 }
 
 
+// A package fetched beside its target and put in place as the installation's runs do it.
+void FetchAndPlace(vel::web::Client& client, const vel::Package& package, const std::wstring& folder) {
+    const std::unique_ptr<vel::ReplacingFile> file = vel::FetchPackage(client, package, 1, folder);
+    if (file) file->CommitMovingTargetAside();
+}
+
 // The wizard on its install page with the progress panel shown, as during a run.
 void ShowProgressPanel(vel::WizardWindow& form) {
     form.ShowForm();
@@ -157,12 +165,20 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     };
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
-    const vel::Package* failed = form.DownloadPackages(1);  // the client and the service program
-    const double seconds = Seconds(start);
-    if (failed) {
-        std::printf("failed: %s\n", vel::Narrow(failed->failureMessage).c_str());
+    // The client and the service program, each announced on the panel as the page does it.
+    try {
+        for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {
+            form.progressStatusLabel->SetText(package->statusText);
+            form.progressPanel->Repaint();
+            FetchAndPlace(form.client, *package, folder);
+            form.progressBar->ShowNow();
+            form.progressPanel->Repaint();
+        }
+    } catch (const vel::Error& error) {
+        std::printf("failed: %s\n", error.Message().c_str());
         return 1;
     }
+    const double seconds = Seconds(start);
     std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB progress %.1f %%\n", static_cast<unsigned long long>(bytes),
                 seconds, double(bytes) / seconds / 1e6, double(PrivateBytes(true) - before) / 1e6,
                 handlerSeconds / seconds * 100);
@@ -180,7 +196,7 @@ int DownloadBare(int port, const std::wstring& folder) {
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
     for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {
-        vel::DownloadPackage(client, *package, 1, folder);
+        FetchAndPlace(client, *package, folder);
     }
     const double seconds = Seconds(start);
     std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB\n", static_cast<unsigned long long>(bytes), seconds,
@@ -198,7 +214,7 @@ int DownloadAfterACut(int port, const std::wstring& folder) {
     client.onBodyStart = [&](std::int32_t total) { bytes = std::uint64_t(total); };
     const auto start = Clock::now();
     try {
-        vel::DownloadPackage(client, vel::kClientProgram, 1, folder);
+        FetchAndPlace(client, vel::kClientProgram, folder);
     } catch (const vel::Error& error) {
         std::printf("failed: %s\n", error.Message().c_str());
         return 1;

@@ -16,7 +16,7 @@
 #include "support/Folders.h"
 #include "support/LoopbackPeer.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/WideText.h"
 
 namespace vel {

@@ -19,7 +19,8 @@
 #include "support/Folders.h"
 #include "support/InstallPlaces.h"
 #include "support/Places.h"
-#include "system/Files.h"
+#include "system/Folders.h"
+#include "system/Paths.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
 

@@ -8,7 +8,7 @@
 
 #include "support/Folders.h"
 #include "support/Places.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/WideText.h"
 
 namespace vel::test {

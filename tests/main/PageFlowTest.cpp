@@ -61,7 +61,7 @@ TEST_F(PageFlowTest, StartShowsOnlyTheWelcomePage) {
 
 TEST_F(PageFlowTest, FailedWriteTestShowsItsMessageAndEndsTheProgram) {
     form = std::make_unique<WizardWindow>();
-    form->settings.AfterTestWrite = [this] { registry.SetString(kSettings, L"test", L"1"); };
+    form->settings.afterTestWrite = [this] { registry.SetString(kSettings, L"test", L"1"); };
     bool windowSeen = true;
     boxes->onMessage = [&](const std::wstring&) { windowSeen = IsWindowVisible(form->Handle()) != FALSE; };
     form->ShowForm();

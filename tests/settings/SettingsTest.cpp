@@ -25,7 +25,7 @@ TEST_F(SettingsTest, FirstStartMakesTheKeyAndFillsNothing) {
     Settings settings;
     settings.Open();
     EXPECT_TRUE(sandbox.KeyExists(kCurrent));
-    EXPECT_FALSE(settings.LegacySettingsKey.HasKey());
+    EXPECT_FALSE(settings.legacySettingsKey.HasKey());
     EXPECT_EQ(settings.InitialClientCode(), L"");
     EXPECT_EQ(settings.InitialPassword(), L"");
 }
@@ -91,7 +91,7 @@ TEST_F(SettingsTest, SecondMigrationReadsUnderSoftwareAndKeepsValues) {
 
 TEST_F(SettingsTest, WriteTestWritesTheDrawnNumberAndLeavesIt) {
     Settings settings;
-    settings.DrawTestNumber = [] { return kTestNumberLimit - 1; };
+    settings.drawTestNumber = [] { return kTestNumberLimit - 1; };
     settings.Open();
     EXPECT_TRUE(settings.TestRegistryAccess());
     EXPECT_EQ(sandbox.GetString(kCurrent, L"test"), L"1410065407");
@@ -100,7 +100,7 @@ TEST_F(SettingsTest, WriteTestWritesTheDrawnNumberAndLeavesIt) {
 TEST_F(SettingsTest, ClockSeededNumbersStayInRange) {
     Settings settings;
     for (int i = 0; i < 1000; ++i) {
-        const std::uint32_t n = settings.DrawTestNumber();
+        const std::uint32_t n = settings.drawTestNumber();
         ASSERT_LT(n, kTestNumberLimit);
     }
 }
@@ -110,7 +110,7 @@ TEST_F(SettingsTest, WithoutRightsWritesRaiseAndMigrationStopsAtTheFirst) {
     sandbox.SetString(kLegacy, L"obj", L"4000");
     Settings settings;
     settings.Open();
-    EXPECT_FALSE(settings.SettingsKey.HasKey());
+    EXPECT_FALSE(settings.settingsKey.HasKey());
     EXPECT_EQ(settings.InitialClientCode(), L"4000") << "the legacy key still fills the field";
     try {
         settings.TestRegistryAccess();

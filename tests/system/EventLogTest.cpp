@@ -10,6 +10,7 @@
 
 #include "support/MessageOf.h"
 #include "system/EventLog.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -45,7 +46,7 @@ TEST(EventLog, AWriteTheSystemRefusesIsAnError) {
     WriteEventsThrough([](const EventLogCall&) { return static_cast<unsigned long>(ERROR_LOG_FILE_FULL); });
     const std::string message = test::MessageOf([] { WriteApplicationEvent(L"Vel Setup", EventLevel::Error, 1001, L"x"); }, "(written)");
     WriteEventsThrough(nullptr);
-    EXPECT_TRUE(message.starts_with("Журнал событий Windows: событие не записано: ")) << message;
+    EXPECT_TRUE(message.starts_with(Text(TextId::EventNotWritten, {""}))) << message;
 }
 
 // The system's own call. Wine registers any source (a handle of its own making) and takes the

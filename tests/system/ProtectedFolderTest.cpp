@@ -23,8 +23,10 @@
 #include "support/Places.h"
 #include "system/AppendingFile.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/FileAccess.h"
+#include "system/Folders.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -265,7 +267,7 @@ TEST_F(AppendingFileTest, AFileWithAnotherNameIsRefusedAndLeftAsItWas) {
         file.Write("line");
         ADD_FAILURE() << "opened";
     } catch (const Error& error) {
-        EXPECT_THAT(error.Message(), HasSubstr("жесткие ссылки"));
+        EXPECT_EQ(error.Message(), Text(TextId::FileWithOtherNamesRefused, {Narrow(log)}));
         EXPECT_THAT(error.Message(), HasSubstr(Narrow(log)));
     }
     EXPECT_EQ(test::ReadAll(elsewhere), "theirs");

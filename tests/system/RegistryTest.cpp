@@ -16,8 +16,8 @@ const std::wstring& kKey = test::kSettingsKey;
 class RegistryTest : public testing::Test {
 protected:
     Registry Open(const std::wstring& path = kKey, bool create = true) {
-        Registry key(KEY_WOW64_32KEY);
-        key.RootKey = HKEY_LOCAL_MACHINE;
+        Registry key(RegistryView::Shared32Bit);
+        key.root = HKEY_LOCAL_MACHINE;
         key.OpenKey(path, create);
         return key;
     }

@@ -22,6 +22,7 @@
 
 #include "system/Error.h"
 #include "system/PrivateNamespace.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -93,6 +94,15 @@ const PrivateNamespace::Calls kScripted{
     },
 };
 
+// Whether a message is one of the namespace's failures, which all say what they were checking.
+bool IsNamespaceFailure(const std::string& message) {
+    for (const TextId failure : {TextId::NamespaceBoundaryNotCreated, TextId::NamespaceBoundaryNotSet, TextId::NamespaceNotCreated,
+                                 TextId::NamespaceNotOpened, TextId::NamespaceNeitherCreatedNorOpened}) {
+        if (message.starts_with(Text(failure, {""}))) return true;
+    }
+    return false;
+}
+
 const Answer kDone{true, ERROR_SUCCESS};
 const Answer kExists{false, ERROR_ALREADY_EXISTS};
 
@@ -119,7 +129,7 @@ TEST_P(PrivateNamespaceSteps, MakeOrOpenAsTheCopiesRace) {
         space = PrivateNamespace::OpenOrCreate(L"VelTest", &security, kScripted);
     } catch (const Error& error) {
         raised = true;
-        EXPECT_NE(error.Message().find("другая копия"), std::string::npos) << error.Message();
+        EXPECT_TRUE(IsNamespaceFailure(error.Message())) << error.Message();
     }
     EXPECT_EQ(steps.calls, c.calls);
     EXPECT_EQ(raised, c.outcome == NamespaceCase::Raises);

@@ -22,7 +22,8 @@
 #include "support/RegistrySandbox.h"
 #include "system/Error.h"
 #include "system/EventLog.h"
-#include "system/Files.h"
+#include "system/Folders.h"
+#include "system/Paths.h"
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
@@ -307,7 +308,7 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
         std::string reason;
     } cases[] = {
         {"a second name of their file", [&](const std::wstring& log) { return CreateHardLinkW(log.c_str(), theirs.c_str(), nullptr) != FALSE; },
-         "жесткие ссылки"},
+         Text(TextId::FileWithOtherNamesRefused, {""})},
     };
     registry.SetString(test::kSettingsKey, L"id", L"10001");
     const std::wstring errors = root + L"\\stderr.txt";
@@ -459,7 +460,7 @@ TEST_F(CommandLineRun, EveryRunEndsWithOneEvent) {
     WriteEventsThrough([](const EventLogCall&) { return 1502ul; });  // ERROR_LOG_FILE_FULL
     EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/proxyport=x"}), static_cast<int>(ExitCode::BadSwitches));
     WriteEventsThrough(nullptr);
-    EXPECT_NE(Log().find("\tevent\tfailed\tЖурнал событий Windows: событие не записано: "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tevent\tfailed\t" + Text(TextId::EventNotWritten, {""})), std::string::npos) << Log();
 }
 
 // The package's run as the system account takes no answers from a file that an ordinary user

@@ -128,6 +128,8 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
          {"Программы"}},
         {{"/silent", "/installdir=C:velserver"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {"C:velserver"}},
         {{"/silent", "/installdir=\\velserver"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {}},
+        // A device's path is no folder to install into, though it starts as a share's does.
+        {{"/silent", "/installdir=\\\\.\\PhysicalDrive0\\vel"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {"PhysicalDrive0"}},
         {{"/silent", "/frontdesk=..\\reg"}, SwitchSays("frontdesk", TextId::SwitchFolderNotFullPath), {"..\\reg"}},
         // What a quoted folder with a final backslash turns into on a Windows command line.
         {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, SwitchSays("installdir", TextId::SwitchFolderHasQuote),

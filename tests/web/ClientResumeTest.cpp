@@ -16,7 +16,7 @@
 #include "support/LoopbackPeer.h"
 #include "support/MessageOf.h"
 #include "system/Error.h"
-#include "system/Files.h"
+#include "system/Folders.h"
 #include "system/ReplacingFile.h"
 #include "web/Client.h"
 #include "web/Hosts.h"

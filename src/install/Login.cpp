@@ -2,6 +2,7 @@
 
 #include "install/InstallFolder.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "web/Hosts.h"
 
 namespace vel {
@@ -19,11 +20,11 @@ web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers) {
 
 std::string LoginMessage(web::LoginVerdict verdict) {
     switch (verdict) {
-    case web::LoginVerdict::Accepted: return "Подключение к серверу ZEMTA прошло успешно!";
-    case web::LoginVerdict::NoAnswer: return "Ошибка подключения к интернет. Проверьте настройки";
+    case web::LoginVerdict::Accepted: return std::string(Text(TextId::LoginAccepted));
+    case web::LoginVerdict::NoAnswer: return std::string(Text(TextId::LoginNoAnswer));
     case web::LoginVerdict::Rejected: break;
     }
-    return "Ошибка авторизации, проверьте код клиента и пароль";
+    return std::string(Text(TextId::LoginRefused));
 }
 
 void StoreClientCode(Settings& settings, const LoginAnswers& answers) {

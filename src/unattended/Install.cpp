@@ -343,7 +343,7 @@ Stop StopOf(const InstallFailure& failure) {
     case InstallStep::Folder: return {"folders", ExitCode::BadSwitches, "Ключ /installdir: " + failure.Message()};
     case InstallStep::FrontDesk: return {"folders", ExitCode::BadSwitches, "Ключ /frontdesk: " + failure.Message()};
     case InstallStep::Download:
-        return {"download", ExitCode::PackageFailed, Narrow(package->failureMessage) + " (" + failure.Message() + ")"};
+        return {"download", ExitCode::PackageFailed, FailureMessage(*package) + " (" + failure.Message() + ")"};
     case InstallStep::Replace: return {"download", ExitCode::PackageFailed, failure.Message()};
     case InstallStep::Shortcut: return {"shortcut", ExitCode::ShortcutFailed, failure.Message()};
     }

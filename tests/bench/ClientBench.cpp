@@ -160,7 +160,7 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     const vel::Package* failed = form.DownloadPackages(1);  // the client and the service program
     const double seconds = Seconds(start);
     if (failed) {
-        std::printf("failed: %s\n", vel::Narrow(failed->failureMessage).c_str());
+        std::printf("failed: %s\n", vel::FailureMessage(*failed).c_str());
         return 1;
     }
     std::printf("%llu bytes %.3f s %.1f MB/s peak %.1f MB progress %.1f %%\n", static_cast<unsigned long long>(bytes),

@@ -18,7 +18,8 @@ constexpr TextRow kTexts[] = {
     {TextId::ApplicationTitle, "Vel Setup - Подключение к электронной записи"},
     {TextId::WindowCaption, "Мастер подключения к медицинскому серверу ZEMTA "},
     {TextId::AdminWarning,
-     "ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите программу указав необходимые права"},
+     "ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите программу указав "
+     "необходимые права"},
     {TextId::Copyright, "ООО «Велмед Софт», г. Тверь, 2026"},
     {TextId::StartButton, "Начать установку"},
     {TextId::CheckTitle, "Проверка и подготовка системы к установке программы"},
@@ -78,19 +79,26 @@ constexpr TextRow kTexts[] = {
     {TextId::InstallFolderNotOnDrive,
      "Каталог для установки программы нужно указать полным путем на диске этого компьютера, например {2} (указан {1})"},
     {TextId::InstallFolderUnusableName,
-     "Каталог для установки программы ({1}): имя каталога не может оканчиваться точкой или пробелом и содержать знаки < > : \" | ? *. Укажите отдельный каталог для программы, например {2}"},
+     "Каталог для установки программы ({1}): имя каталога не может оканчиваться точкой или пробелом и содержать "
+     "знаки < > : \" | ? *. Укажите отдельный каталог для программы, например {2}"},
     {TextId::InstallFolderIsSystemFolder,
-     "Каталог {1} - это корень диска, системный каталог или папка пользователей, и программу в него установить нельзя. Укажите отдельный каталог для программы, например {2}"},
+     "Каталог {1} - это корень диска, системный каталог или папка пользователей, и программу в него установить "
+     "нельзя. Укажите отдельный каталог для программы, например {2}"},
     {TextId::InstallFolderHoldsFrontDesk,
-     "Каталог для установки программы ({1}) - это каталог программы регистратуры или каталог, в котором она лежит. Укажите отдельный каталог для программы, например {2}"},
+     "Каталог для установки программы ({1}) - это каталог программы регистратуры или каталог, в котором она лежит. "
+     "Укажите отдельный каталог для программы, например {2}"},
     {TextId::InstallFolderNotOurs,
-     "Каталог для установки программы ({1}) не пуст, и в нем нет прежней установки программы: файлы другой программы в нем менять нельзя. Укажите отдельный каталог для программы, например {2}"},
+     "Каталог для установки программы ({1}) не пуст, и в нем нет прежней установки программы: файлы другой "
+     "программы в нем менять нельзя. Укажите отдельный каталог для программы, например {2}"},
     {TextId::InstallFolderIsLink,
-     "Каталог для установки программы ({1}) - это ссылка на другое место (junction, символическая ссылка или точка подключения). Укажите обычный каталог"},
+     "Каталог для установки программы ({1}) - это ссылка на другое место (junction, символическая ссылка или точка "
+     "подключения). Укажите обычный каталог"},
     {TextId::InstallFolderLevelIsLink,
-     "Каталог для установки программы ({1}): каталог {2} - это ссылка на другое место (junction, символическая ссылка или точка подключения). Укажите обычный каталог"},
+     "Каталог для установки программы ({1}): каталог {2} - это ссылка на другое место (junction, символическая "
+     "ссылка или точка подключения). Укажите обычный каталог"},
     {TextId::InstallFolderForeignOwner,
-     "Каталог {1} принадлежит учетной записи {2}, а не SYSTEM или Администраторам: она может изменить его права в любой момент. Удалите этот каталог или выберите другой каталог для установки программы"},
+     "Каталог {1} принадлежит учетной записи {2}, а не SYSTEM или Администраторам: она может изменить его права в "
+     "любой момент. Удалите этот каталог или выберите другой каталог для установки программы"},
     {TextId::UnknownAccount, "неизвестной"},
     {TextId::CannotMakeInstallFolder, "Не удается создать каталог для установки программы ({1}): {2}"},
     {TextId::CannotProtectInstallFolder,
@@ -110,7 +118,8 @@ constexpr TextRow kTexts[] = {
     {TextId::LeftoverRemoved, "удалён временный файл прерванной установки {1}"},
     {TextId::LeftoverBusy, "временный файл прерванной установки {1} занят другой программой и оставлен"},
     {TextId::ServiceScriptPathNotInCodePage,
-     "Невозможно записать сценарий установки службы: в пути к каталогу для установки ({1}) есть символы, которых нет в кодовой странице командной строки ({2}). Выберите каталог, в имени которого нет таких символов"},
+     "Невозможно записать сценарий установки службы: в пути к каталогу для установки ({1}) есть символы, которых "
+     "нет в кодовой странице командной строки ({2}). Выберите каталог, в имени которого нет таких символов"},
     {TextId::DesktopFolderNotFound, "Не удается найти папку рабочего стола: {1}"},
     {TextId::ShortcutComment, "Запись через интернет"},
     {TextId::OleError, "OLE error {1}"},
@@ -157,7 +166,7 @@ constexpr TextRow kTexts[] = {
     {TextId::WsaSocketTypeNotSupported, "Socket type not supported."},
     {TextId::WsaOperationNotSupportedOnSocket, "Operation not supported on socket."},
     {TextId::WsaProtocolFamilyNotSupported, "Protocol family not supported."},
-    {TextId::WsaAddressFamilyNotSupportedByProtocolFamily, "Address family not supported by protocol family."},
+    {TextId::WsaAddressFamilyNotSupported, "Address family not supported by protocol family."},
     {TextId::WsaAddressAlreadyInUse, "Address already in use."},
     {TextId::WsaCannotAssignRequestedAddress, "Cannot assign requested address."},
     {TextId::WsaNetworkIsDown, "Network is down."},
@@ -168,8 +177,8 @@ constexpr TextRow kTexts[] = {
     {TextId::WsaNoBufferSpaceAvailable, "No buffer space available."},
     {TextId::WsaSocketIsAlreadyConnected, "Socket is already connected."},
     {TextId::WsaSocketIsNotConnected, "Socket is not connected."},
-    {TextId::WsaCannotSendOrReceiveAfterSocketIsClosed, "Cannot send or receive after socket is closed."},
-    {TextId::WsaTooManyReferencesCantSplice, "Too many references, can't splice."},
+    {TextId::WsaSocketShutDown, "Cannot send or receive after socket is closed."},
+    {TextId::WsaTooManyReferences, "Too many references, can't splice."},
     {TextId::WsaConnectionTimedOut, "Connection timed out."},
     {TextId::WsaConnectionRefused, "Connection refused."},
     {TextId::WsaTooManyLevelsOfSymbolicLinks, "Too many levels of symbolic links."},
@@ -185,8 +194,8 @@ constexpr TextRow kTexts[] = {
     {TextId::WsaClassTypeNotFound, "Class type not found."},
     {TextId::WsaHostNotFound, "Host not found."},
     {TextId::WsaNonAuthoritativeHostNotFound, "Non-authoritative host not found."},
-    {TextId::WsaThisIsANonRecoverableError, "This is a non-recoverable error."},
-    {TextId::WsaValidNameNoDataRecordOfRequestedType, "Valid name, no data record of requested type."},
+    {TextId::WsaNonRecoverableError, "This is a non-recoverable error."},
+    {TextId::WsaNoDataRecord, "Valid name, no data record of requested type."},
 
     // --- The system's messages (system). ---
 

@@ -147,7 +147,7 @@ enum class TextId : std::uint16_t {
     WsaSocketTypeNotSupported,
     WsaOperationNotSupportedOnSocket,
     WsaProtocolFamilyNotSupported,
-    WsaAddressFamilyNotSupportedByProtocolFamily,
+    WsaAddressFamilyNotSupported,
     WsaAddressAlreadyInUse,
     WsaCannotAssignRequestedAddress,
     WsaNetworkIsDown,
@@ -158,8 +158,8 @@ enum class TextId : std::uint16_t {
     WsaNoBufferSpaceAvailable,
     WsaSocketIsAlreadyConnected,
     WsaSocketIsNotConnected,
-    WsaCannotSendOrReceiveAfterSocketIsClosed,
-    WsaTooManyReferencesCantSplice,
+    WsaSocketShutDown,
+    WsaTooManyReferences,
     WsaConnectionTimedOut,
     WsaConnectionRefused,
     WsaTooManyLevelsOfSymbolicLinks,
@@ -175,8 +175,8 @@ enum class TextId : std::uint16_t {
     WsaClassTypeNotFound,
     WsaHostNotFound,
     WsaNonAuthoritativeHostNotFound,
-    WsaThisIsANonRecoverableError,
-    WsaValidNameNoDataRecordOfRequestedType,
+    WsaNonRecoverableError,
+    WsaNoDataRecord,
 
     // --- The system's messages (system). ---
 

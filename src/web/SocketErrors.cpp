@@ -27,7 +27,7 @@ constexpr std::array<std::pair<int, TextId>, 48> kTexts = {{
     {10044, TextId::WsaSocketTypeNotSupported},
     {10045, TextId::WsaOperationNotSupportedOnSocket},
     {10046, TextId::WsaProtocolFamilyNotSupported},
-    {10047, TextId::WsaAddressFamilyNotSupportedByProtocolFamily},
+    {10047, TextId::WsaAddressFamilyNotSupported},
     {10048, TextId::WsaAddressAlreadyInUse},
     {10049, TextId::WsaCannotAssignRequestedAddress},
     {10050, TextId::WsaNetworkIsDown},
@@ -38,8 +38,8 @@ constexpr std::array<std::pair<int, TextId>, 48> kTexts = {{
     {10055, TextId::WsaNoBufferSpaceAvailable},
     {10056, TextId::WsaSocketIsAlreadyConnected},
     {10057, TextId::WsaSocketIsNotConnected},
-    {10058, TextId::WsaCannotSendOrReceiveAfterSocketIsClosed},
-    {10059, TextId::WsaTooManyReferencesCantSplice},
+    {10058, TextId::WsaSocketShutDown},
+    {10059, TextId::WsaTooManyReferences},
     {10060, TextId::WsaConnectionTimedOut},
     {10061, TextId::WsaConnectionRefused},
     {10062, TextId::WsaTooManyLevelsOfSymbolicLinks},
@@ -55,8 +55,8 @@ constexpr std::array<std::pair<int, TextId>, 48> kTexts = {{
     {10109, TextId::WsaClassTypeNotFound},
     {11001, TextId::WsaHostNotFound},
     {11002, TextId::WsaNonAuthoritativeHostNotFound},
-    {11003, TextId::WsaThisIsANonRecoverableError},
-    {11004, TextId::WsaValidNameNoDataRecordOfRequestedType},
+    {11003, TextId::WsaNonRecoverableError},
+    {11004, TextId::WsaNoDataRecord},
 }};
 
 }  // namespace

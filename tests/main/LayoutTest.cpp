@@ -171,7 +171,7 @@ TEST_F(LayoutTest, EveryRowOfTheLayoutMadeAsItSays) {
         }
         EXPECT_EQ(Describe(PlacedBox(*control)), Describe(expected));
 
-        if (!fact.textAtRunTime) EXPECT_EQ(Narrow(control->Text()), Narrow(row.caption));
+        if (!fact.textAtRunTime) EXPECT_EQ(Narrow(control->Text()), row.caption ? Text(*row.caption) : "");
         EXPECT_EQ(control->Visible(), row.visible);
         EXPECT_EQ(control->Enabled(), row.enabled);
         if (auto* box = dynamic_cast<ui::CheckBox*>(control)) EXPECT_EQ(box->Checked(), row.checked);

@@ -26,7 +26,8 @@ std::wstring FolderText(TextId id, const std::wstring& first, const std::wstring
 // An account by its name where the system knows it ("BUILTIN\Users"), else by its SID.
 std::wstring AccountName(const std::wstring& sid) {
     PSID binary = nullptr;
-    if (sid.empty() || !ConvertStringSidToSidW(sid.c_str(), &binary)) return sid.empty() ? Widen(Text(TextId::UnknownAccount)) : sid;
+    if (sid.empty()) return Widen(Text(TextId::UnknownAccount));
+    if (!ConvertStringSidToSidW(sid.c_str(), &binary)) return sid;
     wchar_t name[256] = {}, domain[256] = {};
     DWORD nameLength = 256, domainLength = 256;
     SID_NAME_USE use{};

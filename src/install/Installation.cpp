@@ -130,7 +130,9 @@ void MakeShortcut(const InstallationPlan& plan, InstallationSteps& steps) {
         throw InstallFailure(InstallStep::Shortcut, nullptr, error.Message());
     }
     // The link object does not tell whether it saved itself.
-    if (!FileExists(link)) throw InstallFailure(InstallStep::Shortcut, nullptr, Text(TextId::ShortcutNotMade, {Narrow(link)}));
+    if (!FileExists(link)) {
+        throw InstallFailure(InstallStep::Shortcut, nullptr, Text(TextId::ShortcutNotMade, {Narrow(link)}));
+    }
     steps.ShortcutMade(link);
 }
 

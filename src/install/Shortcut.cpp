@@ -91,7 +91,9 @@ void CreateShellLink(const std::wstring& target, const std::wstring& workingFold
     ComPtr<IUnknown> object;
     const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                              IID_IUnknown, object.PutVoid());
-    if (FAILED(created) || !object) throw Error(Text(TextId::ShellLinkNotCreated, {ResultText(created), kShellLinkClassId}));
+    if (FAILED(created) || !object) {
+        throw Error(Text(TextId::ShellLinkNotCreated, {ResultText(created), kShellLinkClassId}));
+    }
     SaveShellLink(*object.Get(), target, workingFolder, linkPath, comment, arguments, showCommand);
 }
 

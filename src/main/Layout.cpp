@@ -70,7 +70,8 @@ constexpr ui::ControlRow kRows[] = {
      .caption = TextId::StartButton, .tabOrder = 0},
 
     // System check page.
-    {.kind = Kind::Image, .name = "checkPicture", .parent = "checkPage", .box = {0, 0, 500, 313}, .look = kStepPicture},
+    {.kind = Kind::Image, .name = "checkPicture", .parent = "checkPage", .box = {0, 0, 500, 313},
+     .look = kStepPicture},
     {.kind = Kind::Label, .name = "checkTitle", .parent = "checkPage", .box = {160, 16, 321, 41},
      .caption = TextId::CheckTitle, .look = kTitle},
     {.kind = Kind::Label, .name = "oldServiceCaption", .parent = "checkPage", .box = {184, 72, 164, 13},

@@ -41,12 +41,13 @@ Url SplitUrl(std::string_view text) {
         host = authority.substr(0, colon);
         const std::string_view portText = authority.substr(colon + 1);
         unsigned long port = 0;
-        if (portText.empty() || portText.size() > 5) throw Error(Text(TextId::InvalidUrlPort, {PeerTextToUtf8(authority)}));
+        const auto badPort = [&] { return Error(Text(TextId::InvalidUrlPort, {PeerTextToUtf8(authority)})); };
+        if (portText.empty() || portText.size() > 5) throw badPort();
         for (const char c : portText) {
-            if (c < '0' || c > '9') throw Error(Text(TextId::InvalidUrlPort, {PeerTextToUtf8(authority)}));
+            if (c < '0' || c > '9') throw badPort();
             port = port * 10 + static_cast<unsigned long>(c - '0');
         }
-        if (port == 0 || port > 65535) throw Error(Text(TextId::InvalidUrlPort, {PeerTextToUtf8(authority)}));
+        if (port == 0 || port > 65535) throw badPort();
         result.port = static_cast<std::uint16_t>(port);
     }
     if (host.empty()) throw Error(Text(TextId::NoUrlHost, {PeerTextToUtf8(url)}));

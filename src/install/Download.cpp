@@ -8,6 +8,7 @@
 #include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
+#include "texts/Texts.h"
 #include "web/BodyWriter.h"
 
 namespace vel {
@@ -34,7 +35,7 @@ private:
 }  // namespace
 
 std::string NoRoomText(std::uint64_t needed, std::uint64_t free) {
-    return "на диске недостаточно места: нужно " + std::to_string(needed) + " байт, свободно " + std::to_string(free) + " байт";
+    return Text(TextId::NoRoomOnDisk, {std::to_string(needed), std::to_string(free)});
 }
 
 std::uint32_t DrawCacheBuster() {

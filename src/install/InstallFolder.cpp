@@ -13,16 +13,21 @@
 #include "system/Paths.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
 
-const std::wstring kChooseAnother = L". Укажите отдельный каталог для программы, например " + kDefaultInstallFolder;
+// A folder's message: a text of the table with its one or two wide parts filled in.
+std::wstring FolderText(TextId id, const std::wstring& first, const std::wstring& second = {}) {
+    return Widen(Text(id, {Narrow(first), Narrow(second)}));
+}
 
 // An account by its name where the system knows it ("BUILTIN\Users"), else by its SID.
 std::wstring AccountName(const std::wstring& sid) {
     PSID binary = nullptr;
-    if (sid.empty() || !ConvertStringSidToSidW(sid.c_str(), &binary)) return sid.empty() ? L"неизвестной" : sid;
+    if (sid.empty()) return Widen(Text(TextId::UnknownAccount));
+    if (!ConvertStringSidToSidW(sid.c_str(), &binary)) return sid;
     wchar_t name[256] = {}, domain[256] = {};
     DWORD nameLength = 256, domainLength = 256;
     SID_NAME_USE use{};
@@ -51,11 +56,11 @@ InstallFolderCheck Verdict(InstallFolderFault fault, const std::wstring& folder,
 }  // namespace
 
 std::wstring NoInstallFolderMessage(const std::wstring& folder) {
-    return L"Не удается найти каталог для установки программы (" + folder + L")";
+    return FolderText(TextId::InstallFolderNotFound, folder);
 }
 
 std::wstring NoFrontDeskFolderMessage(const std::wstring& folder) {
-    return L"Не удается найти каталог с программой регистратуры (" + folder + L")";
+    return FolderText(TextId::FrontDeskFolderNotFound, folder);
 }
 
 InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFolderContext& context, FolderLevels levels) {
@@ -89,29 +94,19 @@ std::wstring InstallFolderMessage(const InstallFolderCheck& check) {
     const std::wstring& folder = check.folder;
     switch (check.fault) {
     case InstallFolderFault::NotOnDrive:
-        return L"Каталог для установки программы нужно указать полным путем на диске этого компьютера, например "
-               L"c:\\velserver\\ (указан " + folder + L")";
+        return FolderText(TextId::InstallFolderNotOnDrive, folder, kDefaultInstallFolder);
     case InstallFolderFault::UnusableName:
-        return L"Каталог для установки программы (" + folder +
-               L"): имя каталога не может оканчиваться точкой или пробелом и содержать знаки < > : \" | ? *" + kChooseAnother;
+        return FolderText(TextId::InstallFolderUnusableName, folder, kDefaultInstallFolder);
     case InstallFolderFault::SystemFolder:
-        return L"Каталог " + folder + L" - это корень диска, системный каталог или папка пользователей, и программу в него "
-               L"установить нельзя" + kChooseAnother;
+        return FolderText(TextId::InstallFolderIsSystemFolder, folder, kDefaultInstallFolder);
     case InstallFolderFault::FrontDesk:
-        return L"Каталог для установки программы (" + folder +
-               L") - это каталог программы регистратуры или каталог, в котором она лежит" + kChooseAnother;
-    case InstallFolderFault::NotOurs:
-        return L"Каталог для установки программы (" + folder +
-               L") не пуст, и в нем нет прежней установки программы: файлы другой программы в нем менять нельзя" + kChooseAnother;
+        return FolderText(TextId::InstallFolderHoldsFrontDesk, folder, kDefaultInstallFolder);
+    case InstallFolderFault::NotOurs: return FolderText(TextId::InstallFolderNotOurs, folder, kDefaultInstallFolder);
     case InstallFolderFault::Link:
-        return L"Каталог для установки программы (" + folder + L")" +
-               (SamePath(FullFolderPath(check.level), folder) ? L"" : L": каталог " + check.level) +
-               L" - это ссылка на другое место (junction, символическая ссылка или точка подключения). Укажите "
-               L"обычный каталог";
+        if (SamePath(FullFolderPath(check.level), folder)) return FolderText(TextId::InstallFolderIsLink, folder);
+        return FolderText(TextId::InstallFolderLevelIsLink, folder, check.level);
     case InstallFolderFault::Foreign:
-        return L"Каталог " + check.level + L" принадлежит учетной записи " + AccountName(check.owner) +
-               L", а не SYSTEM или Администраторам: она может изменить его права в любой момент. Удалите этот каталог или "
-               L"выберите другой каталог для установки программы";
+        return FolderText(TextId::InstallFolderForeignOwner, check.level, AccountName(check.owner));
     case InstallFolderFault::Missing:
     case InstallFolderFault::None: break;
     }
@@ -130,7 +125,7 @@ void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade) {
     case FolderProtection::Failed: break;
     }
     if (!FolderExists(folder)) throw Error(Narrow(NoInstallFolderMessage(folder)));
-    throw Error("Не удается создать каталог для установки программы (" + Narrow(folder) + "): " + result.systemText);
+    throw Error(Text(TextId::CannotMakeInstallFolder, {Narrow(folder), result.systemText}));
 }
 
 bool ProtectInstallFolder(const std::wstring& folder) {
@@ -145,8 +140,7 @@ bool ProtectInstallFolder(const std::wstring& folder) {
     case FolderProtection::Failed: break;
     }
     if (!FolderExists(folder)) throw Error(Narrow(NoInstallFolderMessage(folder)));
-    throw Error("Не удается защитить каталог для установки программы (" + Narrow(folder) +
-                ") от изменения другими пользователями: " + result.systemText);
+    throw Error(Text(TextId::CannotProtectInstallFolder, {Narrow(folder), result.systemText}));
 }
 
 }  // namespace vel

@@ -15,9 +15,9 @@ namespace vel {
 
 inline const std::wstring kDefaultInstallFolder = L"c:\\velserver\\";
 
-// "Не удается найти каталог для установки программы (<folder>)".
+// TextId::InstallFolderNotFound, naming the folder.
 std::wstring NoInstallFolderMessage(const std::wstring& folder);
-// "Не удается найти каталог с программой регистратуры (<folder>)".
+// TextId::FrontDeskFolderNotFound, naming the folder.
 std::wstring NoFrontDeskFolderMessage(const std::wstring& folder);
 
 // What keeps a folder from being the install folder, seen without changing anything.

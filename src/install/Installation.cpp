@@ -14,6 +14,7 @@
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -83,7 +84,9 @@ Fetched FetchPackages(web::Client& client, const InstallationPlan& plan, Install
         steps.PackageEnds(*package);
         // A page too short to be a package is never saved: the run must not go on with whatever
         // file of that name was there before, an older package or one put there by someone else.
-        if (!file) throw InstallFailure(InstallStep::Download, package, "ответ сервера слишком короток для программы");
+        if (!file) {
+            throw InstallFailure(InstallStep::Download, package, std::string(Text(TextId::AnswerTooShortForProgram)));
+        }
         steps.PackageFetched(*package, file->Size());
         fetched.push_back(std::move(file));
     }
@@ -93,7 +96,7 @@ Fetched FetchPackages(web::Client& client, const InstallationPlan& plan, Install
         const std::wstring& target = fetched[index]->TargetPath();
         if (!FileFreeToReplace(target)) {
             throw InstallFailure(InstallStep::Replace, PackagesOfRun(plan.withDriver)[index],
-                                 "файл " + Narrow(target) + " занят другой программой: закройте её и повторите установку");
+                                 Text(TextId::ProgramFileBusy, {Narrow(target)}));
         }
     }
     return fetched;
@@ -113,7 +116,7 @@ void PutPackagesInPlace(Fetched& fetched, const InstallationPlan& plan, Installa
             file.CommitMovingTargetAside();
         } catch (const Error& error) {
             throw InstallFailure(InstallStep::Replace, packages[index],
-                                 "не удаётся заменить " + Narrow(target) + " (" + error.Message() + "): файл занят или нет прав");
+                                 Text(TextId::CannotReplaceProgramFile, {Narrow(target), error.Message()}));
         }
         steps.PackagePlaced(target, FileSize(target));
     }
@@ -128,7 +131,9 @@ void MakeShortcut(const InstallationPlan& plan, InstallationSteps& steps) {
         throw InstallFailure(InstallStep::Shortcut, nullptr, error.Message());
     }
     // The link object does not tell whether it saved itself.
-    if (!FileExists(link)) throw InstallFailure(InstallStep::Shortcut, nullptr, "ярлык не создан: " + Narrow(link));
+    if (!FileExists(link)) {
+        throw InstallFailure(InstallStep::Shortcut, nullptr, Text(TextId::ShortcutNotMade, {Narrow(link)}));
+    }
     steps.ShortcutMade(link);
 }
 

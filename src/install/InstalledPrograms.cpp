@@ -13,6 +13,7 @@
 #include "system/Paths.h"
 #include "system/Registry.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -44,7 +45,7 @@ void RecordInstallation(const std::wstring& installFolder) {
         try {
             CopyFileReplacing(program, copy);
         } catch (const Error& error) {
-            throw Error("Не удалось сохранить программу удаления в каталоге установки: " + error.Message());
+            throw Error(Text(TextId::CannotSaveUninstaller, {error.Message()}));
         }
     }
 
@@ -52,7 +53,7 @@ void RecordInstallation(const std::wstring& installFolder) {
     for (const std::wstring* name : kOurFiles) bytes += FileSize(JoinPath(installFolder, *name));
 
     Registry entry = OpenEntry(true);
-    if (!entry.HasKey()) throw Error("Не удалось создать запись в списке установленных программ (нет доступа к реестру)");
+    if (!entry.HasKey()) throw Error(std::string(Text(TextId::CannotRecordInstalledProgram)));
     entry.WriteString(L"DisplayName", kDisplayName);
     entry.WriteString(L"Publisher", kPublisher);
     entry.WriteString(L"DisplayVersion", Widen(VEL_VERSION_TEXT));

@@ -5,6 +5,7 @@
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 
@@ -22,10 +23,10 @@ Leftovers RemoveLeftovers(const std::wstring& folder) {
 std::vector<std::string> LeftoversReport(const Leftovers& leftovers) {
     std::vector<std::string> lines;
     for (const std::wstring& name : leftovers.removed) {
-        lines.push_back("удалён временный файл прерванной установки " + Narrow(name));
+        lines.push_back(Text(TextId::LeftoverRemoved, {Narrow(name)}));
     }
     for (const std::wstring& name : leftovers.held) {
-        lines.push_back("временный файл прерванной установки " + Narrow(name) + " занят другой программой и оставлен");
+        lines.push_back(Text(TextId::LeftoverBusy, {Narrow(name)}));
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "install/Login.h"
 
 #include "system/WideText.h"
+#include "texts/Texts.h"
 #include "web/Hosts.h"
 
 namespace vel {
@@ -18,11 +19,11 @@ web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers) {
 
 std::string LoginMessage(web::LoginVerdict verdict) {
     switch (verdict) {
-    case web::LoginVerdict::Accepted: return "Подключение к серверу ZEMTA прошло успешно!";
-    case web::LoginVerdict::NoResponse: return "Ошибка подключения к интернет. Проверьте настройки";
+    case web::LoginVerdict::Accepted: return std::string(Text(TextId::LoginAccepted));
+    case web::LoginVerdict::NoResponse: return std::string(Text(TextId::LoginNoResponse));
     case web::LoginVerdict::Rejected: break;
     }
-    return "Ошибка авторизации, проверьте код клиента и пароль";
+    return std::string(Text(TextId::LoginRefused));
 }
 
 }  // namespace vel

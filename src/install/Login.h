@@ -23,9 +23,7 @@ void ApplyProxyAnswers(web::Client& client, const LoginAnswers& answers);
 // proxy settings stand. Raises the request's Error (network, proxy); else the verdict.
 web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers);
 
-// What the user is told of a verdict (UTF-8): "Подключение к серверу ZEMTA прошло успешно!",
-// "Ошибка подключения к интернет. Проверьте настройки", "Ошибка авторизации, проверьте код
-// клиента и пароль".
+// What the user is told of a verdict (UTF-8): TextId::LoginAccepted, LoginNoResponse, LoginRefused.
 std::string LoginMessage(web::LoginVerdict verdict);
 
 }  // namespace vel

@@ -8,27 +8,35 @@
 #include <vector>
 
 #include "install/ProductFiles.h"
+#include "texts/Texts.h"
 #include "web/Hosts.h"
 
 namespace vel {
 
+// The texts name the package's file where they have a place for it ({1}).
 struct Package {
-    std::wstring statusText;      // shown on the progress panel while the package is fetched
+    TextId status;                // shown on the progress panel while the package is fetched
     std::string_view pathStart;   // path and query start on the file host (its own name for the
                                   // package, whatever it is called here); the cache buster follows
     std::wstring fileName;        // its name in the install folder
-    std::wstring failureMessage;  // shown when it cannot be fetched or saved
+    TextId failure;               // shown when it cannot be fetched or saved
 };
 
-inline const Package kClientProgram{
-    L"Загрузка программы " + kClientProgramFile, "/upload/vel_client.exe?", kClientProgramFile,
-    L"Ошибка загрузки программы " + kClientProgramFile + L", попробуйте установить еще раз"};
-inline const Package kDriverPackage{
-    L"Загрузка FoxPRO ODBC драйвера", "/upload/VFPOLEDBSetup.msi?", kDriverPackageFile,
-    L"Ошибка загрузки ODBC драйвера, попробуйте установить еще раз"};
-inline const Package kServiceProgram{
-    L"Загрузка программы " + kServiceProgramFile, "/upload/vel_service.exe?", kServiceProgramFile,
-    L"Ошибка загрузки программы " + kServiceProgramFile + L", попробуйте установить еще раз"};
+inline const Package kClientProgram{TextId::DownloadProgramStatus, "/upload/vel_client.exe?", kClientProgramFile,
+                                    TextId::DownloadProgramFailed};
+inline const Package kDriverPackage{TextId::DownloadDriverStatus, "/upload/VFPOLEDBSetup.msi?", kDriverPackageFile,
+                                    TextId::DownloadDriverFailed};
+inline const Package kServiceProgram{TextId::DownloadProgramStatus, "/upload/vel_service.exe?", kServiceProgramFile,
+                                     TextId::DownloadProgramFailed};
+
+// A text of the package (UTF-8), its file name filled in (the names are plain ASCII).
+inline std::string PackageText(TextId id, const Package& package) {
+    std::string name;
+    for (const wchar_t c : package.fileName) name += static_cast<char>(c);
+    return Text(id, {name});
+}
+inline std::string StatusText(const Package& package) { return PackageText(package.status, package); }
+inline std::string FailureMessage(const Package& package) { return PackageText(package.failure, package); }
 
 // A body of this size or less is not a package (an error page, a portal's notice): it is
 // never saved, and the file it would have replaced stays as it was.

@@ -11,15 +11,14 @@
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
 #include "system/PathText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 
 std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriver) {
     const std::optional<std::string> folder = ToOemCodePage(installFolder);
     if (!folder) {
-        throw Error("Невозможно записать сценарий установки службы: в пути к каталогу для установки (" +
-                    Narrow(installFolder) + ") есть символы, которых нет в кодовой странице командной строки (" +
-                    std::to_string(GetOEMCP()) + "). Выберите каталог, в имени которого нет таких символов");
+        throw Error(Text(TextId::ServiceScriptPathNotInCodePage, {Narrow(installFolder), std::to_string(GetOEMCP())}));
     }
     const std::wstring path = JoinPath(installFolder, kServiceScriptFile);
     ReplacingFile file(path);

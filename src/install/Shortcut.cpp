@@ -16,6 +16,7 @@
 #include "system/Registry.h"
 #include "system/WideText.h"
 #include "system/PathText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -27,9 +28,9 @@ std::string ResultText(HRESULT result) {
     std::string text = SystemErrorText(static_cast<unsigned long>(result), false);
     while (!text.empty() && text.back() == '.') text.pop_back();
     if (text.empty()) {
-        char code[32];
-        std::snprintf(code, sizeof code, "OLE error %08lX", static_cast<unsigned long>(result));
-        text = code;
+        char code[16];
+        std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
+        text = Text(TextId::OleError, {code});
     }
     return text;
 }
@@ -38,7 +39,7 @@ template <typename Interface>
 ComPtr<Interface> Query(IUnknown& object) {
     ComPtr<Interface> result;
     if (FAILED(object.QueryInterface(__uuidof(Interface), result.PutVoid())) || !result) {
-        throw Error("Interface not supported");
+        throw Error(std::string(Text(TextId::InterfaceNotSupported)));
     }
     return result;
 }
@@ -62,7 +63,7 @@ std::wstring ShellFolder(HKEY root, const wchar_t* valueName, REFKNOWNFOLDERID k
         const HRESULT result = SHGetKnownFolderPath(knownFolder, 0, nullptr, &known);
         const std::unique_ptr<wchar_t, TaskMemoryFree> owner(known);
         if (FAILED(result) || known == nullptr) {
-            throw Error("Не удается найти папку рабочего стола: " + ResultText(result));
+            throw Error(Text(TextId::DesktopFolderNotFound, {ResultText(result)}));
         }
         folder = known;
     }
@@ -90,7 +91,9 @@ void CreateShellLink(const std::wstring& target, const std::wstring& workingFold
     ComPtr<IUnknown> object;
     const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                              IID_IUnknown, object.PutVoid());
-    if (FAILED(created) || !object) throw Error(ResultText(created) + ", ClassID: " + kShellLinkClassId);
+    if (FAILED(created) || !object) {
+        throw Error(Text(TextId::ShellLinkNotCreated, {ResultText(created), kShellLinkClassId}));
+    }
     SaveShellLink(*object.Get(), target, workingFolder, linkPath, comment, arguments, showCommand);
 }
 

@@ -7,9 +7,13 @@
 
 #include <string>
 
+#include "system/WideText.h"
+#include "texts/Texts.h"
+
 namespace vel {
 
-inline constexpr const wchar_t* kShortcutComment = L"Запись через интернет";
+// The shortcut's comment, its tip on the desktop.
+inline const std::wstring kShortcutComment = Widen(Text(TextId::ShortcutComment));
 
 // The value valueName under HKEY_CURRENT_USER
 // "SoftWare\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders", as stored (unexpanded).

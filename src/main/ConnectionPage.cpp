@@ -22,7 +22,7 @@ void WizardWindow::OnCheckConnectionClick() {
     ApplyProxyAnswers(client, answers);
     StoreClientCode(settings, answers);
     const web::LoginVerdict verdict = [&] {
-        const ClientAtWork atWork(client);
+        const PumpingWhileWaiting pumping(client);
         return AskLogin(client, answers);
     }();
     ui::Application::Current().Boxes().ShowMessage(Widen(LoginMessage(verdict)));

@@ -7,22 +7,17 @@
 
 #include "system/Folders.h"
 #include "ui/Application.h"
+#include "ui/Caption.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/PopupMenu.h"
 
 namespace vel {
-namespace {
-
-const std::wstring kNewFolderTitle = L"Название папки";
-const std::wstring kCannotCreateFolder = L"Не удается создать папку";
-
-}  // namespace
 
 void WizardWindow::SetUpFolderChooser() {
     driveList->SetDirList(*folderList);
     folderListMenu = &folderList->SetPopupMenu(std::make_unique<ui::PopupMenu>("folderListMenu"));
-    newFolderMenuItem = &folderListMenu->Add("newFolderMenuItem", L"Добавить папку");
+    newFolderMenuItem = &folderListMenu->Add("newFolderMenuItem", ui::Caption(TextId::NewFolderMenuItem));
     newFolderMenuItem->onClick = [this] { OnNewFolderClick(); };
 }
 
@@ -52,14 +47,15 @@ void WizardWindow::CloseFolderChooser() {
 }
 
 void WizardWindow::OnNewFolderClick() {
-    const std::wstring name = ui::Application::Current().Boxes().InputBox(kNewFolderTitle, kNewFolderTitle, L"");
+    const std::wstring title = ui::Caption(TextId::NewFolderTitle);
+    const std::wstring name = ui::Application::Current().Boxes().InputBox(title, title, L"");
     try {
         // Taken as typed; at a drive root "X:\" + "/" reads as one separator.
         if (!name.empty()) CreateFolder(folderList->Directory() + L"/" + name);
         folderList->Update();
     } catch (const std::exception&) {
         // Whatever went wrong, the user gets the one message of this step.
-        ui::Application::Current().Boxes().ShowMessage(kCannotCreateFolder);
+        ui::Application::Current().Boxes().ShowMessage(ui::Caption(TextId::CannotCreateFolderBox));
     }
 }
 

@@ -48,7 +48,7 @@ public:
             window_.progressBar->SetPosition(0);
             window_.progressPanel->Show();
         }
-        window_.progressStatusLabel->SetText(package.statusText);
+        window_.progressStatusLabel->SetText(Widen(StatusText(package)));
         window_.progressPanel->Repaint();
     }
     void PackageEnds(const Package&) override {
@@ -80,7 +80,7 @@ private:
 
 // The box of a failed step: a package's own message (never its cause), else the step's.
 std::wstring PageMessage(const InstallFailure& failure) {
-    if (const Package* package = failure.FailedPackage()) return package->failureMessage;
+    if (const Package* package = failure.FailedPackage()) return Widen(FailureMessage(*package));
     return Widen(failure.Message());
 }
 
@@ -104,8 +104,8 @@ void WizardWindow::OnInstallClick() {
     try {
         // For the length of the run: the window kept alive while the client works, and the bar
         // drawn at the screen rate rather than per block.
-        ClientAtWork atWork(client);
-        const ui::ProgressBar::DisplayHeld held(*progressBar);
+        PumpingWhileWaiting pumping(client);
+        const ui::ProgressBar::DisplayHoldScope held(*progressBar);
         RunInstallation(client, plan, steps);
     } catch (const InstallFailure& failure) {
         ui::Application::Current().Boxes().ShowMessage(PageMessage(failure));

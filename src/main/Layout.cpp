@@ -1,6 +1,6 @@
 // The layout of the wizard window: every control with its kind, parent, box (pixels at
-// 96 dpi, from the top-left of the parent's client area), caption, look, first state and
-// keyboard order. Graphic rows are painted in the order given, lowest first. Then the
+// 96 dpi, from the top-left of the parent's client area), caption's text id, look, first state
+// and keyboard order. Graphic rows are painted in the order given, lowest first. Then the
 // binding table, and the checks that it and the layout agree, made when this file compiles.
 
 #include "main/Layout.h"
@@ -11,6 +11,7 @@
 
 #include "main/Resources.h"
 #include "main/WizardWindow.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -33,8 +34,8 @@ constexpr Look kWarning{.textColor = kMaroon, .wrap = true};
 constexpr Look kWarningGrowing{.textColor = kMaroon, .wrap = true, .autoHeight = true};
 constexpr Look kFound{.textColor = kYellow, .background = kMaroon};
 constexpr Look kNotFound{.textColor = ui::kWindowTextColor, .background = kLime};
-constexpr Look kPictureA{.picture = IDR_PAGE_A};
-constexpr Look kPictureB{.picture = IDR_PAGE_B};
+constexpr Look kStepPicture{.picture = IDR_STEP_PICTURE};
+constexpr Look kFinishPicture{.picture = IDR_FINISH_PICTURE};
 constexpr Look kFolderPicture{.picture = IDB_FOLDER};
 constexpr Look kFlat{.flat = true};
 constexpr Look kFlatReadOnly{.flat = true, .readOnly = true};
@@ -57,158 +58,155 @@ constexpr ui::ControlRow kRows[] = {
 
     // Welcome page.
     {.kind = Kind::Image, .name = "welcomePicture", .parent = "welcomePage", .box = {0, 0, 500, 313},
-     .look = kPictureA},
+     .look = kStepPicture},
     {.kind = Kind::Label, .name = "welcomeTitle", .parent = "welcomePage", .box = {120, 16, 361, 41},
-     .caption = L"Добро пожаловать  в мастер подключения электронной записи к врачу", .look = kTitle},
+     .caption = TextId::WelcomeTitle, .look = kTitle},
     {.kind = Kind::Bevel, .name = "adminWarningFrame", .parent = "welcomePage", .box = {192, 112, 273, 49}},
     {.kind = Kind::Label, .name = "adminWarning", .parent = "welcomePage", .box = {198, 116, 259, 39},
-     .caption = L"ВНИМАНИЕ! Убедитесь, что программа запущена с правами администратора. Иначе, перезапустите "
-                L"программу указав необходимые права",
-     .look = kWarningGrowing},
+     .caption = TextId::AdminWarning, .look = kWarningGrowing},
     {.kind = Kind::Label, .name = "copyrightLabel", .parent = "welcomePage", .box = {143, 287, 221, 11},
-     .caption = L"ООО «Велмед Софт», г. Тверь, 2026", .look = {.font = FontKind::Small}},
+     .caption = TextId::Copyright, .look = {.font = FontKind::Small}},
     {.kind = Kind::Button, .name = "startButton", .parent = "welcomePage", .box = {376, 280, 115, 25},
-     .caption = L"Начать установку", .tabOrder = 0},
+     .caption = TextId::StartButton, .tabOrder = 0},
 
     // System check page.
-    {.kind = Kind::Image, .name = "checkPicture", .parent = "checkPage", .box = {0, 0, 500, 313}, .look = kPictureA},
+    {.kind = Kind::Image, .name = "checkPicture", .parent = "checkPage", .box = {0, 0, 500, 313},
+     .look = kStepPicture},
     {.kind = Kind::Label, .name = "checkTitle", .parent = "checkPage", .box = {160, 16, 321, 41},
-     .caption = L"Проверка и подготовка системы к установке программы", .look = kTitle},
+     .caption = TextId::CheckTitle, .look = kTitle},
     {.kind = Kind::Label, .name = "oldServiceCaption", .parent = "checkPage", .box = {184, 72, 164, 13},
-     .caption = L"Поиск старой версии программы"},
+     .caption = TextId::OldServiceSearchLabel},
     {.kind = Kind::Label, .name = "currentServiceCaption", .parent = "checkPage", .box = {184, 120, 208, 13},
-     .caption = L"Поиск запущенной программы VelServer"},
+     .caption = TextId::CurrentServiceSearchLabel},
     {.kind = Kind::Label, .name = "oldServiceFoundLabel", .parent = "checkPage", .box = {288, 96, 120, 13},
-     .caption = L"Найдена старая версия", .look = kFound, .visible = false},
+     .caption = TextId::OldServiceFoundLabel, .look = kFound, .visible = false},
     {.kind = Kind::Label, .name = "currentServiceFoundLabel", .parent = "checkPage", .box = {240, 144, 164, 13},
-     .caption = L"Найдена установленная служба", .look = kFound, .visible = false},
+     .caption = TextId::CurrentServiceFoundLabel, .look = kFound, .visible = false},
     {.kind = Kind::Label, .name = "oldServiceNotFoundLabel", .parent = "checkPage", .box = {416, 72, 74, 13},
-     .caption = L"   Не найдено  ", .look = kNotFound, .visible = false},
+     .caption = TextId::OldServiceNotFoundLabel, .look = kNotFound, .visible = false},
     {.kind = Kind::Label, .name = "currentServiceNotFoundLabel", .parent = "checkPage", .box = {416, 120, 71, 13},
-     .caption = L"  Не найдено  ", .look = kNotFound, .visible = false},
+     .caption = TextId::CurrentServiceNotFoundLabel, .look = kNotFound, .visible = false},
     {.kind = Kind::Button, .name = "checkNextButton", .parent = "checkPage", .box = {424, 280, 67, 25},
-     .caption = L"Далее >", .enabled = false, .tabOrder = 0},
+     .caption = TextId::NextButton, .enabled = false, .tabOrder = 0},
     {.kind = Kind::Button, .name = "checkBackButton", .parent = "checkPage", .box = {352, 280, 67, 25},
-     .caption = L"< Назад", .tabOrder = 1},
+     .caption = TextId::BackButton, .tabOrder = 1},
     {.kind = Kind::Button, .name = "removeOldServiceButton", .parent = "checkPage", .box = {416, 91, 75, 22},
-     .caption = L"Удалить", .visible = false, .tabOrder = 2},
+     .caption = TextId::RemoveServiceButton, .visible = false, .tabOrder = 2},
     {.kind = Kind::Button, .name = "removeCurrentServiceButton", .parent = "checkPage", .box = {416, 138, 75, 22},
-     .caption = L"Удалить", .visible = false, .tabOrder = 3},
+     .caption = TextId::RemoveServiceButton, .visible = false, .tabOrder = 3},
     {.kind = Kind::Button, .name = "recheckButton", .parent = "checkPage", .box = {392, 200, 99, 25},
-     .caption = L"Перепроверить", .tabOrder = 4},
+     .caption = TextId::RecheckButton, .tabOrder = 4},
 
     // Connection page.
     {.kind = Kind::Image, .name = "connectionPicture", .parent = "connectionPage", .box = {0, 0, 500, 313},
-     .look = kPictureA},
+     .look = kStepPicture},
     {.kind = Kind::Label, .name = "connectionTitle", .parent = "connectionPage", .box = {184, 12, 297, 41},
-     .caption = L"Настройка и проверка подключения к сети интернет", .look = kTitle},
+     .caption = TextId::ConnectionTitle, .look = kTitle},
     {.kind = Kind::Bevel, .name = "accountFrame", .parent = "connectionPage", .box = {184, 60, 113, 101}},
     {.kind = Kind::Label, .name = "clientCodeCaption", .parent = "connectionPage", .box = {206, 71, 65, 13},
-     .caption = L"Код клиента"},
+     .caption = TextId::ClientCodeLabel},
     {.kind = Kind::Label, .name = "passwordCaption", .parent = "connectionPage", .box = {220, 117, 37, 13},
-     .caption = L"Пароль"},
+     .caption = TextId::PasswordLabel},
     {.kind = Kind::Label, .name = "proxyAddressCaption", .parent = "connectionPage", .box = {311, 67, 48, 13},
-     .caption = L"IP прокси"},
+     .caption = TextId::ProxyAddressLabel},
     {.kind = Kind::Label, .name = "proxyLoginCaption", .parent = "connectionPage", .box = {327, 91, 30, 13},
-     .caption = L"Логин"},
+     .caption = TextId::ProxyLoginLabel},
     {.kind = Kind::Label, .name = "proxyPasswordCaption", .parent = "connectionPage", .box = {321, 115, 37, 13},
-     .caption = L"Пароль"},
+     .caption = TextId::ProxyPasswordLabel},
     {.kind = Kind::Label, .name = "proxyPortCaption", .parent = "connectionPage", .box = {334, 139, 25, 13},
-     .caption = L"Порт"},
+     .caption = TextId::ProxyPortLabel},
     {.kind = Kind::Bevel, .name = "proxyFrame", .parent = "connectionPage", .box = {304, 60, 177, 101}},
     {.kind = Kind::Label, .name = "proxyHint", .parent = "connectionPage", .box = {176, 240, 305, 39},
-     .caption = L"Если вы не знаете настройки Proxy - спросите вашего администратора или попробуйте оставить поля не "
-                L"заполненными",
-     .look = kWarning},
+     .caption = TextId::ProxyHint, .look = kWarning},
     {.kind = Kind::Label, .name = "supportHint", .parent = "connectionPage", .box = {176, 208, 305, 33},
-     .caption = L"Код клиента и пароль выдает техподдержка «Велмед Софт» по телефону 8 (4822) 55-31-70",
+     .caption = TextId::SupportHint,
      .look = {.font = FontKind::Bold, .wrap = true}},
     {.kind = Kind::Button, .name = "connectionBackButton", .parent = "connectionPage", .box = {352, 280, 67, 25},
-     .caption = L"< Назад", .tabOrder = 0},
+     .caption = TextId::BackButton, .tabOrder = 0},
     {.kind = Kind::Button, .name = "connectionNextButton", .parent = "connectionPage", .box = {424, 280, 67, 25},
-     .caption = L"Далее >", .enabled = false, .tabOrder = 1},
+     .caption = TextId::NextButton, .enabled = false, .tabOrder = 1},
     {.kind = Kind::Button, .name = "checkConnectionButton", .parent = "connectionPage", .box = {344, 176, 139, 25},
-     .caption = L"Проверить подключение", .tabOrder = 2},
+     .caption = TextId::CheckConnectionButton, .tabOrder = 2},
     {.kind = Kind::Edit, .name = "clientCodeEdit", .parent = "connectionPage", .box = {196, 91, 87, 17},
      .look = kFlat, .tabOrder = 3,
-     .accessibleName = L"Код клиента"},
+     .accessibleName = TextId::ClientCodeLabel},
     {.kind = Kind::Edit, .name = "passwordEdit", .parent = "connectionPage", .box = {196, 136, 87, 17},
      .look = kFlat, .tabOrder = 4,
-     .accessibleName = L"Пароль"},
+     .accessibleName = TextId::PasswordLabel},
     {.kind = Kind::Edit, .name = "proxyAddressEdit", .parent = "connectionPage", .box = {362, 64, 111, 19},
      .look = kFlat, .tabOrder = 5,
-     .accessibleName = L"IP прокси"},
+     .accessibleName = TextId::ProxyAddressLabel},
     {.kind = Kind::Edit, .name = "proxyLoginEdit", .parent = "connectionPage", .box = {362, 88, 111, 19},
      .look = kFlat, .tabOrder = 6,
-     .accessibleName = L"Логин"},
+     .accessibleName = TextId::ProxyLoginLabel},
     {.kind = Kind::Edit, .name = "proxyPasswordEdit", .parent = "connectionPage", .box = {362, 112, 111, 19},
      .look = kFlat, .tabOrder = 7,
-     .accessibleName = L"Пароль"},
+     .accessibleName = TextId::ProxyPasswordLabel},
     {.kind = Kind::Edit, .name = "proxyPortEdit", .parent = "connectionPage", .box = {362, 136, 51, 19},
      .look = kFlat, .tabOrder = 8,
-     .accessibleName = L"Порт"},
+     .accessibleName = TextId::ProxyPortLabel},
 
     // Install page.
     {.kind = Kind::Image, .name = "installPicture", .parent = "installPage", .box = {0, 0, 500, 313},
-     .look = kPictureA},
+     .look = kStepPicture},
     {.kind = Kind::Label, .name = "installTitle", .parent = "installPage", .box = {184, 16, 297, 41},
-     .caption = L"Загрузка и установка программ для электронной записи", .look = kTitle},
+     .caption = TextId::InstallTitle, .look = kTitle},
     {.kind = Kind::PictureButton, .name = "chooseInstallFolderButton", .parent = "installPage", .box = {459, 76, 23, 20},
      .look = kFolderPicture,
-     .accessibleName = L"Выбрать папку для установки"},
+     .accessibleName = TextId::ChooseInstallFolderButtonName},
     {.kind = Kind::Label, .name = "installFolderCaption", .parent = "installPage", .box = {181, 60, 161, 13},
-     .caption = L"Путь для установки программы"},
+     .caption = TextId::InstallFolderLabel},
     {.kind = Kind::PictureButton, .name = "chooseFrontDeskFolderButton", .parent = "installPage", .box = {459, 120, 23, 20},
      .look = kFolderPicture,
-     .accessibleName = L"Выбрать папку программы регистратуры"},
+     .accessibleName = TextId::ChooseFrontDeskFolderButtonName},
     {.kind = Kind::Label, .name = "frontDeskFolderCaption", .parent = "installPage", .box = {181, 102, 227, 13},
-     .caption = L"Путь к каталогу с программой регистратура"},
+     .caption = TextId::FrontDeskFolderLabel},
     {.kind = Kind::Label, .name = "driverCaption", .parent = "installPage", .box = {205, 149, 179, 13},
-     .caption = L"Установить FoxPRO ODBC драйвер"},
+     .caption = TextId::DriverLabel},
     {.kind = Kind::Button, .name = "installBackButton", .parent = "installPage", .box = {336, 280, 67, 25},
-     .caption = L"< Назад", .tabOrder = 0},
+     .caption = TextId::BackButton, .tabOrder = 0},
     {.kind = Kind::Button, .name = "installButton", .parent = "installPage", .box = {408, 280, 83, 25},
-     .caption = L"Установить", .look = kBold, .tabOrder = 1},
+     .caption = TextId::InstallButton, .look = kBold, .tabOrder = 1},
     {.kind = Kind::Edit, .name = "installFolderEdit", .parent = "installPage", .box = {181, 77, 273, 19},
      .look = kFlatReadOnly, .tabOrder = 2,
-     .accessibleName = L"Путь для установки программы"},
+     .accessibleName = TextId::InstallFolderLabel},
     {.kind = Kind::Edit, .name = "frontDeskFolderEdit", .parent = "installPage", .box = {181, 119, 273, 19},
      .look = kFlatReadOnly, .tabOrder = 3,
-     .accessibleName = L"Путь к каталогу с программой регистратура"},
+     .accessibleName = TextId::FrontDeskFolderLabel},
     {.kind = Kind::Panel, .name = "progressPanel", .parent = "installPage", .box = {184, 228, 305, 41},
      .look = {.background = kMoneyGreen, .raised = true}, .visible = false, .tabOrder = 4},
     {.kind = Kind::CheckBox, .name = "driverCheckBox", .parent = "installPage", .box = {183, 147, 18, 17},
-     .caption = L"Установить FoxPRO ODBC драйвер", .look = {.background = kSilver}, .checked = true, .tabOrder = 5},
+     .caption = TextId::DriverLabel, .look = {.background = kSilver}, .checked = true, .tabOrder = 5},
 
     // Progress panel.
     {.kind = Kind::Label, .name = "progressCaption", .parent = "progressPanel", .box = {3, 6, 75, 13},
-     .caption = L"Ход установки"},
+     .caption = TextId::ProgressLabel},
     {.kind = Kind::Label, .name = "progressStatusLabel", .parent = "progressPanel", .box = {82, 7, 215, 13},
-     .caption = L"-", .look = {.background = kMoneyGreen}},
+     .caption = TextId::ProgressStatusBlank, .look = {.background = kMoneyGreen}},
     {.kind = Kind::ProgressBar, .name = "progressBar", .parent = "progressPanel", .box = {1, 25, 303, 15},
      .tabOrder = 0,
-     .accessibleName = L"Ход установки"},
+     .accessibleName = TextId::ProgressLabel},
 
-    // Finish page: its message is part of picture B.
+    // Finish page: its message is part of its picture.
     {.kind = Kind::Image, .name = "finishPicture", .parent = "finishPage", .box = {0, 0, 500, 313},
-     .look = kPictureB},
+     .look = kFinishPicture},
     {.kind = Kind::Button, .name = "openControlPanelButton", .parent = "finishPage", .box = {328, 280, 161, 25},
-     .caption = L"Открыть панель управления", .tabOrder = 0},
+     .caption = TextId::OpenControlPanelButton, .tabOrder = 0},
 
     // Folder chooser.
     {.kind = Kind::Label, .name = "chooserTitle", .parent = "folderChooser", .box = {8, 5, 65, 13},
-     .caption = L"Выбор папки", .look = {.background = ui::kFaceColor}},
+     .caption = TextId::ChooserTitle, .look = {.background = ui::kFaceColor}},
     {.kind = Kind::Button, .name = "chooserCloseButton", .parent = "folderChooser", .box = {330, 1, 22, 21},
-     .caption = L"X", .look = kBold, .tabOrder = 0,
-     .accessibleName = L"Закрыть"},
+     .caption = TextId::ChooserCloseButton, .look = kBold, .tabOrder = 0,
+     .accessibleName = TextId::ChooserCloseButtonName},
     {.kind = Kind::DirectoryListBox, .name = "folderList", .parent = "folderChooser", .box = {8, 24, 345, 201},
      .look = kFlat, .tabOrder = 1,
-     .accessibleName = L"Выбор папки"},
+     .accessibleName = TextId::ChooserTitle},
     {.kind = Kind::DriveComboBox, .name = "driveList", .parent = "folderChooser", .box = {8, 232, 129, 19},
      .tabOrder = 2,
-     .accessibleName = L"Диск"},
+     .accessibleName = TextId::DriveListName},
     {.kind = Kind::Button, .name = "chooserSelectButton", .parent = "folderChooser", .box = {276, 231, 75, 21},
-     .caption = L"Выбрать", .tabOrder = 3},
+     .caption = TextId::ChooserSelectButton, .tabOrder = 3},
 };
 
 // The controls that the window's code reaches: its member, its click handler, or both. Every
@@ -342,6 +340,20 @@ constexpr bool EveryClickableRowHasAHandler() {
     return true;
 }
 
+// A field (an edit box, the progress bar) is read out by the text of a label on its own panel.
+constexpr bool EveryFieldIsNamedByALabel() {
+    for (const ui::ControlRow& field : kRows) {
+        if (field.kind != Kind::Edit && field.kind != Kind::ProgressBar) continue;
+        bool named = false;
+        for (const ui::ControlRow& label : kRows) {
+            named |= label.kind == Kind::Label && label.parent == std::string_view(field.parent) && label.caption &&
+                     label.caption == field.accessibleName;
+        }
+        if (!named) return false;
+    }
+    return true;
+}
+
 // Stands for one field of an aggregate of pointers, whatever the pointer's type.
 struct AnyPointer {
     template <typename T>
@@ -379,6 +391,7 @@ static_assert(EveryBindingNamesARowOfItsKind(),
               "on a control that takes no clicks");
 static_assert(EveryRowIsBoundAtMostOnce(), "a control has two bindings");
 static_assert(EveryClickableRowHasAHandler(), "a button of the layout has no click handler");
+static_assert(EveryFieldIsNamedByALabel(), "a field's screen-reader name is not the text of a label beside it");
 static_assert(EveryMemberIsBoundOnce(), "a member of WizardControls is bound twice, or not at all");
 
 }  // namespace

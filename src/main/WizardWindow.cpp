@@ -70,11 +70,11 @@ void WizardWindow::OnShow() {
     }
 }
 
-WizardWindow::ClientAtWork::ClientAtWork(web::Client& client) : client_(client) {
+WizardWindow::PumpingWhileWaiting::PumpingWhileWaiting(web::Client& client) : client_(client) {
     client_.onWait = [] { ui::BusyScope::KeepAlive(); };
 }
 
-WizardWindow::ClientAtWork::~ClientAtWork() { client_.onWait = nullptr; }
+WizardWindow::PumpingWhileWaiting::~PumpingWhileWaiting() { client_.onWait = nullptr; }
 
 void WizardWindow::ShowPage(ui::Panel* from, ui::Panel* to) {
     const bool moved = !to->Visible();

@@ -17,6 +17,7 @@
 #include "system/Registry.h"
 #include "ui/Busy.h"
 #include "ui/Button.h"
+#include "ui/Caption.h"
 #include "ui/Edit.h"
 #include "ui/Form.h"
 #include "ui/Label.h"
@@ -33,11 +34,12 @@ class MenuItem;
 
 namespace vel {
 
-inline const std::wstring kApplicationTitle = L"Vel Setup - Подключение к электронной записи";
-inline const std::wstring kWindowCaption = L"Мастер подключения к медицинскому серверу ZEMTA ";
+// The application window's title (the taskbar's) and the wizard window's caption.
+inline const std::wstring kApplicationTitle = ui::Caption(TextId::ApplicationTitle);
+inline const std::wstring kWindowCaption = ui::Caption(TextId::WindowCaption);
 
 // The program's icon: the taskbar's (the application window's) and the wizard window's.
-inline constexpr int kApplicationIcon = IDI_FLOPPY;
+inline constexpr int kApplicationIcon = IDI_SETUP;
 // The wizard window's outer size, frame included.
 inline constexpr int kWindowWidth = 500;
 inline constexpr int kWindowHeight = 340;
@@ -90,7 +92,7 @@ public:
 
     // The folder list's context menu.
     ui::PopupMenu* folderListMenu = nullptr;
-    ui::MenuItem* newFolderMenuItem = nullptr;  // "Добавить папку"
+    ui::MenuItem* newFolderMenuItem = nullptr;
 
     FolderTarget folderTarget = FolderTarget::None;
 
@@ -103,7 +105,7 @@ public:
     // The service keys of the latest system check; the removals read from them.
     Registry legacyServiceKey;
     Registry serviceKey;
-    // How long "Удалить" waits for its service to stop before it leaves the program file.
+    // How long a service's removal button waits for its service to stop before it leaves the program file.
     std::chrono::milliseconds serviceStopLimit = kServiceStopLimit;
 
     // Window (WizardWindow.cpp).
@@ -145,12 +147,12 @@ public:
 private:
     // While the HTTP client works inside a handler: the window kept alive (it repaints and
     // answers the system) and input dropped, not queued (ui::BusyScope).
-    class ClientAtWork {
+    class PumpingWhileWaiting {
     public:
-        explicit ClientAtWork(web::Client& client);
-        ~ClientAtWork();
-        ClientAtWork(const ClientAtWork&) = delete;
-        ClientAtWork& operator=(const ClientAtWork&) = delete;
+        explicit PumpingWhileWaiting(web::Client& client);
+        ~PumpingWhileWaiting();
+        PumpingWhileWaiting(const PumpingWhileWaiting&) = delete;
+        PumpingWhileWaiting& operator=(const PumpingWhileWaiting&) = delete;
 
     private:
         ui::BusyScope busy_;

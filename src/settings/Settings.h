@@ -7,6 +7,8 @@
 #include <string>
 
 #include "system/Registry.h"
+#include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 
@@ -39,8 +41,7 @@ inline constexpr const wchar_t* kLegacyPassword = L"key";
 
 // Shown when the number written as "test" does not read back; the lines are joined by a
 // single carriage return.
-inline const std::wstring kNoRegistryAccessMessage =
-    L"Внимание, нет доступа к реесту\rНеобходимо запустить программу с администраторскими правами";
+inline const std::wstring kNoRegistryAccessMessage = Widen(Text(TextId::NoRegistryAccessBox));
 
 // Numbers of the write test are drawn uniformly from [0, kTestNumberLimit).
 inline constexpr std::uint32_t kTestNumberLimit = 1410065408;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "system/DllSearch.h"
+#include "ui/Caption.h"
 #include "ui/Control.h"
 #include "ui/Panel.h"
 
@@ -161,7 +162,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
         if (!action) return E_POINTER;
         if (Graphic(child)) {
-            *action = MakeBstr(L"Нажать");
+            *action = MakeBstr(Caption(TextId::PressAction));
             return S_OK;
         }
         return standard_->get_accDefaultAction(child, action);

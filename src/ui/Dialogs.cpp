@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ui/Application.h"
+#include "ui/Caption.h"
 #include "ui/Control.h"
 #include "ui/Dpi.h"
 #include "ui/Font.h"
@@ -61,8 +62,8 @@ public:
         child(L"STATIC", prompt, 0, 8, 8, 284, 14, 0);
         edit_ = child(L"EDIT", initial, WS_TABSTOP | ES_AUTOHSCROLL, 8, 26, 284, 21, 100, WS_EX_CLIENTEDGE);
         SendMessageW(edit_, EM_LIMITTEXT, 255, 0);
-        child(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 68, 75, 25, IDOK);
-        child(L"BUTTON", L"Cancel", WS_TABSTOP, 217, 68, 75, 25, IDCANCEL);
+        child(L"BUTTON", Caption(TextId::InputBoxOkButton), WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 68, 75, 25, IDOK);
+        child(L"BUTTON", Caption(TextId::InputBoxCancelButton), WS_TABSTOP, 217, 68, 75, 25, IDCANCEL);
     }
 
     std::wstring Run() {

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 
 namespace vel::ui {
 namespace {
@@ -65,7 +66,7 @@ public:
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    [[noreturn]] void Fail() const { throw Error(std::string("Invalid picture: ") + errors.message); }
+    [[noreturn]] void Fail() const { throw Error(Text(TextId::InvalidPicture, {errors.message})); }
 
     jpeg_decompress_struct info{};
     ErrorManager errors{};
@@ -94,7 +95,7 @@ void DecodeJpegInto(const std::uint8_t* data, std::size_t size,
     if (!ReadHeader(&decompressor.info, &decompressor.errors, data, size, JCS_EXT_BGRX)) decompressor.Fail();
     const int width = int(decompressor.info.output_width);
     std::uint8_t* pixels = place(width, int(decompressor.info.output_height));
-    if (!pixels) throw Error("Not enough memory for a picture");
+    if (!pixels) throw Error(std::string(Text(TextId::NoMemoryForPicture)));
     if (!ReadRows(&decompressor.info, &decompressor.errors, pixels, std::size_t(width) * 4)) decompressor.Fail();
 }
 

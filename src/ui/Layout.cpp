@@ -6,6 +6,7 @@
 
 #include "ui/Bevel.h"
 #include "ui/Button.h"
+#include "ui/Caption.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/Edit.h"
@@ -18,17 +19,19 @@
 namespace vel::ui {
 namespace {
 
+std::wstring CaptionOf(const ControlRow& row) { return row.caption ? Caption(*row.caption) : std::wstring{}; }
+
 Control& Create(Panel& parent, const ControlRow& row) {
     switch (row.kind) {
     case Kind::Panel: return parent.Add<Panel>(row.name, &parent, row.box, row.look, row.visible);
     case Kind::Image: return parent.Add<Image>(row.name, parent, row.box, row.look);
-    case Kind::Label: return parent.Add<Label>(row.name, parent, row.box, row.caption, row.look);
+    case Kind::Label: return parent.Add<Label>(row.name, parent, row.box, CaptionOf(row), row.look);
     case Kind::Bevel: return parent.Add<Bevel>(row.name, parent, row.box, row.look);
-    case Kind::Button: return parent.Add<Button>(row.name, parent, row.box, row.caption, row.look);
+    case Kind::Button: return parent.Add<Button>(row.name, parent, row.box, CaptionOf(row), row.look);
     case Kind::PictureButton: return parent.Add<PictureButton>(row.name, parent, row.box, row.look);
     case Kind::Edit: return parent.Add<Edit>(row.name, parent, row.box, row.look);
     case Kind::CheckBox: {
-        auto& box = parent.Add<CheckBox>(row.name, parent, row.box, row.caption, row.look);
+        auto& box = parent.Add<CheckBox>(row.name, parent, row.box, CaptionOf(row), row.look);
         box.SetChecked(row.checked);
         return box;
     }
@@ -53,7 +56,7 @@ void BuildChildren(Form& form, Panel& parent, std::span<const ControlRow> rows) 
         Control& control = Create(parent, *row);
         if (!row->visible) control.Hide();
         if (!row->enabled) control.SetEnabled(false);
-        if (row->accessibleName) control.SetAccessibleName(row->accessibleName);
+        if (row->accessibleName) control.SetAccessibleName(Caption(*row->accessibleName));
         form.Register(control);
         if (auto* panel = dynamic_cast<Panel*>(&control)) BuildChildren(form, *panel, rows);
     }

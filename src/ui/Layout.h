@@ -5,9 +5,11 @@
 // walks), except that a floating one lies above all its siblings. Tab goes round, so a
 // floating control that comes last in keyboard order is still reached last.
 
+#include <optional>
 #include <span>
 #include <string>
 
+#include "texts/Texts.h"
 #include "ui/Control.h"
 
 namespace vel::ui {
@@ -25,13 +27,14 @@ struct ControlRow {
     const char* name;
     const char* parent;        // the form's name or a panel's
     Box box;
-    const wchar_t* caption = L"";
+    std::optional<TextId> caption = std::nullopt;  // none: no text
     Look look = {};
     bool visible = true;
     bool enabled = true;
     bool checked = false;      // check boxes
     int tabOrder = -1;         // keyboard order among the parent's windowed controls
-    const wchar_t* accessibleName = nullptr;  // for screen readers, where the caption does not name it
+    // For screen readers, where the caption does not name it: a field gives its label's text.
+    std::optional<TextId> accessibleName = std::nullopt;
 };
 
 bool IsWindowed(Kind kind);

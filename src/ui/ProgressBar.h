@@ -24,12 +24,12 @@ public:
 
     void HoldDisplay(bool hold);
     // The display held for the length of a scope.
-    class DisplayHeld {
+    class DisplayHoldScope {
     public:
-        explicit DisplayHeld(ProgressBar& bar) : bar_(bar) { bar_.HoldDisplay(true); }
-        ~DisplayHeld() { bar_.HoldDisplay(false); }
-        DisplayHeld(const DisplayHeld&) = delete;
-        DisplayHeld& operator=(const DisplayHeld&) = delete;
+        explicit DisplayHoldScope(ProgressBar& bar) : bar_(bar) { bar_.HoldDisplay(true); }
+        ~DisplayHoldScope() { bar_.HoldDisplay(false); }
+        DisplayHoldScope(const DisplayHoldScope&) = delete;
+        DisplayHoldScope& operator=(const DisplayHoldScope&) = delete;
 
     private:
         ProgressBar& bar_;

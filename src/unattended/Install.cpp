@@ -353,8 +353,7 @@ StepFailure AsStepFailure(const InstallFailure& failure) {
     case InstallStep::Folder: return {"folders", ExitCode::BadSwitches, SwitchProblem("installdir", failure.Message())};
     case InstallStep::FrontDesk: return {"folders", ExitCode::BadSwitches, SwitchProblem("frontdesk", failure.Message())};
     case InstallStep::Download:
-        return {"download", ExitCode::PackageFailed,
-                Text(TextId::WithReason, {Narrow(package->failureMessage), failure.Message()})};
+        return {"download", ExitCode::PackageFailed, Text(TextId::WithReason, {FailureMessage(*package), failure.Message()})};
     case InstallStep::Replace: return {"download", ExitCode::PackageFailed, failure.Message()};
     case InstallStep::Shortcut: return {"shortcut", ExitCode::ShortcutFailed, failure.Message()};
     }

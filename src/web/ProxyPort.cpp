@@ -4,12 +4,13 @@
 #include <string>
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 
 namespace vel::web {
 namespace {
 
 [[noreturn]] void RaiseNotInteger(std::string_view text) {
-    throw Error("'" + std::string(text) + "' is not a valid integer value");
+    throw Error(Text(TextId::NotAnInteger, {text}));
 }
 
 int DigitValue(char c, int base) {
@@ -56,7 +57,7 @@ std::int32_t ParseTypedInteger(std::string_view text) {
 
 void CheckProxyPort(std::int32_t port, std::string_view text) {
     if (port < 0 || port > 65535) {
-        throw Error("'" + std::string(text) + "' is not a valid proxy port (0 to 65535)");
+        throw Error(Text(TextId::NotAProxyPort, {text}));
     }
 }
 

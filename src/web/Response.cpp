@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 #include "web/SocketErrors.h"
 #include "web/WireText.h"
 
@@ -23,12 +24,10 @@ std::int32_t Clamp32(std::uint64_t value) {
     return static_cast<std::int32_t>(std::min(value, kMax));
 }
 
-std::string CapText(std::string_view what, std::size_t cap) {
-    return std::string(what) + " exceeds the limit of " + std::to_string(cap) + " bytes.";
-}
+std::string CapText(TextId what, std::size_t cap) { return Text(what, {std::to_string(cap)}); }
 
 std::string BodyCapText(const ResponseLimits& limits) {
-    return limits.bodyCapText.empty() ? CapText("The body of the answer", limits.bodyCap) : limits.bodyCapText;
+    return limits.bodyCapText.empty() ? CapText(TextId::BodyOverLimit, limits.bodyCap) : limits.bodyCapText;
 }
 
 // What the bytes of lines are counted against: the header section's budget, or the cap of the
@@ -47,7 +46,7 @@ public:
     explicit HeaderBudget(std::size_t cap) : cap_(cap), left_(cap) {}
     std::size_t Left() const override { return left_; }
     void Spend(std::size_t n) override {
-        if (n > left_) throw Error(CapText("The header section of the answer", cap_));
+        if (n > left_) throw Error(CapText(TextId::HeaderOverLimit, cap_));
         left_ -= n;
     }
 
@@ -83,12 +82,12 @@ public:
                 begin_ += used;
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 std::replace(line.begin(), line.end(), '\r', ' ');  // a bare CR ends nothing: a blank
-                if (line.size() > kMaxLineLength) throw Error(std::string(kMaxLineText));
+                if (line.size() > kMaxLineLength) throw Error(std::string(Text(TextId::MaxLineExceeded)));
                 return line;
             }
             scanned = Buffered();
             // A CR may still precede the line end, so one byte more than the limit may wait.
-            if (scanned > kMaxLineLength + 1) throw Error(std::string(kMaxLineText));
+            if (scanned > kMaxLineLength + 1) throw Error(std::string(Text(TextId::MaxLineExceeded)));
             if (scanned > meter.Left()) meter.Spend(scanned);
             Fill();
         }
@@ -223,12 +222,12 @@ std::uint64_t ParseChunkSize(std::string_view line) {
         else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
         if (value < 0) break;
-        if (++significant > 15) throw Error("Invalid chunk size in the answer.");
+        if (++significant > 15) throw Error(std::string(Text(TextId::InvalidChunkSize)));
         size = size * 16 + static_cast<std::uint64_t>(value);
     }
     const std::string_view rest = TrimBlanks(line.substr(at));
     if ((!leadingZeros && significant == 0) || (!rest.empty() && !rest.starts_with(';'))) {
-        throw Error("Invalid chunk size in the answer.");
+        throw Error(std::string(Text(TextId::InvalidChunkSize)));
     }
     return size;
 }
@@ -249,7 +248,7 @@ BodyPlan PlanBody(const ResponseHead& head) {
     // were. A Transfer-Encoding that lists no coding at all frames nothing.
     if (const auto codings = head.ListElements("Transfer-Encoding"); !codings.empty()) {
         if (codings.size() != 1 || !EqualsNoCase(codings.front(), "chunked")) {
-            throw Error("Unsupported Transfer-Encoding in the answer.");
+            throw Error(std::string(Text(TextId::UnsupportedTransferEncoding)));
         }
         return {Framing::Chunked, 0};
     }
@@ -262,10 +261,10 @@ BodyPlan PlanBody(const ResponseHead& head) {
             std::uint64_t n = 0;
             if (item.empty() || item.size() > 18 ||
                 !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                throw Error("Invalid Content-Length in the answer.");
+                throw Error(std::string(Text(TextId::InvalidContentLength)));
             }
             for (const char c : item) n = n * 10 + static_cast<std::uint64_t>(c - '0');
-            if (length && *length != n) throw Error("Invalid Content-Length in the answer.");
+            if (length && *length != n) throw Error(std::string(Text(TextId::InvalidContentLength)));
             length = n;
             if (comma == std::string_view::npos) break;
             start = comma + 1;
@@ -290,7 +289,7 @@ void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const BodyEvents& eve
             const std::uint64_t size = ParseChunkSize(in.ReadLine(sink));
             if (size == 0) break;
             ReadCounted(in, size, sink, events);
-            if (!in.ReadLine(sink).empty()) throw Error("Invalid chunked framing in the answer.");
+            if (!in.ReadLine(sink).empty()) throw Error(std::string(Text(TextId::InvalidChunkedFraming)));
         }
         while (!in.ReadLine(sink).empty()) {  // trailers, up to the empty line
         }
@@ -310,10 +309,9 @@ ResponseHead ParseStatusLine(std::string line) {
         for (char& c : shown) {
             if (static_cast<unsigned char>(c) < 0x20) c = ' ';
         }
-        std::string message = "Invalid answer from the server: ";
-        message += PeerTextToUtf8(shown);
-        if (text.size() > kShown) message += "...";
-        throw Error(message);
+        std::string shownText = PeerTextToUtf8(shown);
+        if (text.size() > kShown) shownText += "...";
+        throw Error(Text(TextId::InvalidAnswer, {shownText}));
     }
     ResponseHead head;
     head.versionMajor = text[5] - '0';
@@ -424,7 +422,7 @@ int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const Body
     try {
         head = ReadHead(in, limits.headerCap);
     } catch (const PeerClosed&) {
-        throw Error(std::string(kConnectionClosedText));
+        throw Error(std::string(Text(TextId::ConnectionClosed)));
     } catch (const WaitExpired&) {
         throw Error(SocketErrorText(kWsaTimedOut));
     }
@@ -442,7 +440,7 @@ int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const Body
         try {
             ReadBody(in, plan, sink, events);
         } catch (const PeerClosed&) {
-            throw Error(std::string(kConnectionClosedText));
+            throw Error(std::string(Text(TextId::ConnectionClosed)));
         } catch (const WaitExpired&) {
             throw Error(SocketErrorText(kWsaTimedOut));
         }
@@ -461,7 +459,7 @@ int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const Body
         ReadBody(in, plan, sink, events);
         drained = plan.framing != Framing::ToClose;
     } catch (const WaitExpired&) {
-        throw Error(std::string(kReadTimeoutText));
+        throw Error(std::string(Text(TextId::ReadTimeout)));
     } catch (const PeerClosed&) {
     } catch (const DrainCapReached&) {
     } catch (const Error&) {

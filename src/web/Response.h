@@ -19,9 +19,6 @@
 
 namespace vel::web {
 
-inline constexpr std::string_view kConnectionClosedText = "Connection Closed Gracefully.";
-inline constexpr std::string_view kReadTimeoutText = "Read Timeout";
-inline constexpr std::string_view kMaxLineText = "Max line length exceeded.";
 inline constexpr std::size_t kMaxLineLength = 16384;  // characters, without the line end
 inline constexpr std::size_t kProgressBlock = 32768;  // bytes per onBodyProgress at most
 inline constexpr std::size_t kReceiveBlock = 256u << 10;  // bytes asked of the source at once
@@ -88,8 +85,8 @@ using HeadCheck = std::function<void(const ResponseHead& head)>;
 // A 2xx response without Location hands its body to `body` as it arrives and returns its status
 // code. Any other response has its body read and dropped (each wait limits.failedBodyMs), then
 // raises vel::Error with the status line. `reusable` tells afterwards, also after an error,
-// whether the connection may carry the next request. Errors: kConnectionClosedText,
-// kReadTimeoutText, kMaxLineText, the Windows Sockets time-out text, cap and framing errors with
+// whether the connection may carry the next request. Errors: TextId::ConnectionClosed,
+// ReadTimeout, MaxLineExceeded, the Windows Sockets time-out text, cap and framing errors with
 // their own texts, and whatever the source raises.
 int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
                   CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable,

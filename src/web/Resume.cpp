@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 #include "web/WireText.h"
 
 namespace vel::web {
 namespace {
 
-constexpr std::string_view kRestMismatchText = "The rest of the body does not match its range.";
 
 std::int32_t Clamp32(std::uint64_t value) {
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
@@ -40,15 +40,16 @@ bool Accepted(const ResponseHead& head) {
 }
 
 std::string SizeText(std::uint64_t bytes) {
-    if (bytes > 0 && bytes % (std::uint64_t(1) << 30) == 0) return std::to_string(bytes >> 30) + " ГБ";
-    if (bytes > 0 && bytes % (std::uint64_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " МБ";
-    return std::to_string(bytes) + " байт";
+    constexpr std::uint64_t kGigabyte = std::uint64_t(1) << 30, kMegabyte = std::uint64_t(1) << 20;
+    if (bytes > 0 && bytes % kGigabyte == 0) return Text(TextId::SizeInGigabytes, {std::to_string(bytes / kGigabyte)});
+    if (bytes > 0 && bytes % kMegabyte == 0) return Text(TextId::SizeInMegabytes, {std::to_string(bytes / kMegabyte)});
+    return Text(TextId::SizeInBytes, {std::to_string(bytes)});
 }
 
 }  // namespace
 
 std::string CeilingText(std::uint64_t ceiling) {
-    return "Пакет больше допустимого размера (" + SizeText(ceiling) + "): загрузка прервана";
+    return Text(TextId::PackageOverCeiling, {SizeText(ceiling)});
 }
 
 std::optional<ResumeOffer> OfferOf(const ResponseHead& head) {
@@ -139,7 +140,7 @@ void BodyTransfer::CheckHead(const ResponseHead& head) {
 }
 
 void BodyTransfer::Finish() const {
-    if (role_ == BodyRole::Rest && saved_ != offer_->length) throw Error(std::string(kRestMismatchText));
+    if (role_ == BodyRole::Rest && saved_ != offer_->length) throw Error(std::string(Text(TextId::RestMismatch)));
 }
 
 void BodyTransfer::Forward::Expect(std::uint64_t length) {
@@ -156,7 +157,9 @@ void BodyTransfer::Forward::Expect(std::uint64_t length) {
 void BodyTransfer::Forward::Write(std::span<const std::uint8_t> bytes) {
     const std::uint64_t total = owner_.saved_ + bytes.size();
     if (total > owner_.ceiling_) throw Error(CeilingText(owner_.ceiling_));
-    if (owner_.role_ == BodyRole::Rest && total > owner_.offer_->length) throw Error(std::string(kRestMismatchText));
+    if (owner_.role_ == BodyRole::Rest && total > owner_.offer_->length) {
+        throw Error(std::string(Text(TextId::RestMismatch)));
+    }
     try {
         owner_.into_.Write(bytes);
     } catch (...) {

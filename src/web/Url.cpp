@@ -1,6 +1,7 @@
 #include "web/Url.h"
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 #include "web/WireText.h"
 
 namespace vel::web {
@@ -24,7 +25,7 @@ Url SplitUrl(std::string_view text) {
     }
     constexpr std::string_view kScheme = "http://";
     if (url.size() < kScheme.size() || !EqualsNoCase(std::string_view(url).substr(0, kScheme.size()), kScheme)) {
-        throw Error("Unsupported URL (only http:// is handled): " + PeerTextToUtf8(url));
+        throw Error(Text(TextId::UnsupportedUrl, {PeerTextToUtf8(url)}));
     }
     const std::string_view rest = std::string_view(url).substr(kScheme.size());
     const std::size_t authorityEnd = rest.find_first_of("/?");
@@ -40,17 +41,18 @@ Url SplitUrl(std::string_view text) {
         host = authority.substr(0, colon);
         const std::string_view portText = authority.substr(colon + 1);
         unsigned long port = 0;
-        if (portText.empty() || portText.size() > 5) throw Error("Invalid port in URL: " + PeerTextToUtf8(authority));
+        const auto badPort = [&] { return Error(Text(TextId::InvalidUrlPort, {PeerTextToUtf8(authority)})); };
+        if (portText.empty() || portText.size() > 5) throw badPort();
         for (const char c : portText) {
-            if (c < '0' || c > '9') throw Error("Invalid port in URL: " + PeerTextToUtf8(authority));
+            if (c < '0' || c > '9') throw badPort();
             port = port * 10 + static_cast<unsigned long>(c - '0');
         }
-        if (port == 0 || port > 65535) throw Error("Invalid port in URL: " + PeerTextToUtf8(authority));
+        if (port == 0 || port > 65535) throw badPort();
         result.port = static_cast<std::uint16_t>(port);
     }
-    if (host.empty()) throw Error("No host in URL: " + PeerTextToUtf8(url));
+    if (host.empty()) throw Error(Text(TextId::NoUrlHost, {PeerTextToUtf8(url)}));
     for (const char c : host) {
-        if (!IsHostByte(c)) throw Error("Invalid host in URL: " + PeerTextToUtf8(url));
+        if (!IsHostByte(c)) throw Error(Text(TextId::InvalidUrlHost, {PeerTextToUtf8(url)}));
     }
     result.host = std::string(host);
 

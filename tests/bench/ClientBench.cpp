@@ -168,7 +168,7 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     // The client and the service program, each announced on the panel as the page does it.
     try {
         for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {
-            form.progressStatusLabel->SetText(package->statusText);
+            form.progressStatusLabel->SetText(vel::Widen(vel::StatusText(*package)));
             form.progressPanel->Repaint();
             FetchAndPlace(form.client, *package, folder);
             form.progressBar->ShowNow();

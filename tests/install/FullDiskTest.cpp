@@ -18,6 +18,7 @@
 #include "system/Error.h"
 #include "system/Folders.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -54,6 +55,9 @@ TEST_F(FullDiskTest, APackageThatDoesNotFitLeavesTheEarlierFileAndNoTemporaryFil
     const std::optional<unsigned long long> free = FreeSpaceIn(folder);
     ASSERT_TRUE(free);
     const std::size_t tooMuch = static_cast<std::size_t>(*free) + (1u << 20);
+    // The message up to the free room it names.
+    const std::string noRoom = Text(TextId::NoRoomOnDisk, {std::to_string(tooMuch)});
+    const std::string noRoomStart = noRoom.substr(0, noRoom.find("{2}"));
     const struct {
         const char* name;
         std::string response;
@@ -61,7 +65,7 @@ TEST_F(FullDiskTest, APackageThatDoesNotFitLeavesTheEarlierFileAndNoTemporaryFil
     } cases[] = {
         // The announced length is checked before the first byte: the body need not even come.
         {"announced", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(tooMuch) + "\r\n\r\n" + std::string(1000, 'p'),
-         "на диске недостаточно места: нужно " + std::to_string(tooMuch) + " байт, свободно "},
+         noRoomStart},
         // No length: the write that finds the drive full fails, and the file written so far goes.
         {"read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(tooMuch, 'p'), ""},
     };

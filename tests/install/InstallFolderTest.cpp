@@ -23,6 +23,7 @@
 #include "system/Paths.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -147,8 +148,12 @@ TEST_F(InstallFolderRule, ALevelOfAnotherAccountOrALinkIsRefusedByName) {
         EXPECT_EQ(check.level, foreign);
         EXPECT_EQ(check.owner, kAnotherAccount);
         const std::wstring message = InstallFolderMessage(check);
-        EXPECT_NE(message.find(L"Каталог " + foreign + L" принадлежит учетной записи"), std::wstring::npos) << Narrow(message);
-        EXPECT_NE(message.find(L"Удалите этот каталог или выберите другой каталог"), std::wstring::npos);
+        // The text on either side of the account's name, which the system gives.
+        const std::wstring expected = Widen(Text(TextId::InstallFolderForeignOwner, {Narrow(foreign)}));
+        const std::size_t account = expected.find(L"{2}");
+        ASSERT_NE(account, std::wstring::npos);
+        EXPECT_NE(message.find(expected.substr(0, account)), std::wstring::npos) << Narrow(message);
+        EXPECT_NE(message.find(expected.substr(account + 3)), std::wstring::npos);
     }
     ReadSecurityThrough(nullptr);
 

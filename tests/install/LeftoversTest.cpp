@@ -16,6 +16,7 @@
 #include "install/Scratch.h"
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -140,7 +141,7 @@ TEST(Leftovers, AFileHeldOpenStaysAndIsNamed) {
     const std::vector<std::string> report = LeftoversReport(found);
     ASSERT_EQ(report.size(), 1u);
     EXPECT_NE(report[0].find(Narrow(temporary)), std::string::npos);
-    EXPECT_NE(report[0].find("занят"), std::string::npos);
+    EXPECT_EQ(report[0], Text(TextId::LeftoverBusy, {Narrow(temporary)}));
     EXPECT_EQ(ReadFileBytes(folder + L"vel_client.exe"), "old program");
     live.Discard();
     EXPECT_EQ(FolderListing(folder), std::vector<std::wstring>{L"vel_client.exe"});

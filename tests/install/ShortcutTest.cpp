@@ -21,6 +21,7 @@
 #include "install/Scratch.h"
 #include "system/Error.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -84,7 +85,7 @@ protected:
             EXPECT_EQ(link.target, installFolder + L"vel_client.exe");
         }
         EXPECT_EQ(link.workingFolder, installFolder);
-        EXPECT_EQ(link.comment, L"Запись через интернет");
+        EXPECT_EQ(link.comment, Widen(Text(TextId::ShortcutComment)));
         EXPECT_EQ(link.arguments, L"");
         EXPECT_EQ(link.showCommand, SW_SHOWNORMAL);
     }
@@ -162,7 +163,7 @@ TEST_F(ShortcutTest, LinkObjectThatCannotBeCreatedRaisesWithTheClassId) {
             message = error.Message();
         }
     }).join();
-    const std::string suffix = ", ClassID: {00021401-0000-0000-C000-000000000046}";
+    const std::string suffix = Text(TextId::ShellLinkNotCreated, {"", "{00021401-0000-0000-C000-000000000046}"});
     ASSERT_GT(message.size(), suffix.size()) << message;
     EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix);
     EXPECT_NE(message[message.size() - suffix.size() - 1], '.') << message;
@@ -201,7 +202,7 @@ TEST_F(ShortcutTest, RefusedInterfaceRaisesAndSavesNothing) {
             SaveShellLink(object, L"C:\\x.exe", L"C:\\", scratch.Path() + L"x.lnk", L"", L"", SW_SHOWNORMAL);
             ADD_FAILURE() << "no error raised";
         } catch (const Error& error) {
-            EXPECT_EQ(error.Message(), "Interface not supported");
+            EXPECT_EQ(error.Message(), Text(TextId::InterfaceNotSupported));
         }
         EXPECT_THAT(test::FolderListing(scratch.Path()), ElementsAre());
     }

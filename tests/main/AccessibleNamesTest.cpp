@@ -13,6 +13,8 @@
 #include "main/Layout.h"
 #include "support/Utf8.h"
 #include "support/WizardFixture.h"
+#include "texts/Texts.h"
+#include "ui/Caption.h"
 #include "ui/Panel.h"
 
 namespace vel {
@@ -20,7 +22,7 @@ namespace {
 
 struct Heard {
     const char* control;
-    const wchar_t* name;
+    TextId name;
     long role;
 };
 
@@ -29,39 +31,39 @@ constexpr long kField = ROLE_SYSTEM_TEXT;
 
 // Every control of the layout that takes the keyboard or the mouse.
 constexpr Heard kHeard[] = {
-    {"startButton", L"Начать установку", kButton},
+    {"startButton", TextId::StartButton, kButton},
 
-    {"checkNextButton", L"Далее >", kButton},
-    {"checkBackButton", L"< Назад", kButton},
-    {"removeOldServiceButton", L"Удалить", kButton},
-    {"removeCurrentServiceButton", L"Удалить", kButton},
-    {"recheckButton", L"Перепроверить", kButton},
+    {"checkNextButton", TextId::NextButton, kButton},
+    {"checkBackButton", TextId::BackButton, kButton},
+    {"removeOldServiceButton", TextId::RemoveServiceButton, kButton},
+    {"removeCurrentServiceButton", TextId::RemoveServiceButton, kButton},
+    {"recheckButton", TextId::RecheckButton, kButton},
 
-    {"connectionBackButton", L"< Назад", kButton},
-    {"connectionNextButton", L"Далее >", kButton},
-    {"checkConnectionButton", L"Проверить подключение", kButton},
-    {"clientCodeEdit", L"Код клиента", kField},
-    {"passwordEdit", L"Пароль", kField},
-    {"proxyAddressEdit", L"IP прокси", kField},
-    {"proxyLoginEdit", L"Логин", kField},
-    {"proxyPasswordEdit", L"Пароль", kField},
-    {"proxyPortEdit", L"Порт", kField},
+    {"connectionBackButton", TextId::BackButton, kButton},
+    {"connectionNextButton", TextId::NextButton, kButton},
+    {"checkConnectionButton", TextId::CheckConnectionButton, kButton},
+    {"clientCodeEdit", TextId::ClientCodeLabel, kField},
+    {"passwordEdit", TextId::PasswordLabel, kField},
+    {"proxyAddressEdit", TextId::ProxyAddressLabel, kField},
+    {"proxyLoginEdit", TextId::ProxyLoginLabel, kField},
+    {"proxyPasswordEdit", TextId::ProxyPasswordLabel, kField},
+    {"proxyPortEdit", TextId::ProxyPortLabel, kField},
 
-    {"chooseInstallFolderButton", L"Выбрать папку для установки", kButton},
-    {"chooseFrontDeskFolderButton", L"Выбрать папку программы регистратуры", kButton},
-    {"installBackButton", L"< Назад", kButton},
-    {"installButton", L"Установить", kButton},
-    {"installFolderEdit", L"Путь для установки программы", kField},
-    {"frontDeskFolderEdit", L"Путь к каталогу с программой регистратура", kField},
-    {"driverCheckBox", L"Установить FoxPRO ODBC драйвер", ROLE_SYSTEM_CHECKBUTTON},
-    {"progressBar", L"Ход установки", ROLE_SYSTEM_PROGRESSBAR},
+    {"chooseInstallFolderButton", TextId::ChooseInstallFolderButtonName, kButton},
+    {"chooseFrontDeskFolderButton", TextId::ChooseFrontDeskFolderButtonName, kButton},
+    {"installBackButton", TextId::BackButton, kButton},
+    {"installButton", TextId::InstallButton, kButton},
+    {"installFolderEdit", TextId::InstallFolderLabel, kField},
+    {"frontDeskFolderEdit", TextId::FrontDeskFolderLabel, kField},
+    {"driverCheckBox", TextId::DriverLabel, ROLE_SYSTEM_CHECKBUTTON},
+    {"progressBar", TextId::ProgressLabel, ROLE_SYSTEM_PROGRESSBAR},
 
-    {"openControlPanelButton", L"Открыть панель управления", kButton},
+    {"openControlPanelButton", TextId::OpenControlPanelButton, kButton},
 
-    {"chooserCloseButton", L"Закрыть", kButton},
-    {"folderList", L"Выбор папки", ROLE_SYSTEM_LIST},
-    {"driveList", L"Диск", ROLE_SYSTEM_COMBOBOX},
-    {"chooserSelectButton", L"Выбрать", kButton},
+    {"chooserCloseButton", TextId::ChooserCloseButtonName, kButton},
+    {"folderList", TextId::ChooserTitle, ROLE_SYSTEM_LIST},
+    {"driveList", TextId::DriveListName, ROLE_SYSTEM_COMBOBOX},
+    {"chooserSelectButton", TextId::ChooserSelectButton, kButton},
 };
 
 // An interface pointer released when it goes.
@@ -129,7 +131,7 @@ TEST_F(AccessibleNamesTest, EveryControlAUserCanReachIsNamedForWhatItIs) {
             ASSERT_EQ(object->get_accChildCount(&count), S_OK);
             EXPECT_LE(id, count) << "counted among the page's children";
         }
-        EXPECT_EQ(test::Utf8(NameOf(object.object, id)), test::Utf8(heard.name));
+        EXPECT_EQ(test::Utf8(NameOf(object.object, id)), std::string(Text(heard.name)));
         EXPECT_EQ(RoleOf(object.object, id), heard.role);
     }
 }
@@ -162,7 +164,7 @@ TEST_F(AccessibleNamesTest, APictureButtonIsClickedThroughItsObject) {
     ASSERT_EQ(page->get_accChildCount(&count), S_OK);
     long button = 0;
     for (long id = 1; id <= count; ++id) {
-        if (NameOf(page.object, id) == L"Выбрать папку для установки") button = id;
+        if (NameOf(page.object, id) == ui::Caption(TextId::ChooseInstallFolderButtonName)) button = id;
     }
     ASSERT_NE(button, 0) << "the folder button is among the page's children";
     EXPECT_FALSE(wizard.folderChooser->Visible());

@@ -6,6 +6,7 @@
 #include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
+#include "ui/Caption.h"
 
 namespace vel {
 namespace {
@@ -13,9 +14,9 @@ namespace {
 using web::test::LoopbackPeer;
 
 const std::wstring& kSettings = test::kSettingsKey;
-const std::wstring kAccepted = L"Подключение к серверу ZEMTA прошло успешно!";
-const std::wstring kNoConnection = L"Ошибка подключения к интернет. Проверьте настройки";
-const std::wstring kRejected = L"Ошибка авторизации, проверьте код клиента и пароль";
+const std::wstring kAccepted = ui::Caption(TextId::LoginAccepted);
+const std::wstring kNoConnection = ui::Caption(TextId::LoginNoResponse);
+const std::wstring kRejected = ui::Caption(TextId::LoginRefused);
 
 std::string Ok(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -109,7 +110,7 @@ TEST_F(LoginCheckTest, FailedResponsesReachTheErrorBoxWithCredentialsStored) {
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", L"HTTP/1.1 404 Not Found."},
         {"HTTP/1.1 302 Found\r\nLocation: http://elsewhere/\r\nContent-Length: 0\r\n\r\n", L"HTTP/1.1 302 Found."},
         {"HTTP/1.1 200 OK\r\nLocation: /x\r\nContent-Length: 1\r\n\r\n1", L"HTTP/1.1 200 OK."},
-        {"", L"Connection Closed Gracefully."},
+        {"", ui::Caption(TextId::ConnectionClosed)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
@@ -127,10 +128,10 @@ TEST_F(LoginCheckTest, BadPortStopsBeforeAnythingIsStoredOrSent) {
         std::wstring port;
         std::wstring error;
     } cases[] = {
-        {L"80a", L"'80a' is not a valid integer value."},
-        {L"80 ", L"'80 ' is not a valid integer value."},
-        {L"70000", L"'70000' is not a valid proxy port (0 to 65535)"},
-        {L"-1", L"'-1' is not a valid proxy port (0 to 65535)"},
+        {L"80a", ui::Caption(TextId::NotAnInteger, {"80a"}) + L"."},
+        {L"80 ", ui::Caption(TextId::NotAnInteger, {"80 "}) + L"."},
+        {L"70000", ui::Caption(TextId::NotAProxyPort, {"70000"})},
+        {L"-1", ui::Caption(TextId::NotAProxyPort, {"-1"})},
     };
     LoopbackPeer peer({});
     for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "support/Folders.h"
 #include "support/Places.h"
 #include "system/WideText.h"
+#include "ui/Caption.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/PopupMenu.h"
@@ -20,7 +21,7 @@
 namespace vel {
 namespace {
 
-const std::wstring kCannotCreate = L"Не удается создать папку";
+const std::wstring kCannotCreate = ui::Caption(TextId::CannotCreateFolderBox);
 
 std::wstring ProcessDirectory() {
     wchar_t buffer[MAX_PATH * 2] = {};
@@ -299,7 +300,7 @@ TEST_F(FolderChooserTest, NewFolderFromTheContextMenu) {
 
         ASSERT_FALSE(boxes->shown.empty());
         EXPECT_EQ(boxes->shown[0].kind, test::ScriptedDialogs::Shown::Input);
-        EXPECT_EQ(boxes->shown[0].text, L"Название папки");
+        EXPECT_EQ(boxes->shown[0].text, ui::Caption(TextId::NewFolderTitle));
         EXPECT_EQ(boxes->Messages(), c.message ? std::vector<std::wstring>{kCannotCreate} : std::vector<std::wstring>{});
         EXPECT_TRUE(boxes->Errors().empty());
         EXPECT_EQ(List().Directory(), folder) << "the current directory does not change";
@@ -436,7 +437,7 @@ TEST_F(FolderChooserTest, RightClickOpensTheMenuOfTheFolderList) {
     Click("chooseInstallFolderButton");
     ASSERT_EQ(wizard.folderListMenu, wizard.folderList->ContextMenu());
     ASSERT_EQ(wizard.folderListMenu->Items().size(), 1u);
-    EXPECT_EQ(wizard.newFolderMenuItem->Text(), L"Добавить папку");
+    EXPECT_EQ(wizard.newFolderMenuItem->Text(), ui::Caption(TextId::NewFolderMenuItem));
 
     // Once the menu runs its loop, the "user" picks the first item with the keyboard.
     static HWND list;

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/HangWatcher.h"
 #include "support/BarRecorder.h"
@@ -19,6 +20,7 @@
 #include "support/WizardFixture.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -28,9 +30,17 @@ using test::ReadAll;
 using web::test::LoopbackPeer;
 
 const std::wstring& kSettings = test::kSettingsKey;
-const std::wstring kClientFailed = L"Ошибка загрузки программы vel_client.exe, попробуйте установить еще раз";
-const std::wstring kDriverFailed = L"Ошибка загрузки ODBC драйвера, попробуйте установить еще раз";
-const std::wstring kServiceFailed = L"Ошибка загрузки программы vel_service.exe, попробуйте установить еще раз";
+// A text of the table as a box shows it, its parts filled in.
+std::wstring Shown(TextId id, std::initializer_list<std::wstring> parts = {}) {
+    std::vector<std::string> narrow;
+    for (const std::wstring& part : parts) narrow.push_back(Narrow(part));
+    narrow.resize(2);
+    return Widen(Text(id, {narrow[0], narrow[1]}));
+}
+
+const std::wstring kClientFailed = Shown(TextId::DownloadProgramFailed, {L"vel_client.exe"});
+const std::wstring kDriverFailed = Shown(TextId::DownloadDriverFailed);
+const std::wstring kServiceFailed = Shown(TextId::DownloadProgramFailed, {L"vel_service.exe"});
 
 // A body of `size` bytes that tells its package apart from the others.
 std::string Body(std::size_t size, char fill) { return std::string(size, fill); }
@@ -237,7 +247,7 @@ TEST_F(InstallRunTest, ThirdPackageFailingEndsTheRunWithItsMessageAndReplacesNot
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{kServiceFailed});
         EXPECT_EQ(CurrentPage(), "installPage");
         EXPECT_TRUE(form->progressPanel->Visible());
-        EXPECT_EQ(form->progressStatusLabel->Text(), L"Загрузка программы vel_service.exe");
+        EXPECT_EQ(form->progressStatusLabel->Text(), Shown(TextId::DownloadProgramStatus, {L"vel_service.exe"}));
         EXPECT_EQ(form->progressBar->Position(), 0);
         EXPECT_EQ(ReadAll(InstalledFile(L"vel_client.exe")), "the earlier client program");
         EXPECT_FALSE(Exists(InstalledFile(L"VFPOLEDBSetup.msi")));
@@ -293,8 +303,8 @@ TEST_F(InstallRunTest, FolderChecksStopTheRunBeforeAnythingIsFetched) {
         form->frontDeskFolderEdit->SetText(frontDeskFolder);
         Click("installButton");
         const std::wstring expected = c.installFolderMade
-                                          ? L"Не удается найти каталог с программой регистратуры (" + frontDeskFolder + L")"
-                                          : L"Не удается найти каталог для установки программы (" + folder + L"\\)";
+                                          ? Shown(TextId::FrontDeskFolderNotFound, {frontDeskFolder})
+                                          : Shown(TextId::InstallFolderNotFound, {folder + L"\\"});
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{expected});
         EXPECT_EQ(Exists(folder), c.installFolderMade);
         EXPECT_FALSE(form->progressPanel->Visible());
@@ -312,24 +322,17 @@ TEST_F(InstallRunTest, AnInstallFolderOffTheDrivesOrThroughALinkIsRefused) {
     const std::wstring theirs = root + L"\\Другая программа";
     CreateDirectoryW(theirs.c_str(), nullptr);
     WriteAll(theirs + L"\\readme.txt", "theirs");
-    const std::wstring offTheDrives = L"Каталог для установки программы нужно указать полным путем на диске этого "
-                                      L"компьютера, например c:\\velserver\\ (указан ";
+    const std::wstring example = L"c:\\velserver\\";
     const struct {
         const char* note;
         std::wstring folder;
         std::wstring message;
     } cases[] = {
-        {"relative", L"Вел сервер", offTheDrives + L"Вел сервер\\)"},
-        {"on a share", L"\\\\server\\vel\\", offTheDrives + L"\\\\server\\vel\\)"},
-        {"a link", root + L"\\linked",
-         L"Каталог для установки программы (" + root + L"\\linked\\) - это ссылка на другое место (junction, "
-         L"символическая ссылка или точка подключения). Укажите обычный каталог"},
-        {"a drive's root", L"c:\\",
-         L"Каталог c:\\ - это корень диска, системный каталог или папка пользователей, и программу в него установить "
-         L"нельзя. Укажите отдельный каталог для программы, например c:\\velserver\\"},
-        {"another program's folder", theirs,
-         L"Каталог для установки программы (" + theirs + L"\\) не пуст, и в нем нет прежней установки программы: файлы "
-         L"другой программы в нем менять нельзя. Укажите отдельный каталог для программы, например c:\\velserver\\"},
+        {"relative", L"Вел сервер", Shown(TextId::InstallFolderNotOnDrive, {L"Вел сервер\\", example})},
+        {"on a share", L"\\\\server\\vel\\", Shown(TextId::InstallFolderNotOnDrive, {L"\\\\server\\vel\\", example})},
+        {"a link", root + L"\\linked", Shown(TextId::InstallFolderIsLink, {root + L"\\linked\\"})},
+        {"a drive's root", L"c:\\", Shown(TextId::InstallFolderIsSystemFolder, {L"c:\\", example})},
+        {"another program's folder", theirs, Shown(TextId::InstallFolderNotOurs, {theirs + L"\\", example})},
     };
     auto peer = Serve({});
     const std::wstring stored = registry.GetString(kSettings, L"service_path");

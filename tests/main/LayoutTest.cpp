@@ -15,6 +15,7 @@
 #include "support/WizardFixture.h"
 #include "system/WideText.h"
 #include "ui/Bevel.h"
+#include "ui/Caption.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/Image.h"
@@ -170,7 +171,7 @@ TEST_F(LayoutTest, EveryRowOfTheLayoutMadeAsItSays) {
         }
         EXPECT_EQ(Describe(PlacedBox(*control)), Describe(expected));
 
-        if (!fact.textAtRunTime) EXPECT_EQ(Narrow(control->Text()), Narrow(row.caption));
+        if (!fact.textAtRunTime) EXPECT_EQ(Narrow(control->Text()), row.caption ? Text(*row.caption) : "");
         EXPECT_EQ(control->Visible(), row.visible);
         EXPECT_EQ(control->Enabled(), row.enabled);
         if (auto* box = dynamic_cast<ui::CheckBox*>(control)) EXPECT_EQ(box->Checked(), row.checked);
@@ -289,7 +290,7 @@ TEST_F(LayoutTest, WindowFrameCaptionAndIcons) {
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     wchar_t caption[128] = {};
     GetWindowTextW(wizard.Handle(), caption, 128);
-    EXPECT_EQ(std::wstring(caption), L"Мастер подключения к медицинскому серверу ZEMTA ");
+    EXPECT_EQ(std::wstring(caption), ui::Caption(TextId::WindowCaption));
     EXPECT_EQ(wizard.Appearance().font, FontKind::Window);
     // The icons the system shows: the window's own, else its class's.
     const auto shown = [&](WPARAM kind, int classIndex) {

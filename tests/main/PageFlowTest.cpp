@@ -14,6 +14,7 @@
 #include "support/Places.h"
 #include "system/WideText.h"
 #include "ui/Button.h"
+#include "ui/Caption.h"
 
 namespace vel {
 namespace {
@@ -65,8 +66,7 @@ TEST_F(PageFlowTest, FailedWriteTestShowsItsMessageAndEndsTheProgram) {
     bool windowSeen = true;
     boxes->onMessage = [&](const std::wstring&) { windowSeen = IsWindowVisible(form->Handle()) != FALSE; };
     form->ShowForm();
-    EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{L"Внимание, нет доступа к реесту\r"
-                                                            L"Необходимо запустить программу с администраторскими правами"});
+    EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{ui::Caption(TextId::NoRegistryAccessBox)});
     EXPECT_FALSE(windowSeen) << "the message comes before the window is shown";
     EXPECT_TRUE(form->Closed());
 }

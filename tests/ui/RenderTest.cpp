@@ -16,8 +16,8 @@ namespace vel {
 namespace {
 
 // Color: exactly that colour; Line: a grey or black line (the system picks its shade);
-// PictureA/B: the page picture's own pixel at that place.
-enum class Expect { Color, Line, PictureA, PictureB };
+// StepPicture, FinishPicture: the page picture's own pixel at that place.
+enum class Expect { Color, Line, StepPicture, FinishPicture };
 
 struct Probe {
     const char* scene;
@@ -64,10 +64,10 @@ TEST_P(RenderTest, DrawsEachLayerInItsPlace) {
     const COLORREF maroon = RGB(128, 0, 0), lime = RGB(0, 255, 0), silver = RGB(192, 192, 192);
     const COLORREF moneyGreen = RGB(192, 220, 192);
     const Probe probes[] = {
-        {"1-welcome", "welcomePicture", 2, 2, Expect::PictureA},
+        {"1-welcome", "welcomePicture", 2, 2, Expect::StepPicture},
         {"1-welcome", "adminWarningFrame", 0, 20, Expect::Color, Sys(COLOR_BTNSHADOW), "etched: shadow outside"},
         {"1-welcome", "adminWarningFrame", 1, 20, Expect::Color, Sys(COLOR_BTNHIGHLIGHT), "then light inside"},
-        {"1-welcome", "adminWarningFrame", 5, 5, Expect::PictureA, 0, "nothing inside the frame"},
+        {"1-welcome", "adminWarningFrame", 5, 5, Expect::StepPicture, 0, "nothing inside the frame"},
         {"2-check-found", "oldServiceFoundLabel", 0, 0, Expect::Color, maroon},
         {"2-check-found", "currentServiceFoundLabel", 163, 12, Expect::Color, maroon},
         {"2-check-clear", "oldServiceNotFoundLabel", 1, 6, Expect::Color, lime, "leading spaces on lime"},
@@ -89,8 +89,8 @@ TEST_P(RenderTest, DrawsEachLayerInItsPlace) {
         {"4-install-chooser", "folderChooser", 200, 250, Expect::Color, Sys(COLOR_BTNFACE)},
         {"4-install-chooser", "folderList", 0, 100, Expect::Line, 0, "flat border"},
         {"4-install-chooser", "folderList", 300, 190, Expect::Color, Sys(COLOR_WINDOW)},
-        {"6-finish", "finishPicture", 2, 2, Expect::PictureB},
-        {"6-finish", "finishPicture", 200, 200, Expect::PictureB},
+        {"6-finish", "finishPicture", 2, 2, Expect::FinishPicture},
+        {"6-finish", "finishPicture", 200, 200, Expect::FinishPicture},
     };
     const test::Scene& scene = test::Scenes()[GetParam()];
     form = std::make_unique<WizardWindow>();
@@ -113,10 +113,10 @@ TEST_P(RenderTest, DrawsEachLayerInItsPlace) {
                         GetRValue(seen) < 200)
                 << std::hex << seen;
             break;
-        case Expect::PictureA:
-        case Expect::PictureB: {
+        case Expect::StepPicture:
+        case Expect::FinishPicture: {
             const ui::Box box = Control(probe.control).Bounds();
-            const int picture = probe.expect == Expect::PictureA ? IDR_PAGE_A : IDR_PAGE_B;
+            const int picture = probe.expect == Expect::StepPicture ? IDR_STEP_PICTURE : IDR_FINISH_PICTURE;
             EXPECT_EQ(seen, PicturePixel(picture, box.left + probe.x, box.top + probe.y));
             break;
         }

@@ -98,7 +98,7 @@ void ExpectLaidOutFor(WizardWindow& form, int dpi) {
         const Box expected = page ? client : ui::ScaleBox(row.box, dpi);
         EXPECT_TRUE(Near(PlacedBox(control), expected, HeightFollowsRule(row)))
             << "placed " << Describe(PlacedBox(control)) << ", the rule gives " << Describe(expected);
-        if (row.kind == Kind::Label && *row.caption) {
+        if (row.kind == Kind::Label && row.caption) {
             ExpectTextFits(control, row, dpi);
             EXPECT_EQ(control.Font(), ui::GetFont(row.look.font, dpi)) << "the font made for the scale";
         }

@@ -19,12 +19,14 @@
 #include "system/Folders.h"
 #include "system/ReplacingFile.h"
 #include "web/Client.h"
+#include "web/ClientTexts.h"
 #include "web/Hosts.h"
 #include "web/LoginRequest.h"
 
 namespace vel::web {
 namespace {
 
+using test::Raised;
 using test::LoopbackPeer;
 using Script = LoopbackPeer::Script;
 
@@ -204,10 +206,10 @@ TEST(ClientResume, BodiesCutPartWay) {
           Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
           Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
           Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup()},
-         {"", "", "", ""}, 3, false, "Connection Closed Gracefully."},
+         {"", "", "", ""}, 3, false, Raised(TextId::ConnectionClosed)},
         {"cut before any of the body: not asked again",
          {LoginThen().Respond(Whole(kOffer)).Hangup(), Script().Request().Respond(Rest(kCut))},
-         {""}, 0, true, "Connection Closed Gracefully."},
+         {""}, 0, true, Raised(TextId::ConnectionClosed)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +254,7 @@ TEST(ClientResume, WhatIsNeverAskedForAgain) {
                                        .Respond("HTTP/1.1 200 OK\r\n" + kOffer + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n")
                                        .Hangup(),
                                    Script().Request().Respond(Rest(kCut))});
-        EXPECT_EQ(out.error, "Invalid chunk size in the answer.");
+        EXPECT_EQ(out.error, Raised(TextId::InvalidChunkSize));
         EXPECT_EQ(out.requests.size(), 1u);
     }
 }

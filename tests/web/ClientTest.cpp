@@ -15,12 +15,15 @@
 #include "support/MessageOf.h"
 #include "system/Error.h"
 #include "web/Client.h"
+#include "web/ClientTexts.h"
 #include "web/Hosts.h"
 #include "web/LoginRequest.h"
 
 namespace vel::web {
 namespace {
 
+using test::Raised;
+using test::SocketFailure;
 using test::LoopbackPeer;
 using Script = LoopbackPeer::Script;
 using ::testing::ElementsAre;
@@ -195,15 +198,15 @@ TEST(ClientFailure, BrokenPeers) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"closes before the status line", Script().Request().Hangup(), "Connection Closed Gracefully."},
+        {"closes before the status line", Script().Request().Hangup(), Raised(TextId::ConnectionClosed)},
         {"closes within the body", Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Hangup(),
-         "Connection Closed Gracefully."},
+         Raised(TextId::ConnectionClosed)},
         {"line over the limit", Script().Request().Respond("HTTP/1.1 200 OK\r\nX: " + std::string(16382, 'x') + "\r\n\r\n"),
-         "Max line length exceeded."},
-        {"stalls before responding", Script().Request().Stall(), "Socket Error # 10060\r\nConnection timed out."},
+         Raised(TextId::MaxLineExceeded)},
+        {"stalls before responding", Script().Request().Stall(), SocketFailure("10060", TextId::WsaConnectionTimedOut)},
         {"stalls within an accepted body",
          Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Stall(),
-         "Socket Error # 10060\r\nConnection timed out."},
+         SocketFailure("10060", TextId::WsaConnectionTimedOut)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +222,8 @@ TEST(ClientFailure, BrokenPeers) {
 TEST(ClientFailure, ResetByThePeer) {
     // Windows reports a reset as 10054; Wine turns it into an orderly close. Either way the
     // request fails at once and the read in progress ends.
-    const auto resetOrClosed = ::testing::AnyOf("Socket Error # 10054\r\nConnection reset by peer.",
-                                                "Connection Closed Gracefully.");
+    const auto resetOrClosed = ::testing::AnyOf(SocketFailure("10054", TextId::WsaConnectionResetByPeer),
+                                                Raised(TextId::ConnectionClosed));
     {
         LoopbackPeer peer({Script().Request().Abort()});
         Client client;
@@ -247,7 +250,7 @@ TEST(ClientFailure, ResponseSlowerThanTheLeastRateTimesOut) {
         std::size_t piece;
         std::string error;
     } cases[] = {
-        {"a byte every 100 ms", 1, "Socket Error # 10060\r\nConnection timed out."},
+        {"a byte every 100 ms", 1, SocketFailure("10060", TextId::WsaConnectionTimedOut)},
         {"100 bytes every 100 ms", 100, ""},
     };
     for (const auto& c : cases) {
@@ -270,7 +273,7 @@ TEST(ClientFailure, HeaderSectionOverItsCap) {
     Client client;
     UseProxy(client, peer);
     client.limits.headerCap = 64 * 1024;
-    EXPECT_EQ(ErrorOf(client, kLoginUrl), "The header section of the answer exceeds the limit of 65536 bytes.");
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), Raised(TextId::HeaderOverLimit, {"65536"}));
 }
 
 TEST(ClientFailure, FailedBodyThatStallsDrainsForTwoSeconds) {
@@ -279,7 +282,7 @@ TEST(ClientFailure, FailedBodyThatStallsDrainsForTwoSeconds) {
     UseProxy(client, peer);
     client.limits = Client::Limits{};  // the real waits: 2 s for the drain, a minute otherwise
     const auto start = Clock::now();
-    EXPECT_EQ(ErrorOf(client, kLoginUrl), "Read Timeout");
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), Raised(TextId::ReadTimeout));
     EXPECT_LT(SecondsSince(start), 30) << "the drain wait, not the idle one";
 }
 
@@ -290,7 +293,7 @@ TEST(ClientFailure, LoginResponseLongerThanItsCap) {
     Client client;
     UseProxy(client, peer);
     client.limits.textBodyCap = 64 * 1024;
-    EXPECT_EQ(ErrorOf(client, kLoginUrl), "The body of the answer exceeds the limit of 65536 bytes.");
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), Raised(TextId::BodyOverLimit, {"65536"}));
     std::vector<std::uint8_t> into;
     client.Get(kLoginUrl, into);  // a package may be larger
     EXPECT_EQ(into.size(), big.size());
@@ -306,10 +309,10 @@ TEST(ClientConnect, FailuresOfTheConnection) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"refused", "127.0.0.1", test::ClosedPort(), "Socket Error # 10061\r\nConnection refused."},
-        {"unresolvable proxy", "no-such-proxy.invalid", 3128, "Socket Error # 11001\r\nHost not found."},
-        {"address with a port written into it", "127.0.0.1:3128", 3128, "Socket Error # 11001\r\nHost not found."},
-        {"port out of range", "127.0.0.1", 70000, "'70000' is not a valid proxy port (0 to 65535)"},
+        {"refused", "127.0.0.1", test::ClosedPort(), SocketFailure("10061", TextId::WsaConnectionRefused)},
+        {"unresolvable proxy", "no-such-proxy.invalid", 3128, SocketFailure("11001", TextId::WsaHostNotFound)},
+        {"address with a port written into it", "127.0.0.1:3128", 3128, SocketFailure("11001", TextId::WsaHostNotFound)},
+        {"port out of range", "127.0.0.1", 70000, Raised(TextId::NotAProxyPort, {"70000"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +321,7 @@ TEST(ClientConnect, FailuresOfTheConnection) {
         EXPECT_EQ(ErrorOf(client, kLoginUrl), c.error);
     }
     client.proxy.host.clear();
-    EXPECT_EQ(ErrorOf(client, "http://no-such-host.invalid/x"), "Socket Error # 11001\r\nHost not found.");
+    EXPECT_EQ(ErrorOf(client, "http://no-such-host.invalid/x"), SocketFailure("11001", TextId::WsaHostNotFound));
 }
 
 TEST(ClientConnect, PortZeroFailsWithoutHanging) {
@@ -326,7 +329,7 @@ TEST(ClientConnect, PortZeroFailsWithoutHanging) {
     client.proxy.host = "127.0.0.1";
     client.proxy.port = 0;
     client.limits.connectMs = 5000;
-    EXPECT_THAT(ErrorOf(client, kLoginUrl), ::testing::StartsWith("Socket Error # "));
+    EXPECT_THAT(ErrorOf(client, kLoginUrl), ::testing::StartsWith(Raised(TextId::SocketError, {""})));
 }
 
 TEST(ClientConnect, AttemptThatGetsNoResponseTimesOut) {
@@ -336,7 +339,7 @@ TEST(ClientConnect, AttemptThatGetsNoResponseTimesOut) {
     client.proxy.port = silent.Port();
     client.limits.connectMs = 500;
     const auto start = Clock::now();
-    EXPECT_EQ(ErrorOf(client, kLoginUrl), "Socket Error # 10060\r\nConnection timed out.");
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), SocketFailure("10060", TextId::WsaConnectionTimedOut));
     EXPECT_LT(SecondsSince(start), 30) << "did not hang";
 }
 
@@ -498,7 +501,7 @@ TEST(ClientBodyEvents, FailedResponsesBodyAndErrorsEndTheRead) {
     LoopbackPeer broken({Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Hangup()});
     UseProxy(client, broken);
     log.events.clear();
-    EXPECT_EQ(ErrorOf(client, kLoginUrl), "Connection Closed Gracefully.");
+    EXPECT_EQ(ErrorOf(client, kLoginUrl), Raised(TextId::ConnectionClosed));
     ExpectReads(log.events, {10}, {3});
 }
 

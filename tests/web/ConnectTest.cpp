@@ -10,11 +10,13 @@
 
 #include "support/LoopbackPeer.h"
 #include "system/Error.h"
+#include "web/ClientTexts.h"
 #include "web/Connect.h"
 
 namespace vel::web {
 namespace {
 
+using test::SocketFailure;
 using test::LoopbackPeer;
 
 // A resolver's response made by hand: 127.0.0.1 with each of the ports, in this order.
@@ -53,8 +55,8 @@ TEST(ConnectAddresses, EachAddressIsTriedWithItsOwnLimit) {
     test::SilentListener alsoSilent;
     LoopbackPeer peer({LoopbackPeer::Script().Stall()});
     const std::uint16_t refused = test::ClosedPort();
-    const std::string timedOut = "Socket Error # 10060\r\nConnection timed out.";
-    const std::string refusedText = "Socket Error # 10061\r\nConnection refused.";
+    const std::string timedOut = SocketFailure("10060", TextId::WsaConnectionTimedOut);
+    const std::string refusedText = SocketFailure("10061", TextId::WsaConnectionRefused);
     struct Case {
         const char* name;
         std::vector<std::uint16_t> ports;
@@ -67,7 +69,7 @@ TEST(ConnectAddresses, EachAddressIsTriedWithItsOwnLimit) {
         {"no response, then refused: the last error", {silent.Port(), refused}, refusedText},
         {"refused, then no response: the last error", {refused, silent.Port()}, timedOut},
         {"none responds", {silent.Port(), alsoSilent.Port()}, timedOut},
-        {"no address at all", {}, "Socket Error # 11001\r\nHost not found."},
+        {"no address at all", {}, SocketFailure("11001", TextId::WsaHostNotFound)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

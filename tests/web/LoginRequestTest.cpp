@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "system/Error.h"
+#include "web/ClientTexts.h"
 #include "web/Hosts.h"
 #include "web/LoginRequest.h"
 #include "web/Request.h"
 
 namespace vel::web {
 namespace {
+
+using test::Raised;
 
 TEST(LoginUrl, CodeAndPasswordArriveWhole) {
     struct Case {
@@ -68,9 +71,9 @@ TEST(ApplyProxyFields, FieldsIntoTheSettings) {
         {"empty port keeps the port", false, {"proxy:3128", "u", "", ""}, {"proxy:3128", 8080, "u", "", true}, ""},
         {"hex port", false, {"p", "", "", "$50"}, {"p", 80, "", "", true}, ""},
         {"bad port: address and credentials taken, port and flag kept", false, {"new", "nu", "np", "80a"},
-         {"new", 8080, "nu", "np", false}, "'80a' is not a valid integer value"},
+         {"new", 8080, "nu", "np", false}, Raised(TextId::NotAnInteger, {"80a"})},
         {"port out of range", false, {"new", "", "", "70000"}, {"new", 8080, "", "", false},
-         "'70000' is not a valid proxy port (0 to 65535)"},
+         Raised(TextId::NotAProxyPort, {"70000"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,10 +9,13 @@
 
 #include "support/MessageOf.h"
 #include "system/Error.h"
+#include "web/ClientTexts.h"
 #include "web/ProxyPort.h"
 
 namespace vel::web {
 namespace {
+
+using test::Raised;
 
 std::string ErrorOf(std::int32_t (*convert)(std::string_view), const std::string& text) {
     return vel::test::MessageOf([&] { convert(text); });
@@ -41,7 +44,7 @@ TEST(ParseTypedInteger, RejectedFormsNameTheText) {
         "$FFFFFFFF", "99999999999999999999", "８０",
     };
     for (const std::string& text : cases) {
-        EXPECT_EQ(ErrorOf(ParseTypedInteger, text), "'" + text + "' is not a valid integer value") << "'" << text << "'";
+        EXPECT_EQ(ErrorOf(ParseTypedInteger, text), Raised(TextId::NotAnInteger, {text})) << "'" << text << "'";
     }
 }
 
@@ -49,9 +52,9 @@ TEST(ParseProxyPort, RangeOfATcpPort) {
     EXPECT_EQ(ParseProxyPort("0"), 0);
     EXPECT_EQ(ParseProxyPort("65535"), 65535);
     EXPECT_EQ(ParseProxyPort(" $FFFF"), 65535);
-    EXPECT_EQ(ErrorOf(ParseProxyPort, "65536"), "'65536' is not a valid proxy port (0 to 65535)");
-    EXPECT_EQ(ErrorOf(ParseProxyPort, "-1"), "'-1' is not a valid proxy port (0 to 65535)");
-    EXPECT_EQ(ErrorOf(ParseProxyPort, "80a"), "'80a' is not a valid integer value");
+    EXPECT_EQ(ErrorOf(ParseProxyPort, "65536"), Raised(TextId::NotAProxyPort, {"65536"}));
+    EXPECT_EQ(ErrorOf(ParseProxyPort, "-1"), Raised(TextId::NotAProxyPort, {"-1"}));
+    EXPECT_EQ(ErrorOf(ParseProxyPort, "80a"), Raised(TextId::NotAnInteger, {"80a"}));
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 
 #include "system/Error.h"
 #include "web/Response.h"
+#include "web/ClientTexts.h"
 #include "web/ScriptedSource.h"
 
 namespace vel::web {
 namespace {
 
+using test::Raised;
+using test::SocketFailure;
 using test::ScriptedSource;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -199,31 +202,31 @@ TEST(ResponseFailure, BrokenResponsesRaiseTheirOwnText) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"nothing at all", "", "Connection Closed Gracefully."},
-        {"closed within the status line", "HTTP/1.1 200", "Connection Closed Gracefully."},
-        {"closed within the headers", kOkHead + "Content-Length: 1\r\n", "Connection Closed Gracefully."},
-        {"closed within the body", kOkHead + "Content-Length: 10\r\n\r\nhalf", "Connection Closed Gracefully."},
-        {"closed within a chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n9\r\nhalf", "Connection Closed Gracefully."},
-        {"closed before the last chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n", "Connection Closed Gracefully."},
-        {"long status line", "HTTP/1.1 200 " + longLine + "\r\n\r\n", "Max line length exceeded."},
-        {"long header line", kOkHead + "X: " + longLine + "\r\nContent-Length: 0\r\n\r\n", "Max line length exceeded."},
-        {"long line, never ended", kOkHead + "X: " + longLine, "Max line length exceeded."},
-        {"long chunk line", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1;" + longLine + "\r\n", "Max line length exceeded."},
-        {"not http", "SSH-2.0-OpenSSH\r\n\r\n", "Invalid answer from the server: SSH-2.0-OpenSSH"},
-        {"bad status code", "HTTP/1.1 2x0 OK\r\n\r\n", "Invalid answer from the server: HTTP/1.1 2x0 OK"},
+        {"nothing at all", "", Raised(TextId::ConnectionClosed)},
+        {"closed within the status line", "HTTP/1.1 200", Raised(TextId::ConnectionClosed)},
+        {"closed within the headers", kOkHead + "Content-Length: 1\r\n", Raised(TextId::ConnectionClosed)},
+        {"closed within the body", kOkHead + "Content-Length: 10\r\n\r\nhalf", Raised(TextId::ConnectionClosed)},
+        {"closed within a chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n9\r\nhalf", Raised(TextId::ConnectionClosed)},
+        {"closed before the last chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n", Raised(TextId::ConnectionClosed)},
+        {"long status line", "HTTP/1.1 200 " + longLine + "\r\n\r\n", Raised(TextId::MaxLineExceeded)},
+        {"long header line", kOkHead + "X: " + longLine + "\r\nContent-Length: 0\r\n\r\n", Raised(TextId::MaxLineExceeded)},
+        {"long line, never ended", kOkHead + "X: " + longLine, Raised(TextId::MaxLineExceeded)},
+        {"long chunk line", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1;" + longLine + "\r\n", Raised(TextId::MaxLineExceeded)},
+        {"not http", "SSH-2.0-OpenSSH\r\n\r\n", Raised(TextId::InvalidAnswer, {"SSH-2.0-OpenSSH"})},
+        {"bad status code", "HTTP/1.1 2x0 OK\r\n\r\n", Raised(TextId::InvalidAnswer, {"HTTP/1.1 2x0 OK"})},
         {"status below 100", "HTTP/1.1 099 Odd\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1",
-         "Invalid answer from the server: HTTP/1.1 099 Odd"},
-        {"status 000", "HTTP/1.1 000\r\nContent-Length: 0\r\n\r\n", "Invalid answer from the server: HTTP/1.1 000"},
+         Raised(TextId::InvalidAnswer, {"HTTP/1.1 099 Odd"})},
+        {"status 000", "HTTP/1.1 000\r\nContent-Length: 0\r\n\r\n", Raised(TextId::InvalidAnswer, {"HTTP/1.1 000"})},
         {"status above 599", "HTTP/1.1 600 Beyond\r\nContent-Length: 0\r\n\r\n",
-         "Invalid answer from the server: HTTP/1.1 600 Beyond"},
-        {"bad length", kOkHead + "Content-Length: -1\r\n\r\n", "Invalid Content-Length in the answer."},
-        {"two lengths", kOkHead + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", "Invalid Content-Length in the answer."},
-        {"huge length", kOkHead + "Content-Length: 99999999999999999999\r\n\r\n", "Invalid Content-Length in the answer."},
-        {"bad chunk size", kOkHead + "Transfer-Encoding: chunked\r\n\r\nxyz\r\n", "Invalid chunk size in the answer."},
-        {"chunk size overflow", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1000000000000000\r\n", "Invalid chunk size in the answer."},
+         Raised(TextId::InvalidAnswer, {"HTTP/1.1 600 Beyond"})},
+        {"bad length", kOkHead + "Content-Length: -1\r\n\r\n", Raised(TextId::InvalidContentLength)},
+        {"two lengths", kOkHead + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", Raised(TextId::InvalidContentLength)},
+        {"huge length", kOkHead + "Content-Length: 99999999999999999999\r\n\r\n", Raised(TextId::InvalidContentLength)},
+        {"bad chunk size", kOkHead + "Transfer-Encoding: chunked\r\n\r\nxyz\r\n", Raised(TextId::InvalidChunkSize)},
+        {"chunk size overflow", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1000000000000000\r\n", Raised(TextId::InvalidChunkSize)},
         {"sixteen digits after leading zeros", kOkHead + "Transfer-Encoding: chunked\r\n\r\n0001000000000000000\r\n",
-         "Invalid chunk size in the answer."},
-        {"chunk without its line end", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n0\r\n\r\n", "Invalid chunked framing in the answer."},
+         Raised(TextId::InvalidChunkSize)},
+        {"chunk without its line end", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n0\r\n\r\n", Raised(TextId::InvalidChunkedFraming)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +249,7 @@ public:
 TEST(ResponseFailure, TransferCodingsOtherThanOneChunkedAreRefused) {
     // Bytes under a coding we cannot undo are not the body: nothing of them may reach the writer.
     // A failed response stays news of its status line; either way the connection is dropped.
-    const std::string unsupported = "Unsupported Transfer-Encoding in the answer.";
+    const std::string unsupported = Raised(TextId::UnsupportedTransferEncoding);
     const std::string chunkedBody = "\r\n2\r\nok\r\n0\r\n\r\n";
     struct Case {
         const char* name;
@@ -303,18 +306,18 @@ TEST(ResponseLimits, HeaderSectionIsCapped) {
     std::string many = kOkHead;
     for (int i = 0; i < 100; ++i) many += "X-Filler: 0123456789\r\n";
     EXPECT_EQ(ReceiveBytes(many + "\r\n", limits).error,
-              "The header section of the answer exceeds the limit of 2000 bytes.");
+              Raised(TextId::HeaderOverLimit, {"2000"}));
 
     // Interim responses count as well: an endless stream of them must end.
     std::string interim;
     for (int i = 0; i < 200; ++i) interim += "HTTP/1.1 100 Continue\r\n\r\n";
-    EXPECT_EQ(ReceiveBytes(interim, limits).error, "The header section of the answer exceeds the limit of 2000 bytes.");
+    EXPECT_EQ(ReceiveBytes(interim, limits).error, Raised(TextId::HeaderOverLimit, {"2000"}));
 
     // A line that is still coming is charged before it ends.
     ScriptedSource source;
     source.Bytes(kOkHead + "X: " + std::string(3000, 'y'));
     source.Stall();
-    EXPECT_EQ(Receive(source, limits).error, "The header section of the answer exceeds the limit of 2000 bytes.");
+    EXPECT_EQ(Receive(source, limits).error, Raised(TextId::HeaderOverLimit, {"2000"}));
 }
 
 TEST(ResponseLimits, BodyOfAnAcceptedResponseIsCapped) {
@@ -325,7 +328,7 @@ TEST(ResponseLimits, BodyOfAnAcceptedResponseIsCapped) {
         std::string response;
         std::string error;
     };
-    const std::string tooLarge = "The body of the answer exceeds the limit of 10 bytes.";
+    const std::string tooLarge = Raised(TextId::BodyOverLimit, {"10"});
     const std::vector<Case> cases = {
         {"exactly the cap", kOkHead + "Content-Length: 10\r\n\r\n0123456789", ""},
         {"announced too large", kOkHead + "Content-Length: 11\r\n\r\n", tooLarge},
@@ -347,7 +350,7 @@ TEST(ResponseLimits, ChunkedFramingCountsAgainstTheBodyCap) {
     limits.drainCap = 64;
     const std::string chunked = kOkHead + "Transfer-Encoding: chunked\r\n\r\n";
     const std::string failed = "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n";
-    const std::string tooLarge = "The body of the answer exceeds the limit of 64 bytes.";
+    const std::string tooLarge = Raised(TextId::BodyOverLimit, {"64"});
     // 4 + 50 + 2 + 5 (chunk line, data, its line end, last chunk and empty line): 61 bytes.
     const std::string fits = "32\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n";
     struct Case {
@@ -400,7 +403,7 @@ TEST(ResponseWaits, StallsEndWithTheirOwnText) {
     ResponseLimits limits;
     limits.idleMs = 60000;
     limits.failedBodyMs = 2000;
-    const std::string timedOut = "Socket Error # 10060\r\nConnection timed out.";
+    const std::string timedOut = SocketFailure("10060", TextId::WsaConnectionTimedOut);
     struct Case {
         const char* name;
         std::string before;  // bytes that arrive, then the wait runs out
@@ -412,10 +415,10 @@ TEST(ResponseWaits, StallsEndWithTheirOwnText) {
         {"within the headers", kOkHead + "Content-Length: 5\r\n", timedOut, 60000},
         {"within an accepted body", kOkHead + "Content-Length: 5\r\n\r\n12", timedOut, 60000},
         {"within an accepted chunked body", kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\n12", timedOut, 60000},
-        {"within a failed body", "HTTP/1.1 500 Oops\r\nContent-Length: 5\r\n\r\n12", "Read Timeout", 2000},
-        {"before a failed body", "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n", "Read Timeout", 2000},
-        {"within a failed chunked body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n", "Read Timeout", 2000},
-        {"failed, read to close", "HTTP/1.1 302 Found\r\nLocation: /\r\n\r\nabc", "Read Timeout", 2000},
+        {"within a failed body", "HTTP/1.1 500 Oops\r\nContent-Length: 5\r\n\r\n12", Raised(TextId::ReadTimeout), 2000},
+        {"before a failed body", "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n", Raised(TextId::ReadTimeout), 2000},
+        {"within a failed chunked body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n", Raised(TextId::ReadTimeout), 2000},
+        {"failed, read to close", "HTTP/1.1 302 Found\r\nLocation: /\r\n\r\nabc", Raised(TextId::ReadTimeout), 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,9 +435,9 @@ TEST(ResponseWaits, StallsEndWithTheirOwnText) {
 
 TEST(ResponseWaits, NetworkFailuresPassThrough) {
     ScriptedSource source;
-    source.Bytes(kOkHead + "Content-Length: 5\r\n\r\n12").Failure("Socket Error # 10054\r\nConnection reset by peer.");
+    source.Bytes(kOkHead + "Content-Length: 5\r\n\r\n12").Failure(SocketFailure("10054", TextId::WsaConnectionResetByPeer));
     const Outcome out = Receive(source);
-    EXPECT_EQ(out.error, "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_EQ(out.error, SocketFailure("10054", TextId::WsaConnectionResetByPeer));
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "end"));
 }
 

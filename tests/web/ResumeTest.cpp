@@ -10,12 +10,14 @@
 
 #include "support/MessageOf.h"
 #include "system/Error.h"
+#include "web/ClientTexts.h"
 #include "web/Resume.h"
 #include "web/ScriptedSource.h"
 
 namespace vel::web {
 namespace {
 
+using test::Raised;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 ResponseHead Head(int status, Headers headers) {
@@ -147,7 +149,7 @@ TEST(ResumeTransfer, TheRestJoinsWhatWasSavedAndTheBarGoesOn) {
     Recorder into;
     const BodyEvents events = into.Events();
     BodyTransfer transfer(into, events, kPackageCeiling);
-    EXPECT_EQ(ReadResponse(transfer, kFirstHalf), "Connection Closed Gracefully.");
+    EXPECT_EQ(ReadResponse(transfer, kFirstHalf), Raised(TextId::ConnectionClosed));
     ASSERT_TRUE(transfer.NextRange());
     EXPECT_EQ(transfer.NextRange()->from, 5u);
     EXPECT_EQ(transfer.NextRange()->validator, "\"v1\"");
@@ -177,14 +179,14 @@ TEST(ResumeTransfer, TheRestThatRunsPastTheBodyIsRefused) {
     BodyTransfer transfer(into, events, kPackageCeiling);
     ReadResponse(transfer, "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234");
     const std::string chunked = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nTransfer-Encoding: chunked\r\n\r\n";
-    EXPECT_EQ(ReadResponse(transfer, chunked + "6\r\n56789X\r\n0\r\n\r\n"), "The rest of the body does not match its range.");
+    EXPECT_EQ(ReadResponse(transfer, chunked + "6\r\n56789X\r\n0\r\n\r\n"), Raised(TextId::RestMismatch));
     EXPECT_EQ(into.body, "01234");
 }
 
 TEST(ResumeCeiling, ItsTextSaysTheLimit) {
-    EXPECT_EQ(CeilingText(kPackageCeiling), "Пакет больше допустимого размера (1 ГБ): загрузка прервана");
-    EXPECT_EQ(CeilingText(64u << 20), "Пакет больше допустимого размера (64 МБ): загрузка прервана");
-    EXPECT_EQ(CeilingText(1000), "Пакет больше допустимого размера (1000 байт): загрузка прервана");
+    EXPECT_EQ(CeilingText(kPackageCeiling), Raised(TextId::PackageOverCeiling, {Raised(TextId::SizeInGigabytes, {"1"})}));
+    EXPECT_EQ(CeilingText(64u << 20), Raised(TextId::PackageOverCeiling, {Raised(TextId::SizeInMegabytes, {"64"})}));
+    EXPECT_EQ(CeilingText(1000), Raised(TextId::PackageOverCeiling, {Raised(TextId::SizeInBytes, {"1000"})}));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ Fetched FetchPackages(web::Client& client, const InstallationPlan& plan, Install
         // A page too short to be a package is never saved: the run must not go on with whatever
         // file of that name was there before, an older package or one put there by someone else.
         if (!file) {
-            throw InstallFailure(InstallStep::Download, package, std::string(Text(TextId::AnswerTooShortForProgram)));
+            throw InstallFailure(InstallStep::Download, package, std::string(Text(TextId::ResponseTooShortForProgram)));
         }
         steps.PackageFetched(*package, file->Size());
         fetched.push_back(std::move(file));

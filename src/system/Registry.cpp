@@ -7,15 +7,12 @@
 
 #include "system/Error.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
 
-[[noreturn]] void Raise(const char* format, const std::wstring& name) {
-    std::string message = format;
-    message.replace(message.find("%s"), 2, Narrow(name));
-    throw Error(message);
-}
+[[noreturn]] void Raise(TextId text, const std::wstring& name) { throw Error(Text(text, {Narrow(name)})); }
 
 // Deletes every sub-key of key, from the highest enumeration index down, then key itself.
 bool DeleteTree(HKEY parent, const std::wstring& name, REGSAM access) {
@@ -90,7 +87,7 @@ std::wstring Registry::ReadString(const std::wstring& name) const {
         size == 0) {
         return {};
     }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) Raise("Invalid data type for '%s'", name);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) Raise(TextId::RegistryValueWrongType, name);
     // Exactly the value's own bytes: it may lack a terminator, or end in half a character.
     std::vector<BYTE> data;
     LONG result = ERROR_MORE_DATA;
@@ -98,8 +95,8 @@ std::wstring Registry::ReadString(const std::wstring& name) const {
         data.resize(size);  // another program may make the value longer in between
         result = RegQueryValueExW(key_, name.c_str(), nullptr, &type, data.data(), &size);
     }
-    if (result != ERROR_SUCCESS) Raise("Failed to get data for '%s'", name);
-    if (type != REG_SZ && type != REG_EXPAND_SZ) Raise("Invalid data type for '%s'", name);
+    if (result != ERROR_SUCCESS) Raise(TextId::RegistryValueNotRead, name);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) Raise(TextId::RegistryValueWrongType, name);
     return TextOfValue(std::span(data.data(), std::min<std::size_t>(size, data.size())));
 }
 
@@ -107,7 +104,7 @@ void Registry::WriteString(const std::wstring& name, const std::wstring& value) 
     const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
     if (!key_ || RegSetValueExW(key_, name.c_str(), 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(value.c_str()), size) != ERROR_SUCCESS) {
-        Raise("Failed to set data for '%s'", name);
+        Raise(TextId::RegistryValueNotWritten, name);
     }
 }
 
@@ -115,7 +112,7 @@ void Registry::WriteNumber(const std::wstring& name, unsigned long value) {
     const DWORD number = value;
     if (!key_ || RegSetValueExW(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                                 sizeof(number)) != ERROR_SUCCESS) {
-        Raise("Failed to set data for '%s'", name);
+        Raise(TextId::RegistryValueNotWritten, name);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -63,11 +64,11 @@ bool IsReplacingFileLeftover(std::wstring_view fileName) {
 
 std::string IoErrorText(unsigned long code) {
     switch (code) {
-    case ERROR_FILE_NOT_FOUND: return "File not found";
-    case ERROR_PATH_NOT_FOUND: return "Invalid filename";
-    case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
-    case ERROR_ACCESS_DENIED: return "File access denied";
-    default: return "I/O error " + std::to_string(code);
+    case ERROR_FILE_NOT_FOUND: return std::string(Text(TextId::FileNotFound));
+    case ERROR_PATH_NOT_FOUND: return std::string(Text(TextId::InvalidFileName));
+    case ERROR_TOO_MANY_OPEN_FILES: return std::string(Text(TextId::TooManyOpenFiles));
+    case ERROR_ACCESS_DENIED: return std::string(Text(TextId::FileAccessDenied));
+    default: return Text(TextId::IoErrorNumbered, {std::to_string(code)});
     }
 }
 

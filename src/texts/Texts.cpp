@@ -108,7 +108,7 @@ constexpr TextRow kTexts[] = {
     {TextId::DownloadProgramFailed, "Ошибка загрузки программы {1}, попробуйте установить еще раз"},
     {TextId::DownloadDriverFailed, "Ошибка загрузки ODBC драйвера, попробуйте установить еще раз"},
     {TextId::NoRoomOnDisk, "на диске недостаточно места: нужно {1} байт, свободно {2} байт"},
-    {TextId::AnswerTooShortForProgram, "ответ сервера слишком короток для программы"},
+    {TextId::ResponseTooShortForProgram, "ответ сервера слишком короток для программы"},
     {TextId::ProgramFileBusy, "файл {1} занят другой программой: закройте её и повторите установку"},
     {TextId::CannotReplaceProgramFile, "не удаётся заменить {1} ({2}): файл занят или нет прав"},
     {TextId::ShortcutNotMade, "ярлык не создан: {1}"},
@@ -139,7 +139,7 @@ constexpr TextRow kTexts[] = {
     {TextId::UnsupportedTransferEncoding, "Unsupported Transfer-Encoding in the answer."},
     {TextId::InvalidContentLength, "Invalid Content-Length in the answer."},
     {TextId::InvalidChunkedFraming, "Invalid chunked framing in the answer."},
-    {TextId::InvalidAnswer, "Invalid answer from the server: {1}"},
+    {TextId::InvalidResponse, "Invalid answer from the server: {1}"},
     {TextId::NotAnInteger, "'{1}' is not a valid integer value"},
     {TextId::NotAProxyPort, "'{1}' is not a valid proxy port (0 to 65535)"},
     {TextId::UnsupportedUrl, "Unsupported URL (only http:// is handled): {1}"},
@@ -218,6 +218,14 @@ constexpr TextRow kTexts[] = {
     {TextId::NamespaceNeitherCreatedNorOpened,
      "не удаётся создать или открыть пространство имён (проверка, не запущена ли другая копия программы): {1}"},
     {TextId::SingleInstanceCheckFailed, "не удаётся проверить, не запущена ли другая копия программы: {1}"},
+    {TextId::RegistryValueWrongType, "Invalid data type for '{1}'"},
+    {TextId::RegistryValueNotRead, "Failed to get data for '{1}'"},
+    {TextId::RegistryValueNotWritten, "Failed to set data for '{1}'"},
+    {TextId::FileNotFound, "File not found"},
+    {TextId::InvalidFileName, "Invalid filename"},
+    {TextId::TooManyOpenFiles, "Too many open files"},
+    {TextId::FileAccessDenied, "File access denied"},
+    {TextId::IoErrorNumbered, "I/O error {1}"},
 
     // --- end of the wizard's texts ---
 

@@ -91,7 +91,7 @@ enum class TextId : std::uint16_t {
     DownloadProgramFailed,
     DownloadDriverFailed,
     NoRoomOnDisk,
-    AnswerTooShortForProgram,
+    ResponseTooShortForProgram,
     ProgramFileBusy,
     CannotReplaceProgramFile,
     ShortcutNotMade,
@@ -119,7 +119,7 @@ enum class TextId : std::uint16_t {
     UnsupportedTransferEncoding,
     InvalidContentLength,
     InvalidChunkedFraming,
-    InvalidAnswer,
+    InvalidResponse,
     NotAnInteger,
     NotAProxyPort,
     UnsupportedUrl,
@@ -194,6 +194,14 @@ enum class TextId : std::uint16_t {
     NamespaceNotOpened,
     NamespaceNeitherCreatedNorOpened,
     SingleInstanceCheckFailed,
+    RegistryValueWrongType,
+    RegistryValueNotRead,
+    RegistryValueNotWritten,
+    FileNotFound,
+    InvalidFileName,
+    TooManyOpenFiles,
+    FileAccessDenied,
+    IoErrorNumbered,
 
     // --- end of the wizard's texts ---
 

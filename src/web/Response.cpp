@@ -311,7 +311,7 @@ ResponseHead ParseStatusLine(std::string line) {
         }
         std::string shownText = PeerTextToUtf8(shown);
         if (text.size() > kShown) shownText += "...";
-        throw Error(Text(TextId::InvalidAnswer, {shownText}));
+        throw Error(Text(TextId::InvalidResponse, {shownText}));
     }
     ResponseHead head;
     head.versionMajor = text[5] - '0';

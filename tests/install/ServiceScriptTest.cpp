@@ -17,6 +17,7 @@
 #include "install/ServiceScriptText.h"
 #include "system/Error.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(ServiceScriptTest, MissingInstallFolderRaisesTheIoErrorText) {
         WriteServiceScript(scratch.Path() + L"absent\\", false);
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.Message(), "Invalid filename");
+        EXPECT_EQ(error.Message(), Text(TextId::InvalidFileName));
     }
 }
 

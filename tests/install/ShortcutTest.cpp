@@ -142,7 +142,7 @@ TEST_F(ShortcutTest, DesktopValueThatIsNotTextRaises) {
         CreateDesktopShortcut(InstallFolder(L"velserver"), L"vel_client.exe");
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.Message(), "Invalid data type for 'Desktop'");
+        EXPECT_EQ(error.Message(), Text(TextId::RegistryValueWrongType, {"Desktop"}));
     }
 }
 

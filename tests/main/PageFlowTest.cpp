@@ -74,13 +74,13 @@ TEST_F(PageFlowTest, FailedWriteTestShowsItsMessageAndEndsTheProgram) {
 TEST_F(PageFlowTest, WriteTestWithoutRightsGoesToTheErrorBoxAndTheWizardStays) {
     registry.MakeReadOnly(kSettings);
     WizardWindow& wizard = Start();
-    EXPECT_EQ(boxes->Errors(), std::vector<std::wstring>{L"Failed to set data for 'test'"});
+    EXPECT_EQ(boxes->Errors(), std::vector<std::wstring>{Widen(Text(TextId::RegistryValueNotWritten, {"test"}))});
     EXPECT_FALSE(wizard.Closed());
     EXPECT_TRUE(IsWindowVisible(wizard.Handle()));
 
     Click("startButton");  // the check stops at the migration's first write
     EXPECT_EQ(CurrentPage(), "checkPage");
-    EXPECT_EQ(boxes->Errors().back(), L"Failed to set data for 'id'");
+    EXPECT_EQ(boxes->Errors().back(), Widen(Text(TextId::RegistryValueNotWritten, {"id"})));
     EXPECT_FALSE(Control("checkNextButton").Enabled());
     for (const char* result : {"oldServiceFoundLabel", "currentServiceFoundLabel", "oldServiceNotFoundLabel", "currentServiceNotFoundLabel", "removeOldServiceButton", "removeCurrentServiceButton"}) {
         EXPECT_FALSE(Control(result).Visible()) << result;
@@ -161,7 +161,7 @@ TEST_F(PageFlowTest, ErrorInTheCheckEndsItAndKeepsTheGate) {
     ASSERT_TRUE(Control("checkNextButton").Enabled());
     registry.SetDword(kVelService, L"DisplayName", 7, 0);
     Click("recheckButton");
-    EXPECT_EQ(boxes->Errors().back(), L"Invalid data type for 'DisplayName'") << "no full stop after a quote";
+    EXPECT_EQ(boxes->Errors().back(), Widen(Text(TextId::RegistryValueWrongType, {"DisplayName"}))) << "no full stop after a quote";
     EXPECT_TRUE(Control("checkNextButton").Enabled()) << "the gate keeps its earlier state";
     EXPECT_TRUE(Control("oldServiceNotFoundLabel").Visible()) << "the first row was done before the error";
     EXPECT_FALSE(Control("currentServiceNotFoundLabel").Visible());

@@ -8,6 +8,7 @@
 #include "support/RegistrySandbox.h"
 #include "support/Places.h"
 #include "system/Error.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -116,13 +117,13 @@ TEST_F(SettingsTest, WithoutRightsWritesRaiseAndMigrationStopsAtTheFirst) {
         settings.TestRegistryAccess();
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.Message(), "Failed to set data for 'test'");
+        EXPECT_EQ(error.Message(), Text(TextId::RegistryValueNotWritten, {"test"}));
     }
     try {
         settings.MigrateLegacySettings();
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.Message(), "Failed to set data for 'id'");
+        EXPECT_EQ(error.Message(), Text(TextId::RegistryValueNotWritten, {"id"}));
     }
     EXPECT_TRUE(sandbox.KeyExists(kLegacy)) << "the migration stopped before deleting";
 }
@@ -136,7 +137,7 @@ TEST_F(SettingsTest, NumberWhereTextIsExpectedStopsTheMigration) {
         settings.MigrateLegacySettings();
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.Message(), "Invalid data type for 'pass'");
+        EXPECT_EQ(error.Message(), Text(TextId::RegistryValueWrongType, {"pass"}));
     }
 }
 

@@ -23,6 +23,13 @@ inline std::string Refusal(std::string_view where, std::string_view problem) {
 }
 inline std::string Refusal(std::string_view where, TextId problem) { return Refusal(where, Text(problem)); }
 
+// The opening of a text with parts, up to its first place: for a message whose parts the
+// test does not know in full.
+inline std::string_view Opening(TextId id) {
+    const std::string_view text = Text(id);
+    return text.substr(0, text.find('{'));
+}
+
 // A refused or unworkable answer of the switch `name`.
 inline std::string SwitchSays(std::string_view name, std::string_view problem) { return Refusal(SwitchLabel(name), problem); }
 inline std::string SwitchSays(std::string_view name, TextId problem) { return SwitchSays(name, Text(problem)); }

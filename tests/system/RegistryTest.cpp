@@ -7,6 +7,7 @@
 #include "support/RegistrySandbox.h"
 #include "support/Places.h"
 #include "system/Error.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -31,6 +32,9 @@ struct ReadCase {
     const wchar_t* expected;  // null: raises
     const char* error;
 };
+
+// What reading a value of another type than text raises.
+const std::string kWrongType = Text(TextId::RegistryValueWrongType, {"value"});
 
 std::vector<BYTE> Wide(std::wstring text, bool terminated = true) {
     if (terminated) text.push_back(L'\0');
@@ -60,8 +64,8 @@ TEST_F(RegistryTest, ReadStringFollowsTheValueType) {
         {"odd, cut at an embedded NUL", REG_SZ, Bytes(Wide(std::wstring(L"ab\0cd", 5), false), 9), L"ab", nullptr},
         {"odd expandable text", REG_EXPAND_SZ, Bytes(Wide(L"%TEMP%x", false), 13), L"%TEMP%", nullptr},
         {"expandable text stays unexpanded", REG_EXPAND_SZ, Wide(L"%SystemRoot%\\x"), L"%SystemRoot%\\x", nullptr},
-        {"number", REG_DWORD, {1, 0, 0, 0}, nullptr, "Invalid data type for 'value'"},
-        {"binary", REG_BINARY, {1, 2, 3}, nullptr, "Invalid data type for 'value'"},
+        {"number", REG_DWORD, {1, 0, 0, 0}, nullptr, kWrongType.c_str()},
+        {"binary", REG_BINARY, {1, 2, 3}, nullptr, kWrongType.c_str()},
         {"binary without data reads empty", REG_BINARY, {}, L"", nullptr},
     };
     for (const auto& c : cases) {
@@ -101,7 +105,7 @@ TEST_F(RegistryTest, WriteStringStoresTextAndRaisesWithoutKey) {
         absent.WriteString(L"test", L"1");
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.Message(), "Failed to set data for 'test'");
+        EXPECT_EQ(error.Message(), Text(TextId::RegistryValueNotWritten, {"test"}));
     }
 }
 

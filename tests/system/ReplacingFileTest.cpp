@@ -15,6 +15,7 @@
 
 #include "support/Places.h"
 #include "system/Error.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(ReplacingFileTest, TargetInUseFailsTheCommitAndStaysAsItWas) {
         file.Commit();
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_THAT(error.Message(), AnyOf("I/O error 32", "File access denied"));
+        EXPECT_THAT(error.Message(), AnyOf(Text(TextId::IoErrorNumbered, {"32"}), Text(TextId::FileAccessDenied)));
     }
     EXPECT_THAT(Listing(), ElementsAre(L"serv.bat")) << "the temporary file is removed";
     inUse.reset();
@@ -138,7 +139,7 @@ TEST_F(ReplacingFileTest, FolderThatDoesNotExistGivesItsErrorText) {
         ReplacingFile file(folder_ + L"absent\\serv.bat");
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.Message(), "Invalid filename");
+        EXPECT_EQ(error.Message(), Text(TextId::InvalidFileName));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -30,9 +31,17 @@ namespace vel::unattended {
 namespace {
 
 using test::ReadAll;
+using test::Opening;
 using test::SwitchSays;
 
 using web::test::LoopbackPeer;
+
+// A text as a line of the log holds it: its line breaks and tabs as spaces.
+std::string OnOneLine(std::string_view text) {
+    std::string line(text);
+    std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; }, ' ');
+    return line;
+}
 
 const std::string kPassword = "секрет&1";
 const std::string kProxyPassword = "прокси 2";
@@ -209,11 +218,11 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         {"no client code anywhere", [](Machine&, Answers& a) { a.clientCode.reset(); }, {}, {},
          ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("code", TextId::AnswerCodeMissing), false, false},
         {"front-desk folder missing", [](Machine& m, Answers& a) { a.frontDeskFolder = Narrow(m.root) + "\\нет"; }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("frontdesk", "Не удается найти каталог с программой регистратуры ("), false, false},
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("frontdesk", Opening(TextId::FrontDeskFolderNotFound)), false, false},
         {"install folder's drive missing", [](Machine&, Answers& a) { a.installFolder = "Q:\\vel\\"; }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", "Не удается найти каталог для установки программы ("), false, false},
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", Opening(TextId::InstallFolderNotFound)), false, false},
         {"settings key read-only", [](Machine& m, Answers&) { m.registry.MakeReadOnly(test::kSettingsKey); }, {}, {},
-         ExitCode::NoRegistryAccess, "\tregistry\tfailed\tВнимание, нет доступа к реесту Необходимо", false, false},
+         ExitCode::NoRegistryAccess, "\tregistry\tfailed\t" + OnOneLine(Text(TextId::NoRegistryAccessBox)), false, false},
         {"current service registered",
          [](Machine& m, Answers&) { m.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0); }, {}, {},
          ExitCode::ServiceFound, "\tservice-check\tfailed\t" + Text(TextId::ServiceFoundWantsSwitch, {Text(TextId::CurrentServiceFound)}),
@@ -222,25 +231,25 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          [](Machine& m, Answers&) { m.registry.SetString(test::kLegacyServiceKey, L"DisplayName", L"KorService", 0); }, {}, {},
          ExitCode::ServiceFound, "\tservice-check\tfailed\t" + std::string(Text(TextId::OldServiceFound)), false, false},
         {"login refused", {}, {Ok("0")}, {}, ExitCode::LoginRefused,
-         "\tlogin\tfailed\tОшибка авторизации, проверьте код клиента и пароль", false, false},
+         "\tlogin\tfailed\t" + std::string(Text(TextId::LoginRefused)), false, false},
         {"login responded empty", {}, {Ok("")}, {}, ExitCode::NoConnection,
-         "\tlogin\tfailed\tОшибка подключения к интернет. Проверьте настройки", false, false},
+         "\tlogin\tfailed\t" + std::string(Text(TextId::LoginNoResponse)), false, false},
         {"proxy refuses", {}, {"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"}, {},
          ExitCode::NoConnection, "\tlogin\tfailed\tHTTP/1.1 407 Proxy Authentication Required", false, false},
         {"driver package missing", {}, {Ok("1"), Ok(package), kNotFound}, {}, ExitCode::PackageFailed,
-         "\tdownload\tfailed\tОшибка загрузки ODBC драйвера, попробуйте установить еще раз (", false, false},
+         "\tdownload\tfailed\t" + std::string(Text(TextId::DownloadDriverFailed)) + " (", false, false},
         {"a short page instead of the client", {}, {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
-         "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ", false, false},
+         "\tdownload\tfailed\t" + Text(TextId::DownloadProgramFailed, {"vel_client.exe"}) + " (" + std::string(Opening(TextId::ResponseTooShortForProgram)), false, false},
         {"a short page where an older client program lies",
          [](Machine& m, Answers&) {
              CreateDirectoryW(m.install.c_str(), nullptr);
              std::ofstream((m.install + L"vel_client.exe").c_str(), std::ios::binary) << "an older program, or a planted one";
          },
          {Ok("1"), Ok("<html>portal</html>")}, {}, ExitCode::PackageFailed,
-         "\tdownload\tfailed\tОшибка загрузки программы vel_client.exe, попробуйте установить еще раз (ответ сервера слишком короток",
+         "\tdownload\tfailed\t" + Text(TextId::DownloadProgramFailed, {"vel_client.exe"}) + " (" + std::string(Opening(TextId::ResponseTooShortForProgram)),
          false, false},
         {"install folder on a share", [](Machine&, Answers& a) { a.installFolder = "\\\\server\\vel\\"; }, {}, {},
-         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", "Каталог для установки программы нужно указать полным путем"),
+         ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", Opening(TextId::InstallFolderNotOnDrive)),
          false, false},
         {"install folder is a link",
          [](Machine& m, Answers& a) {
@@ -248,7 +257,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
              test::MakeLink(m.root + L"\\linked", m.root + L"\\elsewhere");
              a.installFolder = Narrow(m.root) + "\\linked\\";
          },
-         {}, {}, ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", "Каталог для установки программы ("), false, false},
+         {}, {}, ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("installdir", Opening(TextId::InstallFolderIsLink)), false, false},
         {"driver installer fails", {}, {Ok("1"), Ok(package), Ok(package), Ok(package)},
          [](std::string_view step) { return std::optional<unsigned long>(step == "driver" ? 1603 : 0); },
          ExitCode::ScriptFailed, "\tdriver\tfailed\t" + StepEnded(kDriverCommand, "1603"), true, false, "1603"},

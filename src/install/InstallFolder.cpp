@@ -39,7 +39,8 @@ std::wstring AccountName(const std::wstring& sid) {
 
 // Whether an existing folder is an earlier installation of ours, or holds nothing at all.
 bool EmptyOrOurs(const std::wstring& folder, const InstallFolderContext& context) {
-    if (!context.storedFolder.empty() && SamePath(ComparableFolderPath(context.storedFolder), ComparableFolderPath(folder))) {
+    if (!context.storedFolder.empty() &&
+        SamePath(ComparableFolderPath(context.storedFolder), ComparableFolderPath(folder))) {
         return true;
     }
     const std::vector<std::wstring> names = NamesIn(folder);
@@ -49,7 +50,8 @@ bool EmptyOrOurs(const std::wstring& folder, const InstallFolderContext& context
 
 [[noreturn]] void Raise(const InstallFolderCheck& check) { throw Error(Narrow(InstallFolderMessage(check))); }
 
-InstallFolderCheck Verdict(InstallFolderFault fault, const std::wstring& folder, const FolderProtectionResult& levels = {}) {
+InstallFolderCheck Verdict(InstallFolderFault fault, const std::wstring& folder,
+                           const FolderProtectionResult& levels = {}) {
     return {fault, folder, levels.level, levels.owner};
 }
 
@@ -63,7 +65,8 @@ std::wstring NoFrontDeskFolderMessage(const std::wstring& folder) {
     return FolderText(TextId::FrontDeskFolderNotFound, folder);
 }
 
-InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFolderContext& context, FolderLevels levels) {
+InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFolderContext& context,
+                                      FolderLevels levels) {
     // Every check looks at the path the system will use: full, with "." and ".." resolved.
     const std::wstring folder = FullFolderPath(asked);
     if (!OnDrive(asked) || !OnDrive(folder)) {
@@ -72,7 +75,8 @@ InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFo
     }
     if (HasUnusableName(folder)) return Verdict(InstallFolderFault::UnusableName, folder);
     const std::wstring comparable = ComparableFolderPath(folder);
-    if (comparable.size() <= 3 || SystemPlaceOf(comparable, SystemPlaces())) return Verdict(InstallFolderFault::SystemFolder, folder);
+    if (comparable.size() <= 3 || SystemPlaceOf(comparable, SystemPlaces()))
+        return Verdict(InstallFolderFault::SystemFolder, folder);
     if (!context.frontDeskFolder.empty() && SameOrBelow(ComparableFolderPath(context.frontDeskFolder), comparable)) {
         return Verdict(InstallFolderFault::FrontDesk, folder);
     }
@@ -81,7 +85,8 @@ InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFo
     std::wstring level = folder;
     int missing = 0;
     for (; level.size() > 3 && !FolderExists(level); level = ParentFolder(level)) ++missing;
-    if (!FolderExists(level) || (levels == FolderLevels::One && missing > 1)) return Verdict(InstallFolderFault::Missing, folder);
+    if (!FolderExists(level) || (levels == FolderLevels::One && missing > 1))
+        return Verdict(InstallFolderFault::Missing, folder);
 
     const FolderProtectionResult owners = CheckFolderLevels(folder);
     if (owners.outcome == FolderProtection::Link) return Verdict(InstallFolderFault::Link, folder, owners);
@@ -129,7 +134,8 @@ void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade) {
 }
 
 bool ProtectInstallFolder(const std::wstring& folder) {
-    const FolderProtectionResult result = ProtectFolder(folder, [](const std::wstring& name) { return IsProductFileName(name); });
+    const FolderProtectionResult result =
+        ProtectFolder(folder, [](const std::wstring& name) { return IsProductFileName(name); });
     switch (result.outcome) {
     case FolderProtection::Kept: return false;
     case FolderProtection::Made:

@@ -32,7 +32,8 @@ public:
         }
         if (!firstMade_.empty()) steps.FolderMade();
         if (!FolderExists(plan.frontDeskFolder)) {
-            throw InstallFailure(InstallStep::FrontDesk, nullptr, Narrow(NoFrontDeskFolderMessage(plan.frontDeskFolder)));
+            throw InstallFailure(InstallStep::FrontDesk, nullptr,
+                                 Narrow(NoFrontDeskFolderMessage(plan.frontDeskFolder)));
         }
     }
     ~PreparedFolder() {

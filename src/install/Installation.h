@@ -43,7 +43,7 @@ private:
 
 // What the run installs, its folders checked by CheckInstallFolder.
 struct InstallationPlan {
-    std::wstring installFolder;    // full, with one final backslash
+    std::wstring installFolder;  // full, with one final backslash
     std::wstring frontDeskFolder;
     bool withDriver = true;
     // When an install folder that exists already gets the protections: the pages do it as the

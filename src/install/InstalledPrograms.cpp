@@ -19,7 +19,8 @@ namespace vel {
 namespace {
 
 // What an installation run leaves in the install folder, for the entry's size.
-const std::wstring* const kOurFiles[] = {&kClientProgramFile, &kDriverPackageFile, &kServiceProgramFile, &kSetupCopyFile};
+const std::wstring* const kOurFiles[] = {&kClientProgramFile, &kDriverPackageFile, &kServiceProgramFile,
+                                         &kSetupCopyFile};
 
 Registry OpenEntry(bool create) {
     Registry key(RegistryView::Shared32Bit);

@@ -9,7 +9,8 @@
 
 namespace vel {
 
-inline constexpr const wchar_t* kInstalledProgramsKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelSetup";
+inline constexpr const wchar_t* kInstalledProgramsKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelSetup";
 inline constexpr const wchar_t* kDisplayName = L"Vel Setup";
 inline constexpr const wchar_t* kPublisher = L"" VEL_PUBLISHER_TEXT;
 

@@ -15,11 +15,11 @@ namespace vel {
 
 // The texts name the package's file where they have a place for it ({1}).
 struct Package {
-    TextId status;                // shown on the progress panel while the package is fetched
-    std::string_view pathStart;   // path and query start on the file host (its own name for the
-                                  // package, whatever it is called here); the cache buster follows
-    std::wstring fileName;        // its name in the install folder
-    TextId failure;               // shown when it cannot be fetched or saved
+    TextId status;               // shown on the progress panel while the package is fetched
+    std::string_view pathStart;  // path and query start on the file host (its own name for the
+                                 // package, whatever it is called here); the cache buster follows
+    std::wstring fileName;       // its name in the install folder
+    TextId failure;              // shown when it cannot be fetched or saved
 };
 
 inline const Package kClientProgram{TextId::DownloadProgramStatus, "/upload/vel_client.exe?", kClientProgramFile,

@@ -40,8 +40,9 @@ inline bool IsProductFileName(std::wstring_view name) {
     const bool temporary = name.starts_with(L'~') && name.size() > 6 && same(name.substr(name.size() - 5), L".part");
     if (temporary) name.remove_prefix(1);
     for (const std::wstring* file : kProductFiles) {
-        if (temporary ? name.size() > file->size() && same(name.substr(0, file->size()), *file) && name[file->size()] == L'.'
-                      : same(name, *file)) {
+        if (temporary
+                ? name.size() > file->size() && same(name.substr(0, file->size()), *file) && name[file->size()] == L'.'
+                : same(name, *file)) {
             return true;
         }
     }

@@ -26,7 +26,8 @@ bool ServiceFound(Registry& key, const wchar_t* path) {
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
     if (!IsFull(FormOf(imagePath))) return;
-    RetryFor(5s, 100ms, [&] { return DeleteFileIfPresent(imagePath); }, whileWaiting);
+    RetryFor(
+        5s, 100ms, [&] { return DeleteFileIfPresent(imagePath); }, whileWaiting);
 }
 
 // The folder of a service's program as its key names it ("C:\\velserver\\" for
@@ -48,9 +49,7 @@ ServicesFound FindServices(Registry& oldKey, Registry& currentKey) {
     return found;
 }
 
-bool FindOldService(Registry& key) {
-    return ServiceFound(key, L"SYSTEM\\CurrentControlSet\\services\\KorService\\");
-}
+bool FindOldService(Registry& key) { return ServiceFound(key, L"SYSTEM\\CurrentControlSet\\services\\KorService\\"); }
 
 bool FindCurrentService(Registry& key) {
     return ServiceFound(key, L"SYSTEM\\CurrentControlSet\\services\\VelService\\");
@@ -68,7 +67,8 @@ bool RemoveService(const Registry& key, const wchar_t* serviceName, const Servic
         }
     };
     run(L"net", std::wstring(L"stop ") + serviceName);
-    const bool stopped = !how.untilReportedStopped || WaitUntilServiceStopped(serviceName, how.stopLimit, how.whileWaiting);
+    const bool stopped =
+        !how.untilReportedStopped || WaitUntilServiceStopped(serviceName, how.stopLimit, how.whileWaiting);
     if (how.onlyStop) return stopped;
     run(L"sc", std::wstring(L"delete ") + serviceName);
     if (stopped) DeleteProgramFile(imagePath, how.whileWaiting);

@@ -23,8 +23,8 @@ bool FindCurrentService(Registry& key);
 // "Начать установку": what the system check finds. Each key is opened afresh on the key given
 // (the removal reads from it later).
 struct ServicesFound {
-    bool old = false;      // the older program's "KorService"
-    bool current = false;  // a "VelService"
+    bool old = false;                   // the older program's "KorService"
+    bool current = false;               // a "VelService"
     std::wstring currentProgramFolder;  // where the found "VelService"'s program lies, ending in a backslash
 };
 ServicesFound FindServices(Registry& oldKey, Registry& currentKey);

@@ -10,7 +10,6 @@
 
 namespace vel {
 
-
 // The bytes of the script. installFolderOem is the install folder (ending in a backslash)
 // already in the OEM code page, the one the command interpreter reads batch files in.
 // Line by line, each ending in CR LF, the last one too:
@@ -29,9 +28,9 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
 // than the script's "/passive") and, given `driverLog` (a full path, UTF-8), writes the
 // installer's verbose log there ("/l*v"). The same commands as the script's, in the same order.
 struct ServiceStep {
-    std::string_view name;       // the step's name in the run's log
-    bool systemProgram;          // from the system folder, else from the install folder
-    std::string_view program;    // its file name without ".exe" for a system program
+    std::string_view name;     // the step's name in the run's log
+    bool systemProgram;        // from the system folder, else from the install folder
+    std::string_view program;  // its file name without ".exe" for a system program
     std::string arguments;
 };
 std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver, std::string_view driverLog = {});

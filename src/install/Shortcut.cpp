@@ -76,13 +76,16 @@ std::wstring ReadShellFolder(const std::wstring& valueName) { return ShellFolder
 
 std::wstring DesktopFolder() { return ShellFolder(HKEY_CURRENT_USER, L"Desktop", FOLDERID_Desktop); }
 
-std::wstring CommonDesktopFolder() { return ShellFolder(HKEY_LOCAL_MACHINE, L"Common Desktop", FOLDERID_PublicDesktop); }
+std::wstring CommonDesktopFolder() {
+    return ShellFolder(HKEY_LOCAL_MACHINE, L"Common Desktop", FOLDERID_PublicDesktop);
+}
 
 std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName,
                                    bool forAllUsers) {
     const std::wstring link = (forAllUsers ? CommonDesktopFolder() : DesktopFolder()) + programFileName + L".lnk";
     const ComApartment com;
-    CreateShellLink(JoinPath(installFolder, programFileName), installFolder, link, kShortcutComment, L"", SW_SHOWNORMAL);
+    CreateShellLink(JoinPath(installFolder, programFileName), installFolder, link, kShortcutComment, L"",
+                    SW_SHOWNORMAL);
     return link;
 }
 

@@ -31,8 +31,9 @@ void WizardWindow::OnRemoveCurrentServiceClick() {
 // its picture meanwhile and takes no input.
 void WizardWindow::RemoveFoundService(const Registry& key, const wchar_t* serviceName) {
     const ui::BusyScope busy;
-    RemoveService(key, serviceName,
-                  {.stopLimit = serviceStopLimit, .consolesShown = true, .whileWaiting = [] { ui::BusyScope::KeepAlive(); }});
+    RemoveService(key, serviceName, {.stopLimit = serviceStopLimit, .consolesShown = true, .whileWaiting = [] {
+                                         ui::BusyScope::KeepAlive();
+                                     }});
 }
 
 void WizardWindow::RunSystemCheck() {
@@ -40,8 +41,9 @@ void WizardWindow::RunSystemCheck() {
     ui::WinControl* focused = ui::WinControl::Focused();
     ShowPage(welcomePage, checkPage);
     Repaint();  // the page is on screen while the registry work runs
-    for (ui::Control* result : std::initializer_list<ui::Control*>{oldServiceFoundLabel, currentServiceFoundLabel, removeOldServiceButton,
-                                removeCurrentServiceButton, oldServiceNotFoundLabel, currentServiceNotFoundLabel}) {
+    for (ui::Control* result : std::initializer_list<ui::Control*>{
+             oldServiceFoundLabel, currentServiceFoundLabel, removeOldServiceButton, removeCurrentServiceButton,
+             oldServiceNotFoundLabel, currentServiceNotFoundLabel}) {
         result->Hide();
     }
     settings.MigrateLegacySettings();

@@ -10,7 +10,7 @@
 namespace vel {
 
 LoginAnswers WizardWindow::LoginFields() const {
-    return {clientCodeEdit->Text(), passwordEdit->Text(),     proxyAddressEdit->Text(),
+    return {clientCodeEdit->Text(), passwordEdit->Text(),      proxyAddressEdit->Text(),
             proxyLoginEdit->Text(), proxyPasswordEdit->Text(), proxyPortEdit->Text()};
 }
 

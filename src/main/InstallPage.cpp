@@ -91,8 +91,8 @@ std::wstring PageMessage(const InstallFailure& failure) {
 void WizardWindow::OnInstallClick() {
     // A folder of the program's own, never the system's, a person's or another program's: the
     // field then shows the full path the run uses.
-    const InstallFolderCheck folder = CheckInstallFolder(installFolderEdit->Text(),
-                                                         {frontDeskFolderEdit->Text(), settings.Read(setting::kInstallFolder)});
+    const InstallFolderCheck folder = CheckInstallFolder(
+        installFolderEdit->Text(), {frontDeskFolderEdit->Text(), settings.Read(setting::kInstallFolder)});
     if (folder.fault != InstallFolderFault::None) {
         ui::Application::Current().Boxes().ShowMessage(InstallFolderMessage(folder));
         return;
@@ -131,7 +131,8 @@ void WizardWindow::OnDownloadProgress(std::int32_t received) {
             progressBar->ShowNow();
             progressBar->Repaint();
             const auto drawn = std::chrono::steady_clock::now();
-            nextProgressDraw_ = drawn + std::max<std::chrono::steady_clock::duration>(kScreenInterval, (drawn - now) * 50);
+            nextProgressDraw_ =
+                drawn + std::max<std::chrono::steady_clock::duration>(kScreenInterval, (drawn - now) * 50);
         }
     }
     ui::BusyScope::KeepAlive();

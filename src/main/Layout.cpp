@@ -41,6 +41,8 @@ constexpr Look kFlat{.flat = true};
 constexpr Look kFlatReadOnly{.flat = true, .readOnly = true};
 constexpr Look kBold{.font = FontKind::Bold};
 
+// The two tables are read row by row: kept as written, one control or binding to a row.
+// clang-format off
 constexpr ui::ControlRow kRows[] = {
     // Pages fill the client area (set at creation); the chooser keeps its place.
     {.kind = Kind::Panel, .name = "welcomePage", .parent = "wizard", .box = {0, 0, 500, 313},
@@ -269,6 +271,7 @@ constexpr ControlBinding kBindings[] = {
     {.name = "driveList", .member = &WizardControls::driveList},
     {.name = "chooserSelectButton", .onClick = &WizardWindow::OnChooserSelectClick},
 };
+// clang-format on
 
 // The checks, made by the compiler over the two tables.
 
@@ -334,7 +337,8 @@ constexpr bool EveryClickableRowHasAHandler() {
     for (const ui::ControlRow& row : kRows) {
         if (!Clickable(row.kind)) continue;
         bool handled = false;
-        for (const ControlBinding& binding : kBindings) handled |= binding.onClick && binding.name == std::string_view(row.name);
+        for (const ControlBinding& binding : kBindings)
+            handled |= binding.onClick && binding.name == std::string_view(row.name);
         if (!handled) return false;
     }
     return true;
@@ -357,7 +361,9 @@ constexpr bool EveryFieldIsNamedByALabel() {
 // Stands for one field of an aggregate of pointers, whatever the pointer's type.
 struct AnyPointer {
     template <typename T>
-    constexpr operator T*() const { return nullptr; }
+    constexpr operator T*() const {
+        return nullptr;
+    }
 };
 
 // How many fields an aggregate of pointers has: the most initialisers it accepts.

@@ -25,10 +25,10 @@ struct WizardControls;
 
 // A member of WizardControls, of the control's own type; none for a control that only has a
 // handler.
-using ControlMember = std::variant<std::monostate, ui::Panel* WizardControls::*, ui::Label* WizardControls::*,
-                                   ui::Button* WizardControls::*, ui::Edit* WizardControls::*,
-                                   ui::CheckBox* WizardControls::*, ui::ProgressBar* WizardControls::*,
-                                   ui::DirectoryListBox* WizardControls::*, ui::DriveComboBox* WizardControls::*>;
+using ControlMember = std::variant<std::monostate, ui::Panel * WizardControls::*, ui::Label * WizardControls::*,
+                                   ui::Button * WizardControls::*, ui::Edit * WizardControls::*,
+                                   ui::CheckBox * WizardControls::*, ui::ProgressBar * WizardControls::*,
+                                   ui::DirectoryListBox * WizardControls::*, ui::DriveComboBox * WizardControls::*>;
 
 struct ControlBinding {
     const char* name;  // the control's row in the layout table

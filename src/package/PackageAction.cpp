@@ -25,11 +25,11 @@
 namespace {
 
 // The data's keys besides the answers' (whose keys are the program's INI keys, kAnswerTable's names).
-constexpr std::wstring_view kProgramKey = L"program";  // the installed velsetup.exe
-constexpr std::wstring_view kPackageKey = L"package";  // the package as it was started (OriginalDatabase)
-constexpr std::wstring_view kRunKey = L"run";          // "install" or "uninstall"
-constexpr std::wstring_view kConfigKey = L"config";    // the property CONFIG
-constexpr std::wstring_view kProductKey = L"product";  // the package's product code (removal only)
+constexpr std::wstring_view kProgramKey = L"program";      // the installed velsetup.exe
+constexpr std::wstring_view kPackageKey = L"package";      // the package as it was started (OriginalDatabase)
+constexpr std::wstring_view kRunKey = L"run";              // "install" or "uninstall"
+constexpr std::wstring_view kConfigKey = L"config";        // the property CONFIG
+constexpr std::wstring_view kProductKey = L"product";      // the package's product code (removal only)
 constexpr std::wstring_view kUpgradeKey = L"upgradecode";  // its upgrade code (removal only)
 
 constexpr DWORD kRestartNeeded = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
@@ -164,8 +164,8 @@ std::optional<DWORD> RunProgram(MSIHANDLE install, const std::wstring& program, 
     std::vector<unsigned char> attributes(size);
     const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
     const bool listed = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-                        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof(inherited),
-                                                  nullptr, nullptr);
+                        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                  sizeof(inherited), nullptr, nullptr);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -181,7 +181,8 @@ std::optional<DWORD> RunProgram(MSIHANDLE install, const std::wstring& program, 
     const DWORD startError = GetLastError();
     if (listed) DeleteProcThreadAttributeList(list);
     if (!ok) {
-        Log(install, vel::Text(vel::TextId::PackageProgramNotStarted, {vel::Narrow(program), std::to_string(startError)}));
+        Log(install,
+            vel::Text(vel::TextId::PackageProgramNotStarted, {vel::Narrow(program), std::to_string(startError)}));
         return std::nullopt;
     }
     Handle process(started.hProcess), thread(started.hThread);

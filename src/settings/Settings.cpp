@@ -10,19 +10,16 @@ namespace vel {
 namespace {
 
 std::uint32_t DrawFromClock() {
-    std::mt19937 generator(static_cast<std::uint32_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    std::mt19937 generator(
+        static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     return std::uniform_int_distribution<std::uint32_t>(0, kTestNumberLimit - 1)(generator);
 }
 
 // Current value name, and the older program's name for the same setting.
 constexpr std::pair<const wchar_t*, const wchar_t*> kMigratedValues[] = {
-    {setting::kClientCode, setting::kLegacyClientCode},
-    {setting::kPassword, setting::kLegacyPassword},
-    {setting::kProxyAddress, setting::kProxyAddress},
-    {setting::kProxyLogin, setting::kProxyLogin},
-    {setting::kProxyPassword, setting::kProxyPassword},
-    {setting::kProxyPort, setting::kProxyPort},
+    {setting::kClientCode, setting::kLegacyClientCode},     {setting::kPassword, setting::kLegacyPassword},
+    {setting::kProxyAddress, setting::kProxyAddress},       {setting::kProxyLogin, setting::kProxyLogin},
+    {setting::kProxyPassword, setting::kProxyPassword},     {setting::kProxyPort, setting::kProxyPort},
     {setting::kFrontDeskFolder, setting::kFrontDeskFolder},
 };
 

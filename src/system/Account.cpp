@@ -17,7 +17,8 @@ std::wstring RunningAccountSid() {
     const bool read = size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
     CloseHandle(token);
     LPWSTR text = nullptr;
-    if (!read || !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text)) return {};
+    if (!read || !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text))
+        return {};
     std::wstring sid = text;
     LocalFree(text);
     return sid;

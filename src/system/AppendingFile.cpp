@@ -15,9 +15,9 @@ AppendingFile::AppendingFile(const std::wstring& path) {
     const auto refuse = [&path](TextId reason) { throw Error(Text(reason, {Narrow(path)})); };
     const auto refuseFor = [&path](const std::string& systemText) { throw Error(systemText + ": " + Narrow(path)); };
     if (IsLink(path)) refuse(TextId::LinkedFileRefused);
-    handle_ = CreateFileW(path.c_str(), FILE_APPEND_DATA | READ_CONTROL | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT,
-                          nullptr);
+    handle_ = CreateFileW(path.c_str(), FILE_APPEND_DATA | READ_CONTROL | SYNCHRONIZE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) refuseFor(SystemErrorText(GetLastError(), false));
     // Checked on what was opened, and closed again when refused.
     std::unique_ptr<void, decltype(&CloseHandle)> opened(handle_, &CloseHandle);

@@ -9,10 +9,9 @@ void RestrictDllSearchToSystemFolder() {
     // Looked up at run time: importing it would make the program refuse to start where it is missing.
     using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto setDefault =
-        kernel ? reinterpret_cast<SetDefaultDllDirectoriesCall>(
-                     reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
-               : nullptr;
+    const auto setDefault = kernel ? reinterpret_cast<SetDefaultDllDirectoriesCall>(
+                                         reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                                   : nullptr;
     if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
     SetDllDirectoryW(L"");
 }

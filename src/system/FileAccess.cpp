@@ -19,7 +19,8 @@ namespace vel {
 namespace {
 
 bool ValidUtf8(std::string_view bytes) {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0 ||
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                               0) > 0 ||
            bytes.empty();
 }
 
@@ -46,9 +47,10 @@ unsigned long long FileSize(const std::wstring& path) {
 
 bool FileFreeToReplace(const std::wstring& path) {
     QuietErrorMode quiet;
-    const HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    const HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
     CloseHandle(file);
     return true;
 }
@@ -62,8 +64,8 @@ bool DeleteFileIfPresent(const std::wstring& path) {
 
 std::wstring MoveOutUntilRestart(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L'\\');
-    const std::wstring away =
-        TemporaryFolder() + std::to_wstring(GetCurrentProcessId()) + L"-" + path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    const std::wstring away = TemporaryFolder() + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              path.substr(slash == std::wstring::npos ? 0 : slash + 1);
     if (MoveFileExW(path.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         MoveFileExW(away.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         return away;
@@ -83,7 +85,8 @@ std::string ReadTextFile(const std::wstring& path) {
     if (size.QuadPart > kLimit) throw Error(Text(TextId::TextFileTooLarge, {Narrow(path)}));
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) RaiseLastError(path);
+    if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+        RaiseLastError(path);
     bytes.resize(read);
 
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {

@@ -103,8 +103,8 @@ std::vector<std::wstring> SubFolders(const std::wstring& path) {
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW found;
-    FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories,
-                                     nullptr, 0));
+    FindHandle find(
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories, nullptr, 0));
     std::vector<std::wstring> names;
     if (find.get() == INVALID_HANDLE_VALUE) {
         find.release();
@@ -166,9 +166,9 @@ std::wstring SystemAccountTemporaryFolder() {
     // older systems lack it.
     using GetTempPath2Call = DWORD(WINAPI*)(DWORD, LPWSTR);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto getTempPath2 = kernel ? reinterpret_cast<GetTempPath2Call>(
-                                           reinterpret_cast<void*>(GetProcAddress(kernel, "GetTempPath2W")))
-                                     : nullptr;
+    const auto getTempPath2 =
+        kernel ? reinterpret_cast<GetTempPath2Call>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetTempPath2W")))
+               : nullptr;
     if (!getTempPath2 || !RunningAsLocalSystem()) return {};
     wchar_t folder[MAX_PATH + 2] = {};
     const DWORD length = getTempPath2(MAX_PATH + 1, folder);

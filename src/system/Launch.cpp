@@ -91,7 +91,8 @@ ComPtr<IShellDispatch2> DesktopShell(bool& shellFound) {
     shellFound = false;
     ComPtr<IShellDispatch2> shell;
     ComPtr<IShellWindows> windows;
-    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.PutVoid()))) {
+    if (FAILED(
+            CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.PutVoid()))) {
         return shell;
     }
     VARIANT desktop{};
@@ -100,7 +101,8 @@ ComPtr<IShellDispatch2> DesktopShell(bool& shellFound) {
     VARIANT none{};
     long window = 0;
     ComPtr<IDispatch> found;
-    if (windows->FindWindowSW(&desktop, &none, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, found.Put()) != S_OK || !found) {
+    if (windows->FindWindowSW(&desktop, &none, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, found.Put()) != S_OK ||
+        !found) {
         return shell;
     }
     shellFound = true;
@@ -125,7 +127,8 @@ ComPtr<IShellDispatch2> DesktopShell(bool& shellFound) {
 
 StartRoute StartProgram(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return StartRoute::NotStarted;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return StartRoute::NotStarted;
     const std::size_t slash = path.find_last_of(L'\\');
     const std::wstring folder = slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
 
@@ -173,7 +176,8 @@ std::optional<unsigned long> RunHiddenAndWait(const std::wstring& application, c
     return code;
 }
 
-unsigned long StartDetached(const std::wstring& application, const std::wstring& arguments, const std::wstring& workingFolder) {
+unsigned long StartDetached(const std::wstring& application, const std::wstring& arguments,
+                            const std::wstring& workingFolder) {
     std::wstring commandLine = arguments.empty() ? Quoted(application) : Quoted(application) + L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -183,8 +187,9 @@ unsigned long StartDetached(const std::wstring& application, const std::wstring&
     PROCESS_INFORMATION started{};
     // Out of the job first: Windows Installer's custom actions run in a job that ends with them.
     // A job that forbids breaking away refuses that with "access denied": then started inside it.
-    BOOL ok = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, detached | CREATE_BREAKAWAY_FROM_JOB,
-                             nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started);
+    BOOL ok = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                             detached | CREATE_BREAKAWAY_FROM_JOB, nullptr,
+                             workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started);
     if (!ok && GetLastError() == ERROR_ACCESS_DENIED) {
         ok = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, detached, nullptr,
                             workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started);
@@ -195,8 +200,7 @@ unsigned long StartDetached(const std::wstring& application, const std::wstring&
     return started.dwProcessId;
 }
 
-void RunSystemCommand(const std::wstring& program, const std::wstring& arguments,
-                      const std::wstring& workingFolder) {
+void RunSystemCommand(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingFolder) {
     const std::wstring folder = SystemFolder();
     if (folder.empty()) return;
     const std::wstring application = JoinPath(folder, program + L".exe");

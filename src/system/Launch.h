@@ -46,6 +46,7 @@ std::optional<unsigned long> RunHiddenAndWait(const std::wstring& application, c
 // group of its own and, where the system allows it, outside this process's job, so that it goes
 // on after this process and whatever started it have ended. Not waited for. Its process id;
 // raises an Error with the system's text when it cannot be started.
-unsigned long StartDetached(const std::wstring& application, const std::wstring& arguments, const std::wstring& workingFolder);
+unsigned long StartDetached(const std::wstring& application, const std::wstring& arguments,
+                            const std::wstring& workingFolder);
 
 }  // namespace vel

@@ -55,8 +55,6 @@ std::wstring ParentFolder(std::wstring path) {
     return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
 }
 
-bool IsRelativePath(const std::wstring& path) {
-    return IsRelative(FormOf(WithBackslashes(path)));
-}
+bool IsRelativePath(const std::wstring& path) { return IsRelative(FormOf(WithBackslashes(path))); }
 
 }  // namespace vel

@@ -48,7 +48,9 @@ namespace path_text {
 template <typename Char>
 PathForm FormOf(std::basic_string_view<Char> path) {
     const auto at = [path](std::size_t i) { return i < path.size() ? path[i] : Char(0); };
-    const auto isLetter = [](Char ch) { return (ch >= Char('A') && ch <= Char('Z')) || (ch >= Char('a') && ch <= Char('z')); };
+    const auto isLetter = [](Char ch) {
+        return (ch >= Char('A') && ch <= Char('Z')) || (ch >= Char('a') && ch <= Char('z'));
+    };
     const Char backslash = Char('\\');
     if (isLetter(at(0)) && at(1) == Char(':')) return at(2) == backslash ? PathForm::OnDrive : PathForm::DriveRelative;
     if (at(0) != backslash) return PathForm::Relative;

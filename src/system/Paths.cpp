@@ -105,9 +105,7 @@ std::wstring ProgramPath() {
     }
 }
 
-std::wstring FullFolderPath(const std::wstring& folder) {
-    return WithFinalBackslash(FullPath(folder));
-}
+std::wstring FullFolderPath(const std::wstring& folder) { return WithFinalBackslash(FullPath(folder)); }
 
 std::wstring ComparableFolderPath(const std::wstring& folder) {
     QuietErrorMode quiet;
@@ -129,15 +127,14 @@ std::wstring ComparableFolderPath(const std::wstring& folder) {
     return WithFinalBackslash(WithFinalBackslash(longer) + missing);
 }
 
-bool OnDrive(const std::wstring& path) {
-    return FormOf(path) == PathForm::OnDrive;
-}
+bool OnDrive(const std::wstring& path) { return FormOf(path) == PathForm::OnDrive; }
 
 bool HasUnusableName(const std::wstring& path) {
     const std::size_t start = OnDrive(path) ? 3 : 0;
     for (std::size_t i = start; i < path.size(); ++i) {
         const wchar_t c = path[i];
-        if (c < 32 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' || c == L'?' || c == L'*') return true;
+        if (c < 32 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' || c == L'?' || c == L'*')
+            return true;
         const bool endOfName = i + 1 == path.size() || path[i + 1] == L'\\' || path[i + 1] == L'/';
         if (endOfName && (c == L'.' || c == L' ')) return true;
     }
@@ -154,10 +151,11 @@ std::vector<SystemPlace> SystemPlaces() {
     // The folders that matter most, asked one by one: the list of every known folder below needs
     // the component object library and its registration, which a damaged system may lack.
     for (REFKNOWNFOLDERID id :
-         {FOLDERID_Windows, FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramFilesX64, FOLDERID_ProgramData,
-          FOLDERID_UserProfiles, FOLDERID_Profile, FOLDERID_Public, FOLDERID_Desktop, FOLDERID_PublicDesktop,
-          FOLDERID_Documents, FOLDERID_PublicDocuments, FOLDERID_Downloads, FOLDERID_Music, FOLDERID_Pictures,
-          FOLDERID_Videos, FOLDERID_LocalAppData, FOLDERID_RoamingAppData, FOLDERID_StartMenu, FOLDERID_CommonStartMenu}) {
+         {FOLDERID_Windows,      FOLDERID_ProgramFiles,   FOLDERID_ProgramFilesX86, FOLDERID_ProgramFilesX64,
+          FOLDERID_ProgramData,  FOLDERID_UserProfiles,   FOLDERID_Profile,         FOLDERID_Public,
+          FOLDERID_Desktop,      FOLDERID_PublicDesktop,  FOLDERID_Documents,       FOLDERID_PublicDocuments,
+          FOLDERID_Downloads,    FOLDERID_Music,          FOLDERID_Pictures,        FOLDERID_Videos,
+          FOLDERID_LocalAppData, FOLDERID_RoamingAppData, FOLDERID_StartMenu,       FOLDERID_CommonStartMenu}) {
         AddKnownFolder(places, id);
     }
     for (const wchar_t* variable : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"ProgramData"}) {

@@ -16,13 +16,13 @@ Error Failure(TextId step, DWORD error) { return Error(Text(step, {SystemErrorTe
 }  // namespace
 
 const PrivateNamespace::Calls& PrivateNamespace::SystemCalls() {
-    static const Calls calls{&CreateBoundaryDescriptorW, &AddSIDToBoundaryDescriptor,  &DeleteBoundaryDescriptor,
-                             &CreatePrivateNamespaceW,   &OpenPrivateNamespaceW,       &ClosePrivateNamespace};
+    static const Calls calls{&CreateBoundaryDescriptorW, &AddSIDToBoundaryDescriptor, &DeleteBoundaryDescriptor,
+                             &CreatePrivateNamespaceW,   &OpenPrivateNamespaceW,      &ClosePrivateNamespace};
     return calls;
 }
 
-std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstring& alias, PSECURITY_DESCRIPTOR security,
-                                                                 const Calls& calls) {
+std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstring& alias,
+                                                                 PSECURITY_DESCRIPTOR security, const Calls& calls) {
     // A system whose boundary call is a stub (Wine) returns nothing and says nothing; its
     // namespace calls must then never be made, since Wine ends the process on them.
     SetLastError(ERROR_SUCCESS);

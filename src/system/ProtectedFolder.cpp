@@ -70,7 +70,8 @@ SecurityFacts Facts(PSECURITY_DESCRIPTOR descriptor) {
     if (GetSecurityDescriptorOwner(descriptor, &owner, &defaulted)) facts.owner = SidText(owner);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    if (GetSecurityDescriptorControl(descriptor, &control, &revision)) facts.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision))
+        facts.isProtected = (control & SE_DACL_PROTECTED) != 0;
     BOOL present = FALSE;
     PACL list = nullptr;
     if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present || !list) return facts;
@@ -80,9 +81,10 @@ SecurityFacts Facts(PSECURITY_DESCRIPTOR descriptor) {
         const auto* header = static_cast<const ACE_HEADER*>(entry);
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE) continue;
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);  // the two share their layout
-        facts.entries.push_back({SidText(const_cast<DWORD*>(&allowed->SidStart)), header->AceType == ACCESS_ALLOWED_ACE_TYPE,
-                                 allowed->Mask, (header->AceFlags & OBJECT_INHERIT_ACE) != 0,
-                                 (header->AceFlags & CONTAINER_INHERIT_ACE) != 0, (header->AceFlags & INHERITED_ACE) != 0});
+        facts.entries.push_back(
+            {SidText(const_cast<DWORD*>(&allowed->SidStart)), header->AceType == ACCESS_ALLOWED_ACE_TYPE, allowed->Mask,
+             (header->AceFlags & OBJECT_INHERIT_ACE) != 0, (header->AceFlags & CONTAINER_INHERIT_ACE) != 0,
+             (header->AceFlags & INHERITED_ACE) != 0});
     }
     return facts;
 }
@@ -113,8 +115,9 @@ std::wstring WithoutFinalSeparator(std::wstring path) {
 
 // Opens the file or folder itself, never what a link at its end points to.
 Handle OpenNoFollow(const std::wstring& path, DWORD access) {
-    const HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle =
+        CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
@@ -134,8 +137,9 @@ bool Apply(HANDLE handle, const std::wstring& path, const wchar_t* sddl, bool is
     BOOL present = FALSE, defaulted = FALSE;
     GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted);
     GetSecurityDescriptorDacl(descriptor.get(), &present, &list, &defaulted);
-    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                      (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const SECURITY_INFORMATION what =
+        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+        (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
     const DWORD error = SetSecurityInfo(handle, SE_FILE_OBJECT, what, owner, nullptr, list, nullptr);
     SetLastError(error);
     return error == ERROR_SUCCESS;
@@ -149,8 +153,8 @@ std::optional<SecurityFacts> SecurityOfOpen(HANDLE handle, const std::wstring& p
         if (std::optional<SecurityFacts> said = Reading()(path)) return said;
     }
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     const LocalMemory freed(descriptor);
@@ -178,7 +182,8 @@ bool ProtectOwnItems(const std::wstring& folder, const OwnItem& ownItem) {
     const std::unique_ptr<std::remove_pointer_t<HANDLE>, decltype(&FindClose)> closer(find, &FindClose);
     do {
         const std::wstring name = found.cFileName;
-        if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ownItem(name)) continue;
+        if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ownItem(name))
+            continue;
         const std::wstring path = JoinPath(folder, name);
         const Handle inside = OpenNoFollow(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
         if (!inside) return false;
@@ -212,7 +217,8 @@ std::vector<std::wstring> Levels(const std::wstring& path) {
     std::vector<std::wstring> levels;
     if (folder.size() < 3) return levels;
     levels.push_back(folder.substr(0, 3));
-    for (std::size_t slash = folder.find(L'\\', 3); slash != std::wstring::npos; slash = folder.find(L'\\', slash + 1)) {
+    for (std::size_t slash = folder.find(L'\\', 3); slash != std::wstring::npos;
+         slash = folder.find(L'\\', slash + 1)) {
         levels.push_back(folder.substr(0, slash));
     }
     if (folder.size() > 3) levels.push_back(folder);
@@ -282,7 +288,8 @@ FolderProtectionResult CheckFolderLevels(const std::wstring& folder) {
 
 FolderProtectionResult MakeProtectedLevels(const std::wstring& folder, std::wstring& firstMade) {
     firstMade.clear();
-    if (const FolderProtectionResult levels = CheckFolderLevels(folder); levels.outcome != FolderProtection::Made) return levels;
+    if (const FolderProtectionResult levels = CheckFolderLevels(folder); levels.outcome != FolderProtection::Made)
+        return levels;
     FolderProtectionResult last{FolderProtection::Kept, {}, {}, {}};
     for (const std::wstring& level : Levels(folder)) {
         if (FolderExists(level)) continue;
@@ -297,8 +304,8 @@ std::optional<std::string> ReadTextFileOfOwner(const std::wstring& path,
                                                const std::function<bool(const std::wstring& owner)>& mayRead,
                                                std::wstring& owner) {
     QuietErrorMode quiet;
-    const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) throw Error(SystemErrorText(GetLastError(), false) + ": " + Narrow(path));
     const Handle held(opened);
     const std::optional<SecurityFacts> facts = SecurityOfOpen(held.get(), path);

@@ -19,13 +19,12 @@ bool DeleteTree(HKEY parent, const std::wstring& name, REGSAM access) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(parent, name.c_str(), 0, access, &key) != ERROR_SUCCESS) return false;
     DWORD count = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr);
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
     for (DWORD index = count; index-- > 0;) {
         wchar_t child[256];  // the longest key name, 255 characters, and its terminator
         DWORD childLength = 256;
-        if (RegEnumKeyExW(key, index, child, &childLength, nullptr, nullptr, nullptr, nullptr) ==
-            ERROR_SUCCESS) {
+        if (RegEnumKeyExW(key, index, child, &childLength, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
             DeleteTree(key, std::wstring(child, std::min<DWORD>(childLength, 255)), access);
         }
     }
@@ -63,8 +62,8 @@ bool Registry::OpenKey(const std::wstring& path, bool create) {
     HKEY opened = nullptr;
     LONG result;
     if (create) {
-        result = RegCreateKeyExW(base, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 access_, nullptr, &opened, nullptr);
+        result = RegCreateKeyExW(base, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access_, nullptr, &opened,
+                                 nullptr);
     } else {
         result = RegOpenKeyExW(base, relative.c_str(), 0, access_, &opened);
     }
@@ -83,8 +82,7 @@ std::wstring Registry::ReadString(const std::wstring& name) const {
     if (!key_) return {};
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        size == 0) {
+    if (RegQueryValueExW(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0) {
         return {};
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) Raise(TextId::RegistryValueWrongType, name);
@@ -102,8 +100,8 @@ std::wstring Registry::ReadString(const std::wstring& name) const {
 
 void Registry::WriteString(const std::wstring& name, const std::wstring& value) {
     const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    if (!key_ || RegSetValueExW(key_, name.c_str(), 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(value.c_str()), size) != ERROR_SUCCESS) {
+    if (!key_ || RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), size) !=
+                     ERROR_SUCCESS) {
         Raise(TextId::RegistryValueNotWritten, name);
     }
 }

@@ -28,8 +28,9 @@ constexpr std::wstring_view kLeftoverMark = L"~", kTemporaryEnd = L".part", kAsi
 
 std::wstring LeftoverName(const std::wstring& target, std::wstring_view end, unsigned attempt) {
     const std::wstring folder = FolderOf(target);
-    return folder + std::wstring(kLeftoverMark) + target.substr(folder.size()) + L"." + std::to_wstring(GetCurrentProcessId()) +
-           L"-" + std::to_wstring(GetTickCount64() % 100000 + attempt) + std::wstring(end);
+    return folder + std::wstring(kLeftoverMark) + target.substr(folder.size()) + L"." +
+           std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64() % 100000 + attempt) +
+           std::wstring(end);
 }
 
 // The temporary file: the target's own name, marked, and unique in the folder.
@@ -54,8 +55,10 @@ bool IsReplacingFileLeftover(std::wstring_view fileName) {
     std::wstring_view rest = fileName.substr(kLeftoverMark.size(), fileName.size() - kLeftoverMark.size() - end.size());
     const auto digitsBefore = [&rest](wchar_t separator) {
         std::size_t count = 0;
-        while (count < rest.size() && rest[rest.size() - 1 - count] >= L'0' && rest[rest.size() - 1 - count] <= L'9') ++count;
-        if (count == 0 || count > 10 || count == rest.size() || rest[rest.size() - 1 - count] != separator) return false;
+        while (count < rest.size() && rest[rest.size() - 1 - count] >= L'0' && rest[rest.size() - 1 - count] <= L'9')
+            ++count;
+        if (count == 0 || count > 10 || count == rest.size() || rest[rest.size() - 1 - count] != separator)
+            return false;
         rest.remove_suffix(count + 1);
         return true;
     };

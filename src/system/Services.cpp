@@ -25,15 +25,18 @@ bool WaitUntilServiceStopped(const std::wstring& name, std::chrono::milliseconds
     const ServiceHandle service(OpenServiceW(manager.get(), name.c_str(), SERVICE_QUERY_STATUS));
     if (!service) return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
     bool stopped = false;
-    RetryFor(timeout, 250ms, [&] {
-        SERVICE_STATUS status{};
-        if (!QueryServiceStatus(service.get(), &status)) {
-            stopped = GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
-            return true;  // nothing more to ask
-        }
-        stopped = status.dwCurrentState == SERVICE_STOPPED;
-        return stopped;
-    }, whileWaiting);
+    RetryFor(
+        timeout, 250ms,
+        [&] {
+            SERVICE_STATUS status{};
+            if (!QueryServiceStatus(service.get(), &status)) {
+                stopped = GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+                return true;  // nothing more to ask
+            }
+            stopped = status.dwCurrentState == SERVICE_STOPPED;
+            return stopped;
+        },
+        whileWaiting);
     return stopped;
 }
 

@@ -24,9 +24,7 @@ namespace {
 constexpr const wchar_t* kLockSecurity = L"O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
 constexpr const wchar_t* kNamespaceAlias = L"VelSetup";
 
-Error Failure(DWORD error) {
-    return Error(Text(TextId::SingleInstanceCheckFailed, {SystemErrorText(error, false)}));
-}
+Error Failure(DWORD error) { return Error(Text(TextId::SingleInstanceCheckFailed, {SystemErrorText(error, false)})); }
 
 struct LocalMemory {
     void* memory = nullptr;
@@ -50,7 +48,8 @@ bool MadeByACopyOfOurs(HANDLE mutex) {
 
 std::optional<SingleInstance> SingleInstance::TryAcquire(const std::wstring& name) {
     LocalMemory security;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kLockSecurity, SDDL_REVISION_1, &security.memory, nullptr)) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kLockSecurity, SDDL_REVISION_1, &security.memory,
+                                                              nullptr)) {
         throw Failure(GetLastError());
     }
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), security.memory, FALSE};
@@ -81,7 +80,9 @@ SingleInstance::SingleInstance(std::unique_ptr<PrivateNamespace> space, void* mu
     : namespace_(std::move(space)), mutex_(mutex), abandoned_(abandoned) {}
 
 SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : namespace_(std::move(other.namespace_)), mutex_(std::exchange(other.mutex_, nullptr)), abandoned_(other.abandoned_) {}
+    : namespace_(std::move(other.namespace_)),
+      mutex_(std::exchange(other.mutex_, nullptr)),
+      abandoned_(other.abandoned_) {}
 
 SingleInstance::~SingleInstance() {
     if (mutex_ != nullptr) {

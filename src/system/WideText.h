@@ -8,7 +8,7 @@
 namespace vel {
 
 std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view text);           // to UTF-8
+std::string Narrow(std::wstring_view text);  // to UTF-8
 
 // To the system's OEM code page (the one the command interpreter reads batch files in), only
 // when every character has a byte form there that converts back to the same character: no

@@ -79,8 +79,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
         return standard_->GetTypeInfo(index, locale, info);
     }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale,
-                                            DISPID* ids) override {
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override {
         return standard_->GetIDsOfNames(id, names, count, locale, ids);
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags, DISPPARAMS* params,
@@ -137,8 +136,8 @@ public:
         if (!state) return E_POINTER;
         if (const Control* graphic = Graphic(child)) {
             state->vt = VT_I4;
-            state->lVal = (graphic->Enabled() ? 0 : STATE_SYSTEM_UNAVAILABLE) |
-                          (graphic->Showing() ? 0 : STATE_SYSTEM_INVISIBLE);
+            state->lVal =
+                (graphic->Enabled() ? 0 : STATE_SYSTEM_UNAVAILABLE) | (graphic->Showing() ? 0 : STATE_SYSTEM_INVISIBLE);
             return S_OK;
         }
         return standard_->get_accState(child, state);

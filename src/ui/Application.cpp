@@ -28,8 +28,7 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
         if (popup && popup != window) PostMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;  // the application window itself goes with the program
     }
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -55,8 +54,8 @@ Application::Application(int icon, std::unique_ptr<Dialogs> dialogs) : dialogs_(
     RegisterClassExW(&windowClass);
     // Shown without a size once the event loop runs: it carries the title on the taskbar and
     // owns the wizard window, which therefore has no taskbar entry of its own.
-    window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                              0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     current_ = this;
 }
 
@@ -108,8 +107,6 @@ void Application::Guard(const std::function<void()>& handler) {
     }
 }
 
-void Application::ShowException(const std::exception& error) {
-    dialogs_->ShowError(Widen(ErrorBoxText(error.what())));
-}
+void Application::ShowException(const std::exception& error) { dialogs_->ShowError(Widen(ErrorBoxText(error.what()))); }
 
 }  // namespace vel::ui

@@ -9,16 +9,14 @@ namespace vel::ui {
 namespace {
 
 bool IsInput(UINT message) {
-    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
            (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_INPUT ||
            message == WM_NCMOUSEHOVER || message == WM_NCMOUSELEAVE || message == WM_MOUSEHOVER ||
            message == WM_MOUSELEAVE;
 }
 
 bool IsCloseRequest(const MSG& message) {
-    return message.message == WM_CLOSE ||
-           (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE);
+    return message.message == WM_CLOSE || (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE);
 }
 
 // Drops the input that is already queued. The system hands out a pending WM_QUIT whatever
@@ -28,8 +26,8 @@ void DropInput() {
     std::optional<WPARAM> quit;
     MSG message;
     for (const auto& [first, last] : {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST},
-                                     {WM_MOUSEFIRST, WM_MOUSELAST},
-                                     {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}}) {
+                                      {WM_MOUSEFIRST, WM_MOUSELAST},
+                                      {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}}) {
         while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
             if (message.message == WM_QUIT) quit = message.wParam;
         }

@@ -47,8 +47,7 @@ LRESULT Button::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         if (wParam == L'\r') return 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return WinControl::HandleMessage(message, wParam, lParam);
 }
@@ -63,9 +62,7 @@ void CheckBox::MakeWindow() {
     SendMessageW(window_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool CheckBox::Checked() const {
-    return window_ ? SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED : checked_;
-}
+bool CheckBox::Checked() const { return window_ ? SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED : checked_; }
 
 void CheckBox::SetChecked(bool checked) {
     checked_ = checked;

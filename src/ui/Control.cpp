@@ -91,8 +91,8 @@ void WinControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exS
     if (visible_) style |= WS_VISIBLE;
     if (!enabled_) style |= WS_DISABLED;
     if (parentWindow) style |= WS_CHILD;
-    window_ = CreateWindowExW(exStyle, windowClass, text_.c_str(), style, box_.left, box_.top, box_.width,
-                              box_.height, parentWindow, nullptr, GetModuleHandleW(nullptr), createParam);
+    window_ = CreateWindowExW(exStyle, windowClass, text_.c_str(), style, box_.left, box_.top, box_.width, box_.height,
+                              parentWindow, nullptr, GetModuleHandleW(nullptr), createParam);
     if (parentWindow) {
         // Our own window classes keep `this` from WM_NCCREATE; the system's controls get it here.
         if (!GetWindowLongPtrW(window_, GWLP_USERDATA)) {
@@ -176,9 +176,7 @@ void WinControl::Rescale(int dpi) {
     MoveWindow(window_, box_.left, box_.top, box_.width, box_.height, TRUE);
 }
 
-bool WinControl::Visible() const {
-    return window_ ? (GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) != 0 : visible_;
-}
+bool WinControl::Visible() const { return window_ ? (GetWindowLongW(window_, GWL_STYLE) & WS_VISIBLE) != 0 : visible_; }
 
 void WinControl::SetVisible(bool visible) {
     visible_ = visible;

@@ -74,13 +74,13 @@ struct Look {
     Color textColor = kNoColor;   // none: the font's own colour
     Color background = kNoColor;  // none: no background (labels), the kind's default otherwise
     Align align = Align::Left;
-    bool wrap = false;            // labels: wrap at the box width
-    bool flat = false;            // edit fields: thin single-line border
-    bool readOnly = false;        // edit fields
-    bool autoHeight = false;      // wrapped labels: the box height follows the text
-    bool raised = false;          // panels: raised outline one pixel wide
-    bool floating = false;        // windowed controls: lies above its siblings whatever its keyboard order
-    int picture = 0;              // pictures and picture buttons: resource id
+    bool wrap = false;        // labels: wrap at the box width
+    bool flat = false;        // edit fields: thin single-line border
+    bool readOnly = false;    // edit fields
+    bool autoHeight = false;  // wrapped labels: the box height follows the text
+    bool raised = false;      // panels: raised outline one pixel wide
+    bool floating = false;    // windowed controls: lies above its siblings whatever its keyboard order
+    int picture = 0;          // pictures and picture buttons: resource id
     bool operator==(const Look&) const = default;
 };
 

@@ -45,16 +45,16 @@ public:
         const RECT frame = FrameAt(style, WS_EX_DLGMODALFRAME, dpi);
         const int width = at(300) + frame.right - frame.left;
         const int height = at(105) + frame.bottom - frame.top;
-        window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, L"VelSetupInputBox",
-                                  caption.c_str(), style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, owner_,
-                                  nullptr, GetModuleHandleW(nullptr), this);
+        window_ =
+            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, L"VelSetupInputBox", caption.c_str(), style,
+                            (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                            width, height, owner_, nullptr, GetModuleHandleW(nullptr), this);
         HFONT font = GetFont(FontKind::Window, dpi);
-        auto child = [&](const wchar_t* cls, const std::wstring& text, DWORD childStyle, int x, int y,
-                         int w, int h, int id, DWORD exStyle = 0) {
+        auto child = [&](const wchar_t* cls, const std::wstring& text, DWORD childStyle, int x, int y, int w, int h,
+                         int id, DWORD exStyle = 0) {
             const Box box = ScaleBox({x, y, w, h}, dpi);
-            HWND control = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | childStyle,
-                                           box.left, box.top, box.width, box.height, window_,
+            HWND control = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | childStyle, box.left,
+                                           box.top, box.width, box.height, window_,
                                            reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
             SendMessageW(control, WM_SETFONT, WPARAM(font), TRUE);
             return control;

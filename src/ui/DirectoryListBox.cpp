@@ -28,8 +28,8 @@ std::wstring RootOf(const std::wstring& path) {
 }
 
 bool NameBefore(const std::wstring& a, const std::wstring& b) {
-    const int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), int(a.size()), b.c_str(),
-                                     int(b.size()));
+    const int order =
+        CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), int(a.size()), b.c_str(), int(b.size()));
     if (order != CSTR_EQUAL) return order == CSTR_LESS_THAN;
     return a < b;
 }
@@ -72,8 +72,8 @@ void DrawGlyph(HDC dc, int x, int y, DirectoryListBox::ItemKind kind) {
     } else {
         HBRUSH back = CreateSolidBrush(RGB(224, 176, 48));
         HGDIOBJ oldBrush = SelectObject(dc, back);
-        const POINT tab[] = {{x + 1, y + 3}, {x + 6, y + 3}, {x + 7, y + 4}, {x + 14, y + 4}, {x + 14, y + 13},
-                             {x + 1, y + 13}};
+        const POINT tab[] = {{x + 1, y + 3},  {x + 6, y + 3},   {x + 7, y + 4},
+                             {x + 14, y + 4}, {x + 14, y + 13}, {x + 1, y + 13}};
         Polygon(dc, tab, 6);
         SelectObject(dc, oldBrush);
         DeleteObject(back);
@@ -176,11 +176,8 @@ LRESULT DirectoryListBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
         if (wParam == L'\r') return 0;
         break;
-    case WM_SETFOCUS:
-        FollowProcess();
-        break;
-    default:
-        break;
+    case WM_SETFOCUS: FollowProcess(); break;
+    default: break;
     }
     return WinControl::HandleMessage(message, wParam, lParam);
 }

@@ -22,5 +22,4 @@ void Edit::MakeWindow() {
     SendMessageW(window_, EM_LIMITTEXT, 0, 0);  // no limit but the system's own
 }
 
-
 }  // namespace vel::ui

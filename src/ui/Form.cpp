@@ -25,8 +25,8 @@ Form::Form(std::string name, const FormFrame& frame)
     text_ = frame.caption;
     icon_ = frame.icon;
     window_ = CreateWindowExW(kFormExStyle, FormClass(icon_), frame.caption.c_str(), kFormStyle, 0, 0, box_.width,
-                              box_.height, Application::Current().Handle(), nullptr,
-                              GetModuleHandleW(nullptr), static_cast<WinControl*>(this));
+                              box_.height, Application::Current().Handle(), nullptr, GetModuleHandleW(nullptr),
+                              static_cast<WinControl*>(this));
     // Everything made on the form from now on takes its scale.
     dpi_ = WindowDpi(window_);
     if (dpi_ != kDesignDpi) {
@@ -154,8 +154,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) == WA_INACTIVE) {
             const HWND focus = GetFocus();
             focusWhenInactive_ = focus && IsChild(window_, focus) ? focus : nullptr;
-        } else if (WinControl* had = FromHandle(focusWhenInactive_); had && IsChild(window_, focusWhenInactive_) &&
-                                                                      !IsIconic(window_)) {
+        } else if (WinControl* had = FromHandle(focusWhenInactive_);
+                   had && IsChild(window_, focusWhenInactive_) && !IsIconic(window_)) {
             had->FocusHereOrNext();
             return 0;
         }

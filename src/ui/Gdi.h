@@ -28,7 +28,8 @@ private:
 class MemoryDc {
 public:
     MemoryDc(HDC like, int width, int height)
-        : dc_(CreateCompatibleDC(like)), owned_(CreateCompatibleBitmap(like, width, height)),
+        : dc_(CreateCompatibleDC(like)),
+          owned_(CreateCompatibleBitmap(like, width, height)),
           old_(SelectObject(dc_, owned_)) {}
     MemoryDc(HDC like, HBITMAP bitmap) : dc_(CreateCompatibleDC(like)), old_(SelectObject(dc_, bitmap)) {}
     ~MemoryDc() {

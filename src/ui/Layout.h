@@ -17,7 +17,17 @@ namespace vel::ui {
 class Form;
 
 enum class Kind {
-    Panel, Image, Label, Bevel, Button, PictureButton, Edit, CheckBox, ProgressBar, DirectoryListBox, DriveComboBox
+    Panel,
+    Image,
+    Label,
+    Bevel,
+    Button,
+    PictureButton,
+    Edit,
+    CheckBox,
+    ProgressBar,
+    DirectoryListBox,
+    DriveComboBox
 };
 
 // One control. Rows are written with designated fields; what a row leaves out takes the
@@ -25,14 +35,14 @@ enum class Kind {
 struct ControlRow {
     Kind kind;
     const char* name;
-    const char* parent;        // the form's name or a panel's
+    const char* parent;  // the form's name or a panel's
     Box box;
     std::optional<TextId> caption = std::nullopt;  // none: no text
     Look look = {};
     bool visible = true;
     bool enabled = true;
-    bool checked = false;      // check boxes
-    int tabOrder = -1;         // keyboard order among the parent's windowed controls
+    bool checked = false;  // check boxes
+    int tabOrder = -1;     // keyboard order among the parent's windowed controls
     // For screen readers, where the caption does not name it: a field gives its label's text.
     std::optional<TextId> accessibleName = std::nullopt;
 };

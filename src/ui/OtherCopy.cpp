@@ -14,7 +14,8 @@ BOOL CALLBACK Look(HWND window, LPARAM data) {
     auto& search = *reinterpret_cast<Search*>(data);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId() || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr) return TRUE;
+    if (process == GetCurrentProcessId() || !IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr)
+        return TRUE;
     const int length = GetWindowTextLengthW(window);
     if (length != static_cast<int>(search.caption->size())) return TRUE;
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

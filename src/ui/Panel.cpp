@@ -105,8 +105,7 @@ LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PaintScope paint(window_);
         // Nothing to draw where child windows cover all of it (the form under its page).
@@ -131,13 +130,10 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (WinControl* child = FromHandle(item.hwndItem)) child->DrawItem(item);
         return TRUE;
     }
-    case WM_CONTEXTMENU:
-        OnContextMenu(HWND(wParam), lParam);
-        return 0;
+    case WM_CONTEXTMENU: OnContextMenu(HWND(wParam), lParam); return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-        return OnControlColor(HDC(wParam), HWND(lParam));
+    case WM_CTLCOLORBTN: return OnControlColor(HDC(wParam), HWND(lParam));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         // Graphic controls never take the focus: a press only captures the mouse.
@@ -163,8 +159,7 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             pressed_ = nullptr;
         }
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
 }

@@ -15,8 +15,8 @@ HBITMAP JpegResource(int id) {
     if (!added) return entry->second;
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    const auto* bytes = resource ? static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource)))
-                                 : nullptr;
+    const auto* bytes =
+        resource ? static_cast<const std::uint8_t*>(LockResource(LoadResource(module, resource))) : nullptr;
     if (!bytes) return nullptr;
     // A picture that cannot be decoded raises once; the cache then keeps "no picture". It is
     // decoded straight into the bitmap, in the pixels of the screen's own bitmaps.

@@ -18,9 +18,9 @@ MenuItem& PopupMenu::Add(std::string name, std::wstring text) {
 }
 
 void PopupMenu::Popup(HWND owner, POINT screenPoint) {
-    const UINT_PTR chosen = UINT_PTR(TrackPopupMenu(menu_.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON |
-                                                                     TPM_RETURNCMD | TPM_NONOTIFY,
-                                                    screenPoint.x, screenPoint.y, 0, owner, nullptr));
+    const UINT_PTR chosen = UINT_PTR(
+        TrackPopupMenu(menu_.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+                       screenPoint.x, screenPoint.y, 0, owner, nullptr));
     if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();
 }
 

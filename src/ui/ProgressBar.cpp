@@ -38,8 +38,8 @@ int ProgressBar::FillPixels(int max, int position) const {
 }
 
 bool ProgressBar::SetPosition(int position) {
-    const bool changed = FillPixels(max_, position) != FillPixels(max_, position_) ||
-                         (position >= max_) != (position_ >= max_);
+    const bool changed =
+        FillPixels(max_, position) != FillPixels(max_, position_) || (position >= max_) != (position_ >= max_);
     position_ = position;
     if (!held_) Sync();
     return changed;

@@ -45,13 +45,15 @@ struct AnswerRow {
     std::string_view name;      // the switch without its slash, lower case
     std::string_view property;  // the package's public property
     AnswerKind kind;
-    bool secret;           // never shown: "***" in the log's start line, hidden in the installer's log
-    bool mayBeEmpty;       // given empty ("/proxylogin="), it is taken and means none
+    bool secret;                  // never shown: "***" in the log's start line, hidden in the installer's log
+    bool mayBeEmpty;              // given empty ("/proxylogin="), it is taken and means none
     std::optional<TextId> shown;  // what the list of switches puts after "=" (nothing for a flag)
     AnswerMember member;
 };
 
-// In the order of the list of switches.
+// In the order of the list of switches. One row a line, as written: the package build reads the
+// rows so (src/package/CMakeLists.txt).
+// clang-format off
 inline constexpr std::array kAnswerTable{
     AnswerRow{"code", "CODE", AnswerKind::Text, false, false, TextId::PlaceholderCode, &Answers::clientCode},
     AnswerRow{"password", "PASSWORD", AnswerKind::Text, true, false, TextId::PlaceholderPassword, &Answers::password},
@@ -64,6 +66,7 @@ inline constexpr std::array kAnswerTable{
     AnswerRow{"proxypassword", "PROXYPASSWORD", AnswerKind::Text, true, true, TextId::PlaceholderPassword, &Answers::proxyPassword},
     AnswerRow{"removeservices", "REMOVESERVICES", AnswerKind::Flag, false, false, std::nullopt, &Answers::removeServices},
 };
+// clang-format on
 
 // Whether the row's answer is a yes or no (Answers keeps it as a bool) rather than a text.
 constexpr bool IsYesNo(AnswerKind kind) { return kind == AnswerKind::YesNo || kind == AnswerKind::Flag; }
@@ -90,8 +93,9 @@ constexpr bool RowsAgree() {
     }
     return true;
 }
-static_assert(RowsAgree(), "kAnswerTable: a member of another type than its kind, a name or property spelt otherwise "
-                           "or given twice, or a placeholder missing or on a flag");
+static_assert(RowsAgree(),
+              "kAnswerTable: a member of another type than its kind, a name or property spelt otherwise "
+              "or given twice, or a placeholder missing or on a flag");
 
 // Whether the row's answer was given (empty counts as given).
 inline bool IsGiven(const Answers& answers, const AnswerRow& row) {

@@ -22,7 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds Left(Clock::time_point deadline) {
-    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
 // The driver's outcome where the next run and the consoles' detection rules read it; not when
@@ -70,7 +71,8 @@ ExitCode DriverAfterPackageRun::Run(RunLog& log) const {
         if (!instance) {
             RecordDriverOutcome(std::to_wstring(static_cast<int>(ExitCode::AnotherInstallation)));
             log.Add(kDriverStepName, "failed",
-                    Text(TextId::DriverWaitedTooLong, {std::to_string(minutes), Narrow(installFolder + kDriverPackageFile)}));
+                    Text(TextId::DriverWaitedTooLong,
+                         {std::to_string(minutes), Narrow(installFolder + kDriverPackageFile)}));
             return ExitCode::AnotherInstallation;
         }
         log.Add(kDriverStepName, "ok", Text(TextId::LogDriverInstalling, {Narrow(DriverLogPath(log.Path()))}));
@@ -94,7 +96,8 @@ ExitCode DriverAfterPackageRun::Run(RunLog& log) const {
             continue;
         }
         RecordDriverOutcome(std::to_wstring(*exitCode));
-        log.Add(kDriverStepName, result.outcome, Text(TextId::StepEnded, {command, std::to_string(*exitCode)}) + result.note);
+        log.Add(kDriverStepName, result.outcome,
+                Text(TextId::StepEnded, {command, std::to_string(*exitCode)}) + result.note);
         return result.code;
     }
 }

@@ -18,12 +18,15 @@ enum class ExitCode : int {
     ScriptFailed = 8,          // a step of the service script failed
     ShortcutFailed = 9,        // the desktop shortcut or the installed-programs entry
     UninstallIncomplete = 10,  // something of ours stayed behind
-    PackageNotRemoved = 12,    // the installation is the Windows Installer package's, and msiexec could not remove it from here
-    DeadlinePassed = 1460,     // the install did not end within /deadline (Windows' "timeout period expired"); nothing was replaced
-    Cancelled = 1602,          // the uninstall's confirmation was declined (as Windows Installer's "cancelled by the user")
-    AnotherInstallation = 1618,  // another copy of the setup program runs, or the driver's installer found another installation (try again)
-    RestartStarted = 1641,     // installed; the driver's installer has started a restart
-    RestartNeeded = 3010,      // installed; the driver package asks for a restart
+    PackageNotRemoved =
+        12,  // the installation is the Windows Installer package's, and msiexec could not remove it from here
+    DeadlinePassed =
+        1460,  // the install did not end within /deadline (Windows' "timeout period expired"); nothing was replaced
+    Cancelled = 1602,  // the uninstall's confirmation was declined (as Windows Installer's "cancelled by the user")
+    AnotherInstallation =
+        1618,  // another copy of the setup program runs, or the driver's installer found another installation (try again)
+    RestartStarted = 1641,  // installed; the driver's installer has started a restart
+    RestartNeeded = 3010,   // installed; the driver package asks for a restart
 };
 
 }  // namespace vel::unattended

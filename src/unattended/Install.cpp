@@ -42,7 +42,9 @@ struct StepFailure {
     std::string message;
 };
 
-std::wstring AnswerOrEmpty(const std::optional<std::string>& answer) { return answer ? Widen(*answer) : std::wstring{}; }
+std::wstring AnswerOrEmpty(const std::optional<std::string>& answer) {
+    return answer ? Widen(*answer) : std::wstring{};
+}
 
 // What the pages would show for a missing answer, read without writing anything: the client
 // code and password stored (or the older program's), the stored folders (the front-desk one
@@ -53,8 +55,10 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     all.login.clientCode = answers.clientCode ? Widen(*answers.clientCode) : stored.InitialClientCode();
     all.login.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
     all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : StoredInstallFolder(stored);
-    all.frontDeskFolder = answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
-    if (all.frontDeskFolder.empty()) all.frontDeskFolder = stored.legacySettingsKey.ReadString(setting::kFrontDeskFolder);
+    all.frontDeskFolder =
+        answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
+    if (all.frontDeskFolder.empty())
+        all.frontDeskFolder = stored.legacySettingsKey.ReadString(setting::kFrontDeskFolder);
     all.withDriver = answers.withDriver.value_or(true);
     all.login.proxyAddress = AnswerOrEmpty(answers.proxyAddress);
     all.login.proxyPort = AnswerOrEmpty(answers.proxyPort);
@@ -66,18 +70,20 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
         throw StepFailure{"answers", ExitCode::BadSwitches, SwitchProblem("code", Text(TextId::AnswerCodeMissing))};
     }
     if (all.login.password.empty()) {
-        throw StepFailure{"answers", ExitCode::BadSwitches, SwitchProblem("password", Text(TextId::AnswerPasswordMissing))};
+        throw StepFailure{"answers", ExitCode::BadSwitches,
+                          SwitchProblem("password", Text(TextId::AnswerPasswordMissing))};
     }
     if (all.frontDeskFolder.empty()) {
-        throw StepFailure{"answers", ExitCode::BadSwitches, SwitchProblem("frontdesk", Text(TextId::AnswerFrontDeskMissing))};
+        throw StepFailure{"answers", ExitCode::BadSwitches,
+                          SwitchProblem("frontdesk", Text(TextId::AnswerFrontDeskMissing))};
     }
     if (!FolderExists(all.frontDeskFolder)) {
         throw StepFailure{"answers", ExitCode::BadSwitches,
                           SwitchProblem("frontdesk", Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder)))};
     }
     // From here on the folder is the full path that was checked.
-    const InstallFolderCheck folder =
-        CheckInstallFolder(all.installFolder, {all.frontDeskFolder, stored.Read(setting::kInstallFolder)}, FolderLevels::All);
+    const InstallFolderCheck folder = CheckInstallFolder(
+        all.installFolder, {all.frontDeskFolder, stored.Read(setting::kInstallFolder)}, FolderLevels::All);
     if (folder.fault != InstallFolderFault::None) {
         const std::string message = Narrow(InstallFolderMessage(folder));
         throw StepFailure{"answers", ExitCode::BadSwitches,
@@ -95,9 +101,9 @@ std::string Describe(const ResolvedAnswers& all) {
         proxy = Narrow(all.login.proxyAddress);
         if (!all.login.proxyPort.empty()) proxy.append(":").append(Narrow(all.login.proxyPort));
     }
-    const std::string text = Text(TextId::LogAnswers, {Narrow(all.login.clientCode), Narrow(all.installFolder),
-                                                       Narrow(all.frontDeskFolder),
-                                                       Text(all.withDriver ? TextId::LogYes : TextId::LogNo), proxy});
+    const std::string text =
+        Text(TextId::LogAnswers, {Narrow(all.login.clientCode), Narrow(all.installFolder), Narrow(all.frontDeskFolder),
+                                  Text(all.withDriver ? TextId::LogYes : TextId::LogNo), proxy});
     if (all.login.proxyLogin.empty()) return text;
     return Text(TextId::LogAnswersProxyLogin, {text, Narrow(all.login.proxyLogin)});
 }
@@ -105,7 +111,8 @@ std::string Describe(const ResolvedAnswers& all) {
 // The registry write test, as at the wizard's start.
 void CheckRegistryAccess(Settings& settings, RunLog& log) {
     settings.Open(true);
-    if (!settings.RegistryWritable()) throw StepFailure{"registry", ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
+    if (!settings.RegistryWritable())
+        throw StepFailure{"registry", ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
     log.Add("registry", "ok", Text(TextId::LogRegistryChecked));
 }
 
@@ -116,11 +123,11 @@ struct FoundServices {
     bool currentIsOurs = false;
 };
 
-
 // A found service that stands in the way: removed later with /removeservices, else the end.
 void RemoveLaterOrStop(bool removeServices, TextId caption, RunLog& log) {
     if (!removeServices) {
-        throw StepFailure{"service-check", ExitCode::ServiceFound, Text(TextId::ServiceFoundWantsSwitch, {Text(caption)})};
+        throw StepFailure{"service-check", ExitCode::ServiceFound,
+                          Text(TextId::ServiceFoundWantsSwitch, {Text(caption)})};
     }
     log.Add("service-check", "found", Text(TextId::LogServiceRemovedLater, {Text(caption)}));
 }
@@ -165,8 +172,10 @@ void CheckLogin(web::Client& client, const ResolvedAnswers& all, RunLog& log) {
     } catch (const Error& error) {
         throw StepFailure{"login", ExitCode::NoConnection, error.Message()};
     }
-    if (verdict == web::LoginVerdict::NoResponse) throw StepFailure{"login", ExitCode::NoConnection, LoginMessage(verdict)};
-    if (verdict == web::LoginVerdict::Rejected) throw StepFailure{"login", ExitCode::LoginRefused, LoginMessage(verdict)};
+    if (verdict == web::LoginVerdict::NoResponse)
+        throw StepFailure{"login", ExitCode::NoConnection, LoginMessage(verdict)};
+    if (verdict == web::LoginVerdict::Rejected)
+        throw StepFailure{"login", ExitCode::LoginRefused, LoginMessage(verdict)};
     log.Add("login", "ok", LoginMessage(verdict));
 }
 
@@ -242,7 +251,8 @@ ExitCode RunScriptSteps(const InstallRun& run, const ResolvedAnswers& all, Setti
         }
         settings.Write(setting::kDriverInstall, std::to_wstring(*exitCode));
         const DriverResult result = DriverInstallResult(*exitCode);
-        if (result.code != ExitCode::Done && result.code != ExitCode::RestartNeeded && result.code != ExitCode::RestartStarted) {
+        if (result.code != ExitCode::Done && result.code != ExitCode::RestartNeeded &&
+            result.code != ExitCode::RestartStarted) {
             throw StepFailure{step.name.data(), result.code, ended + result.note};
         }
         outcome = result.code;
@@ -258,10 +268,12 @@ void HandDriverOver(const InstallRun& run, const ResolvedAnswers& all, RunLog& l
     try {
         process = run.startDriverLater(all.installFolder, log.Path());
     } catch (const Error& error) {
-        throw StepFailure{kDriverStepName.data(), ExitCode::ScriptFailed, Text(TextId::DriverNotStarted, {error.Message()})};
+        throw StepFailure{kDriverStepName.data(), ExitCode::ScriptFailed,
+                          Text(TextId::DriverNotStarted, {error.Message()})};
     }
     log.Add(kDriverStepName, "later",
-            Text(TextId::LogDriverHandedOver, {std::to_string(process), Narrow(setting::kDriverInstall), Narrow(log.Path())}));
+            Text(TextId::LogDriverHandedOver,
+                 {std::to_string(process), Narrow(setting::kDriverInstall), Narrow(log.Path())}));
 }
 
 // The entry in the installed programs, with the setup program's copy for its uninstall command.
@@ -282,7 +294,8 @@ void LeaveEntryToPackage(const ResolvedAnswers& all, RunLog& log) {
         return;
     }
     if (!ForgetInstallation()) {
-        throw StepFailure{"installed-programs", ExitCode::ShortcutFailed, std::string(Text(TextId::EarlierEntryNotRemoved))};
+        throw StepFailure{"installed-programs", ExitCode::ShortcutFailed,
+                          std::string(Text(TextId::EarlierEntryNotRemoved))};
     }
     DeleteFileIfPresent(JoinPath(all.installFolder, kSetupCopyFile));
     log.Add("installed-programs", "ok", Text(TextId::LogEarlierEntryRemoved));
@@ -292,10 +305,15 @@ void LeaveEntryToPackage(const ResolvedAnswers& all, RunLog& log) {
 class LoggedSteps : public InstallationSteps {
 public:
     // `answersStored` is set once the answers are in the settings.
-    LoggedSteps(const InstallRun& run, const ResolvedAnswers& all, const FoundServices& found, Settings& settings, RunLog& log,
-                bool& answersStored, std::function<void()> checkDeadline)
-        : answersStored_(answersStored), checkDeadline_(std::move(checkDeadline)), run_(run), all_(all), found_(found),
-          settings_(settings), log_(log) {}
+    LoggedSteps(const InstallRun& run, const ResolvedAnswers& all, const FoundServices& found, Settings& settings,
+                RunLog& log, bool& answersStored, std::function<void()> checkDeadline)
+        : answersStored_(answersStored),
+          checkDeadline_(std::move(checkDeadline)),
+          run_(run),
+          all_(all),
+          found_(found),
+          settings_(settings),
+          log_(log) {}
 
     void FolderMade() override { log_.Add("folders", "ok", Text(TextId::LogInstallFolderMade)); }
     void LeftoversRemoved(const Leftovers& leftovers) override {
@@ -351,9 +369,11 @@ StepFailure AsStepFailure(const InstallFailure& failure) {
     const Package* package = failure.FailedPackage();
     switch (failure.Step()) {
     case InstallStep::Folder: return {"folders", ExitCode::BadSwitches, SwitchProblem("installdir", failure.Message())};
-    case InstallStep::FrontDesk: return {"folders", ExitCode::BadSwitches, SwitchProblem("frontdesk", failure.Message())};
+    case InstallStep::FrontDesk:
+        return {"folders", ExitCode::BadSwitches, SwitchProblem("frontdesk", failure.Message())};
     case InstallStep::Download:
-        return {"download", ExitCode::PackageFailed, Text(TextId::WithReason, {FailureMessage(*package), failure.Message()})};
+        return {"download", ExitCode::PackageFailed,
+                Text(TextId::WithReason, {FailureMessage(*package), failure.Message()})};
     case InstallStep::Replace: return {"download", ExitCode::PackageFailed, failure.Message()};
     case InstallStep::Shortcut: return {"shortcut", ExitCode::ShortcutFailed, failure.Message()};
     }
@@ -365,15 +385,20 @@ StepFailure AsStepFailure(const InstallFailure& failure) {
 DriverResult DriverInstallResult(unsigned long installerExitCode) {
     switch (installerExitCode) {
     case 0: return {ExitCode::Done, "ok", ""};
-    case kInstallerRestartNeeded: return {ExitCode::RestartNeeded, "ok", std::string(Text(TextId::DriverRestartNeededNote))};
-    case kInstallerRestartStarted: return {ExitCode::RestartStarted, "ok", std::string(Text(TextId::DriverRestartStartedNote))};
-    case kInstallerBusy: return {ExitCode::AnotherInstallation, "failed", std::string(Text(TextId::DriverInstallerBusyNote))};
+    case kInstallerRestartNeeded:
+        return {ExitCode::RestartNeeded, "ok", std::string(Text(TextId::DriverRestartNeededNote))};
+    case kInstallerRestartStarted:
+        return {ExitCode::RestartStarted, "ok", std::string(Text(TextId::DriverRestartStartedNote))};
+    case kInstallerBusy:
+        return {ExitCode::AnotherInstallation, "failed", std::string(Text(TextId::DriverInstallerBusyNote))};
     default: return {ExitCode::ScriptFailed, "failed", ""};
     }
 }
 
 InstallRun::InstallRun()
-    : runStep([this](const ServiceStep& step, const std::wstring& folder) { return RunServiceStep(step, folder, stepTimeout); }),
+    : runStep([this](const ServiceStep& step, const std::wstring& folder) {
+          return RunServiceStep(step, folder, stepTimeout);
+      }),
       shortcutForAllUsers(true),
       startDriverLater(StartDriverAfterPackage) {}
 

@@ -11,12 +11,14 @@ namespace {
 
 std::string OneLine(std::string_view field) {
     std::string line(field);
-    std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; }, ' ');
     return line;
 }
 
 std::size_t Characters(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -32,7 +34,8 @@ std::string FormatLogLine(const LocalDateTime& time, std::string_view step, std:
 std::string HideSecrets(std::string text, const std::vector<std::string>& secrets) {
     for (const std::string& secret : secrets) {
         if (Characters(secret) < kLeastLookedForLength) continue;
-        for (const std::string& form : {secret, web::PercentEncode(secret), web::PercentEncode(web::Utf8ToCp1251(secret))}) {
+        for (const std::string& form :
+             {secret, web::PercentEncode(secret), web::PercentEncode(web::Utf8ToCp1251(secret))}) {
             if (text.find(form) != std::string::npos) return std::string(Text(TextId::HiddenMessage));
         }
     }

@@ -48,11 +48,13 @@ TextId KindText(RunKind kind) {
 }  // namespace
 
 RunEvent RunEventOf(ExitCode code, RunKind kind, std::string_view logPath) {
-    const auto found = std::find_if(kOutcomes.begin(), kOutcomes.end(), [&](const Outcome& o) { return o.code == code; });
+    const auto found =
+        std::find_if(kOutcomes.begin(), kOutcomes.end(), [&](const Outcome& o) { return o.code == code; });
     // A code of no row is a failure of no known kind: the unexpected one's event, its own code.
     const Outcome& outcome = found != kOutcomes.end() ? *found : kOutcomes[1];
     RunEvent event{outcome.id, outcome.level, {}};
-    const std::string log = logPath.empty() ? std::string(Text(TextId::EventNoLog)) : Text(TextId::EventLogPath, {logPath});
+    const std::string log =
+        logPath.empty() ? std::string(Text(TextId::EventNoLog)) : Text(TextId::EventLogPath, {logPath});
     const std::string exitCode = std::to_string(static_cast<int>(code));
     event.text = Text(TextId::EventText, {Text(KindText(kind)), Text(outcome.text), exitCode, log});
     return event;

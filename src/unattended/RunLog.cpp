@@ -29,8 +29,7 @@ std::wstring DefaultLogPath(bool asSystemAccount) {
     case FolderProtection::Made:
     case FolderProtection::Protected:
     case FolderProtection::Kept: return folder + name;
-    case FolderProtection::Foreign:
-        throw Error(Text(TextId::LogFolderForeign, {Narrow(result.level)}));
+    case FolderProtection::Foreign: throw Error(Text(TextId::LogFolderForeign, {Narrow(result.level)}));
     case FolderProtection::Link: throw Error(Text(TextId::LogFolderIsLink, {Narrow(result.level)}));
     case FolderProtection::Missing:
     case FolderProtection::Failed: break;

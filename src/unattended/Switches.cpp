@@ -26,7 +26,8 @@ std::string_view Trim(std::string_view text) {
 }
 
 const AnswerRow* FindAnswer(std::string_view name) {
-    const auto found = std::find_if(kAnswerTable.begin(), kAnswerTable.end(), [&](const AnswerRow& row) { return row.name == name; });
+    const auto found =
+        std::find_if(kAnswerTable.begin(), kAnswerTable.end(), [&](const AnswerRow& row) { return row.name == name; });
     return found == kAnswerTable.end() ? nullptr : &*found;
 }
 
@@ -66,7 +67,8 @@ void CheckPort(std::string_view value, const std::string& label) {
 std::string CheckFolder(std::string_view value, const std::string& label) {
     std::string folder = WithBackslashes(value);
     // "C:\\a\\\\b" names "C:\\a\\b"; only a network path starts with two.
-    for (std::size_t at = folder.find("\\\\", 1); at != std::string::npos; at = folder.find("\\\\", at)) folder.erase(at, 1);
+    for (std::size_t at = folder.find("\\\\", 1); at != std::string::npos; at = folder.find("\\\\", at))
+        folder.erase(at, 1);
     if (folder.find('"') != std::string::npos) {
         Refuse(label, Text(TextId::SwitchFolderHasQuote));
     }
@@ -124,7 +126,8 @@ void SetAnswer(Answers& answers, const AnswerRow& row, std::string_view value, c
     if (const auto* yesNo = std::get_if<std::optional<bool> Answers::*>(&row.member)) {
         SetOnce(answers.**yesNo, ParseYesNo(value, label), label);
     } else {
-        SetOnce(answers.*std::get<std::optional<std::string> Answers::*>(row.member), TextValue(row.kind, value, label), label);
+        SetOnce(answers.*std::get<std::optional<std::string> Answers::*>(row.member), TextValue(row.kind, value, label),
+                label);
     }
 }
 
@@ -156,7 +159,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             Refuse(position, Text(TextId::SwitchStrayArgument));
         }
         const std::size_t equals = argument.find('=');
-        const std::string name = Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
+        const std::string name =
+            Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1));
         const bool hasValue = equals != std::string::npos;
         const std::string value = hasValue ? argument.substr(equals + 1) : std::string{};
         const std::string label = SwitchLabel(name);  // used only once the name is known as ours
@@ -179,10 +183,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             if (value.empty()) Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderFile)}));
             SetOnce(name == "config" ? line.configFile : name == "log" ? line.logFile : line.packageFile, value, label);
         } else if (name == "deadline") {
-            if (value.empty()) Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderMinutes)}));
+            if (value.empty())
+                Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderMinutes)}));
             SetOnce(line.deadline, ParseDeadline(value, label), label);
         } else if (name == "driverafter") {
-            if (value.empty()) Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderFolder)}));
+            if (value.empty())
+                Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderFolder)}));
             SetOnce(line.driverFolder, WithFinalBackslash(CheckFolder(value, label)), label);
         } else if (const AnswerRow* row = FindAnswer(name)) {
             if (row->kind == AnswerKind::Flag && !hasValue) {
@@ -203,14 +209,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (line.driverFolder) {
         if (!line.silent) Refuse(SwitchLabel("driverafter"), Text(TextId::SwitchOnlyWithSilent));
         if (uninstall) Refuse(SwitchLabel("uninstall"), Text(TextId::SwitchNotWithDriverAfter));
-        if (AnyAnswer(line.answers)) Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithDriverAfter));
+        if (AnyAnswer(line.answers))
+            Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithDriverAfter));
         if (line.configFile || line.packageFile || line.deadline) {
-            Refuse(SwitchLabel(line.configFile ? "config" : line.packageFile ? "package" : "deadline"),
+            Refuse(SwitchLabel(line.configFile    ? "config"
+                               : line.packageFile ? "package"
+                                                  : "deadline"),
                    Text(TextId::SwitchNotWithDriverAfter));
         }
         line.mode = Mode::DriverAfterPackage;
     } else if (uninstall) {
-        if (AnyAnswer(line.answers)) Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithUninstall));
+        if (AnyAnswer(line.answers))
+            Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithUninstall));
         if (line.configFile) Refuse(SwitchLabel("config"), Text(TextId::SwitchNotWithUninstall));
         if (line.deadline) Refuse(SwitchLabel("deadline"), Text(TextId::SwitchNotWithUninstall));
         line.mode = Mode::Uninstall;
@@ -218,10 +228,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.mode = Mode::Install;
     } else if (AnyAnswer(line.answers) || line.configFile || line.logFile || line.packageFile || line.deadline) {
         const std::string_view first = AnyAnswer(line.answers) ? FirstAnswerName(line.answers)
-                                       : line.configFile      ? "config"
-                                       : line.logFile         ? "log"
-                                       : line.packageFile     ? "package"
-                                                              : "deadline";
+                                       : line.configFile       ? "config"
+                                       : line.logFile          ? "log"
+                                       : line.packageFile      ? "package"
+                                                               : "deadline";
         Refuse(SwitchLabel(first), Text(TextId::SwitchOnlyWithSilent));
     }
     return line;
@@ -229,7 +239,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 bool HasSilentSwitch(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        if (argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') && IsSilentName(Lower(argument.substr(1)))) {
+        if (argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
+            IsSilentName(Lower(argument.substr(1)))) {
             return true;
         }
         // Inside another argument: a quoted folder ending in a backslash takes the rest of the
@@ -240,7 +251,8 @@ bool HasSilentSwitch(const std::vector<std::string>& arguments) {
             if (name.size() < 2) continue;
             for (const char slash : {'/', '-'}) {
                 const std::string spelling = slash + std::string(name);
-                for (std::size_t at = lower.find(spelling); at != std::string::npos; at = lower.find(spelling, at + 1)) {
+                for (std::size_t at = lower.find(spelling); at != std::string::npos;
+                     at = lower.find(spelling, at + 1)) {
                     const std::size_t end = at + spelling.size();
                     const bool startsWord = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == '"';
                     const bool endsWord = end == lower.size() || lower[end] == ' ' || lower[end] == '"';
@@ -258,10 +270,13 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
         if (!text.empty()) text += ' ';
         const bool isSwitch = argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-');
         const std::size_t equals = argument.find('=');
-        const std::string name = isSwitch ? Lower(std::string_view(argument).substr(1, equals == std::string::npos ? std::string::npos : equals - 1)) : std::string{};
+        const std::string name = isSwitch ? Lower(std::string_view(argument).substr(
+                                                1, equals == std::string::npos ? std::string::npos : equals - 1))
+                                          : std::string{};
         const AnswerRow* answer = isSwitch ? FindAnswer(name) : nullptr;
         const bool known = isSwitch && (answer || IsSilentName(name) || name == "uninstall" || name == "config" ||
-                                        name == "log" || name == "package" || name == "driverafter" || name == "deadline" || name == "?" || name == "help");
+                                        name == "log" || name == "package" || name == "driverafter" ||
+                                        name == "deadline" || name == "?" || name == "help");
         if (!known) {
             text += "(?)";
         } else if (equals == std::string::npos) {
@@ -282,7 +297,8 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
 
 std::optional<std::string> FindLogSwitch(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
-        if (argument.size() > 5 && (argument[0] == '/' || argument[0] == '-') && Lower(argument.substr(1, 4)) == "log=") {
+        if (argument.size() > 5 && (argument[0] == '/' || argument[0] == '-') &&
+            Lower(argument.substr(1, 4)) == "log=") {
             return argument.substr(5);
         }
     }
@@ -327,9 +343,11 @@ Answers ParseConfigText(std::string_view text) {
 Answers Merge(const Answers& fromFile, const Answers& fromCommandLine) {
     Answers merged = fromFile;
     for (const AnswerRow& row : kAnswerTable) {
-        std::visit([&](auto member) {
-            if (fromCommandLine.*member) merged.*member = fromCommandLine.*member;
-        }, row.member);
+        std::visit(
+            [&](auto member) {
+                if (fromCommandLine.*member) merged.*member = fromCommandLine.*member;
+            },
+            row.member);
     }
     return merged;
 }
@@ -355,7 +373,8 @@ namespace {
 
 // Characters, not bytes: the placeholders are Cyrillic.
 std::size_t Characters(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
 // The install's switches for the list, the answers' from the table, wrapped into lines of at most
@@ -368,7 +387,8 @@ std::string InstallSwitchesText() {
         if (shown) text.append("=").append(Text(*shown));
         return text.append("]");
     };
-    std::vector<std::string> switches{bracketed("config", TextId::PlaceholderFile), bracketed("log", TextId::PlaceholderFile)};
+    std::vector<std::string> switches{bracketed("config", TextId::PlaceholderFile),
+                                      bracketed("log", TextId::PlaceholderFile)};
     for (const AnswerRow& row : kAnswerTable) switches.push_back(bracketed(row.name, row.shown));
     switches.push_back(bracketed("deadline", TextId::PlaceholderMinutes));
     std::string text = "velsetup.exe /silent";

@@ -14,10 +14,10 @@
 namespace vel::unattended {
 
 enum class Mode {
-    Wizard,     // no switch: the pages, as always
-    Help,       // "/?": the list of switches
-    Install,    // "/silent" with or without answers
-    Uninstall,  // "/uninstall", asking first unless silent
+    Wizard,              // no switch: the pages, as always
+    Help,                // "/?": the list of switches
+    Install,             // "/silent" with or without answers
+    Uninstall,           // "/uninstall", asking first unless silent
     DriverAfterPackage,  // "/driverafter=FOLDER": the driver's installation, once the package's has ended
 };
 

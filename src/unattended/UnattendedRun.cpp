@@ -77,7 +77,8 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
 // "\\server\share" of a network path in any of its forms (PlainPath); empty for any other path.
 std::wstring ShareOf(const std::wstring& given) {
     const std::wstring path = PlainPath(given);
-    if (path.size() < 3 || path[0] != L'\\' || path[1] != L'\\' || path[2] == L'\\' || path[2] == L'?' || path[2] == L'.') {
+    if (path.size() < 3 || path[0] != L'\\' || path[1] != L'\\' || path[2] == L'\\' || path[2] == L'?' ||
+        path[2] == L'.') {
         return {};
     }
     const std::size_t server = path.find(L'\\', 2);
@@ -91,8 +92,8 @@ std::wstring ShareOf(const std::wstring& given) {
 std::string ReadAnswersText(const std::wstring& file, const std::wstring& package) {
     if (package.empty()) return ReadTextFile(file);
     std::wstring owner;
-    const std::optional<std::string> text =
-        ReadTextFileOfOwner(file, [&](const std::wstring& sid) { return PackageMayReadAnswers(file, sid, package); }, owner);
+    const std::optional<std::string> text = ReadTextFileOfOwner(
+        file, [&](const std::wstring& sid) { return PackageMayReadAnswers(file, sid, package); }, owner);
     if (!text) {
         throw Error(Text(TextId::AnswersFileForeign,
                          {owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(owner)}));
@@ -193,7 +194,8 @@ std::string StartMessage(const std::vector<std::string>& arguments) {
 // this run's hold on the one-copy lock, let go when the uninstall hands over to the package's
 // removal, which starts velsetup.exe again.
 ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
-                   const std::function<void(const std::string&)>& showOutcome, std::optional<SingleInstance>& instance) {
+                   const std::function<void(const std::string&)>& showOutcome,
+                   std::optional<SingleInstance>& instance) {
     if (line.mode == Mode::Install) {
         InstallRun run;
         run.byPackage = line.packageFile.has_value();

@@ -84,7 +84,8 @@ bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
 
 UninstallRun::UninstallRun()
     : findPackage([] { return InstalledProductOf(VEL_PACKAGE_UPGRADE_CODE); }),
-      packageProgram([](const std::wstring& product) { return InstalledComponentPath(product, VEL_PACKAGE_PROGRAM_COMPONENT); }),
+      packageProgram(
+          [](const std::wstring& product) { return InstalledComponentPath(product, VEL_PACKAGE_PROGRAM_COMPONENT); }),
       runRemoval([](const std::wstring& program, const std::wstring& arguments, std::chrono::milliseconds timeout) {
           return RunHiddenAndWait(program, arguments, {}, timeout);
       }) {}
@@ -122,15 +123,20 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
     const auto passed = static_cast<ExitCode>(static_cast<int>(*code));
     const bool restart = passed == ExitCode::RestartNeeded || passed == ExitCode::RestartStarted;
     const std::string ended = std::to_string(*code);
-    log.Add("uninstall", *code == 0 ? "ok" : restart ? "restart" : "failed",
-            *code == 0 || restart ? Text(TextId::LogMsiexecEnded, {ended}) : Text(TextId::LogMsiexecFailed, {ended, removal}));
+    log.Add("uninstall",
+            *code == 0 ? "ok"
+            : restart  ? "restart"
+                       : "failed",
+            *code == 0 || restart ? Text(TextId::LogMsiexecEnded, {ended})
+                                  : Text(TextId::LogMsiexecFailed, {ended, removal}));
     if ((*code == 0 || restart) && runningPackageProgram && FileExists(self)) {
         const std::wstring away = MoveOutUntilRestart(self);
         if (away.empty()) {
             log.Add("files", "failed", Text(TextId::LogPackageProgramStays, {Narrow(self)}));
         } else {
-            log.Add("files", "ok", away == self ? Text(TextId::LogPackageProgramDeletedOnRestart, {Narrow(self)})
-                                                : Text(TextId::LogPackageProgramMovedAway, {Narrow(self), Narrow(away)}));
+            log.Add("files", "ok",
+                    away == self ? Text(TextId::LogPackageProgramDeletedOnRestart, {Narrow(self)})
+                                 : Text(TextId::LogPackageProgramMovedAway, {Narrow(self), Narrow(away)}));
             const std::wstring folder = ParentFolder(self);
             if (RemoveEmptyFolder(folder)) log.Add("folder", "ok", Text(TextId::LogFolderDeleted, {Narrow(folder)}));
         }
@@ -152,12 +158,14 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
         return ExitCode::NoRegistryAccess;
     }
     const std::wstring folder = InstallFolderOf(settings);
-    log.Add("uninstall", "ok", folder.empty() ? std::string(Text(TextId::LogInstallFolderNotRecorded))
-                                              : Text(TextId::LogInstallFolderIs, {Narrow(folder)}));
+    log.Add("uninstall", "ok",
+            folder.empty() ? std::string(Text(TextId::LogInstallFolderNotRecorded))
+                           : Text(TextId::LogInstallFolderIs, {Narrow(folder)}));
 
     bool complete = RemoveCurrentService(serviceTimeout, log);
     if (!folder.empty()) {
-        for (const Package* package : PackagesOfRun(true)) complete &= DeleteOurFile(JoinPath(folder, package->fileName), log);
+        for (const Package* package : PackagesOfRun(true))
+            complete &= DeleteOurFile(JoinPath(folder, package->fileName), log);
         complete &= DeleteOurFile(JoinPath(folder, kServiceScriptFile), log);
     }
     try {
@@ -178,7 +186,8 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
         return ExitCode::UninstallIncomplete;
     }
     log.Add("settings", "ok", Text(hadSettings ? TextId::LogSettingsDeleted : TextId::LogSettingsAlreadyGone));
-    if (!folder.empty() && !RemoveSetupCopy(JoinPath(folder, kSetupCopyFile), log)) return ExitCode::UninstallIncomplete;
+    if (!folder.empty() && !RemoveSetupCopy(JoinPath(folder, kSetupCopyFile), log))
+        return ExitCode::UninstallIncomplete;
     if (!ForgetInstallation()) {
         log.Add("installed-programs", "failed", Text(TextId::LogEntryNotDeleted));
         return ExitCode::UninstallIncomplete;

@@ -110,9 +110,7 @@ private:
 
     // A kept connection is fit for the next request only when nothing is waiting on it: bytes
     // or a close that arrived in between mean the server gave up on it.
-    bool IsIdle() const {
-        return !WaitFor(socket_.Get(), Wait::Read, 0);
-    }
+    bool IsIdle() const { return !WaitFor(socket_.Get(), Wait::Read, 0); }
 
     WinsockInit winsock_;
     Socket socket_;
@@ -188,8 +186,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& 
     const std::string& peerHost = proxy.Used() ? proxy.host : url.host;
     const auto peerPort = proxy.Used() ? static_cast<std::uint16_t>(proxy.port) : url.port;
     const std::string path = url.Path();
-    const std::string request =
-        BuildGetRequest(url, proxy, cookies_.CookieHeader(url.host, path, CookieNow()), range);
+    const std::string request = BuildGetRequest(url, proxy, cookies_.CookieHeader(url.host, path, CookieNow()), range);
 
     // A kept connection may have been dropped by the server just as the request went out; the
     // request is then sent once more on a new connection.
@@ -201,7 +198,8 @@ void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& 
         bool reusable = false;
         try {
             connection_->Send(request, limits.idleMs);
-            ReceiveResponse(*connection_, responseLimits, events, cookies_, {url.host, path}, into, reusable, checkHead);
+            ReceiveResponse(*connection_, responseLimits, events, cookies_, {url.host, path}, into, reusable,
+                            checkHead);
         } catch (const Error&) {
             const bool stale = reused && attempt == 0 && connection_->Received() == 0 && connection_->PeerGone();
             if (!reusable) connection_->Close();

@@ -25,9 +25,9 @@ namespace vel::web {
 class Client : public BodyEvents {
 public:
     struct Limits {
-        int connectMs = 30000;                    // connection attempt, per address
-        int idleMs = 60000;                       // longest wait for the next byte
-        int failedBodyMs = 2000;                  // per wait while a failed response's body drains
+        int connectMs = 30000;    // connection attempt, per address
+        int idleMs = 60000;       // longest wait for the next byte
+        int failedBodyMs = 2000;  // per wait while a failed response's body drains
         // A peer that keeps a request alive with a byte now and then is given up on as a time-out:
         // after slowWindowMs, the response must have come at minBytesPerSecond on average.
         int slowWindowMs = 60000;

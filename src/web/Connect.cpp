@@ -51,7 +51,8 @@ Socket TryAddress(const ADDRINFOW& address, int connectMs, const WaitWork& betwe
 }  // namespace
 
 void RaiseSocketError(int code) {
-    throw Error(SocketErrorText(code, WsaCodeText(code) ? std::string{} : SystemErrorText(static_cast<unsigned long>(code), true)));
+    throw Error(SocketErrorText(
+        code, WsaCodeText(code) ? std::string{} : SystemErrorText(static_cast<unsigned long>(code), true)));
 }
 
 WinsockInit::WinsockInit() {
@@ -69,8 +70,8 @@ bool WaitFor(SOCKET socket, Wait wait, int ms, bool* failed) {
     FD_SET(socket, &ready);
     FD_SET(socket, &errors);
     timeval limit = ToTimeval(ms);
-    const int rc = select(0, wait == Wait::Read ? &ready : nullptr, wait == Wait::Write ? &ready : nullptr,
-                          &errors, &limit);
+    const int rc =
+        select(0, wait == Wait::Read ? &ready : nullptr, wait == Wait::Write ? &ready : nullptr, &errors, &limit);
     if (rc == SOCKET_ERROR) RaiseSocketError(WSAGetLastError());
     if (failed != nullptr) *failed = FD_ISSET(socket, &errors) != 0;
     return rc > 0;

@@ -17,15 +17,14 @@ bool HasControl(std::string_view s) {
 
 bool IsIpAddress(std::string_view host) {
     if (host.find(':') != std::string_view::npos || host.starts_with('[')) return true;
-    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == '.';
-    });
+    return !host.empty() &&
+           std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 bool DomainMatches(std::string_view host, std::string_view domain) {
     if (host == domain) return true;
-    return host.size() > domain.size() && host.ends_with(domain) &&
-           host[host.size() - domain.size() - 1] == '.' && !IsIpAddress(host);
+    return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.' &&
+           !IsIpAddress(host);
 }
 
 bool PathMatches(std::string_view requestPath, std::string_view cookiePath) {
@@ -42,8 +41,8 @@ std::string DefaultPath(std::string_view requestPath) {
 
 bool IsDateDelimiter(char c) {
     const auto b = static_cast<unsigned char>(c);
-    return b == 0x09 || (b >= 0x20 && b <= 0x2F) || (b >= 0x3B && b <= 0x40) ||
-           (b >= 0x5B && b <= 0x60) || (b >= 0x7B && b <= 0x7E);
+    return b == 0x09 || (b >= 0x20 && b <= 0x2F) || (b >= 0x3B && b <= 0x40) || (b >= 0x5B && b <= 0x60) ||
+           (b >= 0x7B && b <= 0x7E);
 }
 
 // Reads 1..maxDigits digits at the start of `s`; the digits must be followed by a non-digit or
@@ -81,13 +80,11 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-CookieTime CookieNow() {
-    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-}
+CookieTime CookieNow() { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); }
 
 std::optional<CookieTime> ParseCookieDate(std::string_view text) {
-    static constexpr std::array<std::string_view, 12> kMonths = {
-        "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
     bool haveTime = false, haveDay = false, haveMonth = false, haveYear = false;
     int hour = 0, minute = 0, second = 0, day = 0, month = 0, year = 0;
     std::size_t pos = 0;
@@ -105,8 +102,10 @@ std::optional<CookieTime> ParseCookieDate(std::string_view text) {
         } else if (!haveMonth && token.size() >= 3) {
             const std::string prefix = AsciiLower(token.substr(0, 3));
             const auto it = std::find(kMonths.begin(), kMonths.end(), prefix);
-            if (it != kMonths.end()) haveMonth = true, month = static_cast<int>(it - kMonths.begin()) + 1;
-            else if (!haveYear && LeadingNumber(token, 2, 4, value)) haveYear = true, year = value;
+            if (it != kMonths.end())
+                haveMonth = true, month = static_cast<int>(it - kMonths.begin()) + 1;
+            else if (!haveYear && LeadingNumber(token, 2, 4, value))
+                haveYear = true, year = value;
         } else if (!haveYear && LeadingNumber(token, 2, 4, value)) {
             haveYear = true, year = value;
         }
@@ -121,13 +120,11 @@ std::optional<CookieTime> ParseCookieDate(std::string_view text) {
     return CookieTime(std::chrono::seconds(days * 86400 + hour * 3600 + minute * 60 + second));
 }
 
-void CookieJar::StoreSetCookie(std::string_view value, std::string_view host, std::string_view path,
-                               CookieTime now) {
+void CookieJar::StoreSetCookie(std::string_view value, std::string_view host, std::string_view path, CookieTime now) {
     Store(value, host, path, now);
 }
 
-void CookieJar::StoreSetCookie2(std::string_view value, std::string_view host, std::string_view path,
-                                CookieTime now) {
+void CookieJar::StoreSetCookie2(std::string_view value, std::string_view host, std::string_view path, CookieTime now) {
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= value.size(); ++i) {
@@ -158,11 +155,13 @@ void CookieJar::Store(std::string_view text, std::string_view requestHost, std::
     std::optional<CookieTime> maxAgeExpiry;
     while (semicolon != std::string_view::npos) {
         const std::size_t next = text.find(';', semicolon + 1);
-        const std::string_view attribute = text.substr(semicolon + 1, next == std::string_view::npos ? std::string_view::npos : next - semicolon - 1);
+        const std::string_view attribute =
+            text.substr(semicolon + 1, next == std::string_view::npos ? std::string_view::npos : next - semicolon - 1);
         semicolon = next;
         const std::size_t eq = attribute.find('=');
         const std::string name = AsciiLower(TrimBlanks(attribute.substr(0, eq)));
-        const std::string_view arg = eq == std::string_view::npos ? std::string_view{} : TrimBlanks(attribute.substr(eq + 1));
+        const std::string_view arg =
+            eq == std::string_view::npos ? std::string_view{} : TrimBlanks(attribute.substr(eq + 1));
         if (name == "expires") {
             if (const auto date = ParseCookieDate(arg)) expires = date;
         } else if (name == "max-age") {
@@ -209,14 +208,12 @@ void CookieJar::Store(std::string_view text, std::string_view requestHost, std::
     cookies_.push_back(std::move(cookie));
     std::erase_if(cookies_, [&](const Cookie& c) { return c.expires && *c.expires <= now; });
     if (cookies_.size() > kMaxCookies) {
-        cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(), [](const Cookie& a, const Cookie& b) {
-            return a.created < b.created;
-        }));
+        cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(),
+                                        [](const Cookie& a, const Cookie& b) { return a.created < b.created; }));
     }
 }
 
-std::string CookieJar::CookieHeader(std::string_view requestHost, std::string_view requestPath,
-                                    CookieTime now) const {
+std::string CookieJar::CookieHeader(std::string_view requestHost, std::string_view requestPath, CookieTime now) const {
     const std::string host = AsciiLower(requestHost);
     std::vector<const Cookie*> matching;
     for (const Cookie& cookie : cookies_) {

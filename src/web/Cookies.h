@@ -32,11 +32,9 @@ public:
     static constexpr std::size_t kMaxCookieBytes = 4096;
 
     // The value of one Set-Cookie header of a response to a request for `host` and `path`.
-    void StoreSetCookie(std::string_view value, std::string_view host, std::string_view path,
-                        CookieTime now);
+    void StoreSetCookie(std::string_view value, std::string_view host, std::string_view path, CookieTime now);
     // The value of one Set-Cookie2 header: cookies separated by commas outside quotes.
-    void StoreSetCookie2(std::string_view value, std::string_view host, std::string_view path,
-                         CookieTime now);
+    void StoreSetCookie2(std::string_view value, std::string_view host, std::string_view path, CookieTime now);
 
     // "a=1; b=2" for a request to `host` and `path`, longest path first; empty when none match.
     std::string CookieHeader(std::string_view host, std::string_view path, CookieTime now) const;

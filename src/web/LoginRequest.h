@@ -30,9 +30,9 @@ void ApplyProxyFields(ProxySettings& settings, const ProxyFields& fields);
 std::string BuildLoginUrl(std::string_view host, std::string_view code, std::string_view password);
 
 enum class LoginVerdict {
-    Accepted,      // the body is exactly "1"
-    NoResponse,    // the body is empty
-    Rejected,      // anything else
+    Accepted,    // the body is exactly "1"
+    NoResponse,  // the body is empty
+    Rejected,    // anything else
 };
 
 LoginVerdict JudgeLoginResponse(std::string_view body);

@@ -16,8 +16,8 @@ std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::str
     request += "Accept: " + std::string(kAccept) + "\r\n";
     request += "User-Agent: " + std::string(kUserAgent) + "\r\n";
     if (proxy.Used() && proxy.basicAuth) {
-        request += "Proxy-Authorization: Basic " +
-                   Base64Encode(Utf8ToCp1251(proxy.user + ":" + proxy.password)) + "\r\n";
+        request +=
+            "Proxy-Authorization: Basic " + Base64Encode(Utf8ToCp1251(proxy.user + ":" + proxy.password)) + "\r\n";
     }
     if (!cookies.empty()) request += "Cookie: " + std::string(cookies) + "\r\n";
     if (range) {

@@ -16,7 +16,7 @@ inline constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Li
 // Connection settings of the client. Texts are UTF-8; user name and password travel in
 // Windows-1251, like every other text the wizard sends.
 struct ProxySettings {
-    std::string host;        // requests go through the proxy whenever this is not empty
+    std::string host;  // requests go through the proxy whenever this is not empty
     std::int32_t port = 0;
     std::string user;
     std::string password;

@@ -60,7 +60,9 @@ class Input {
 public:
     // The buffer starts at the size of a line block and grows only for a long body.
     Input(ByteSource& source, int waitMs)
-        : source_(source), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kProgressBlock)), size_(kProgressBlock),
+        : source_(source),
+          buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kProgressBlock)),
+          size_(kProgressBlock),
           waitMs_(waitMs) {}
 
     void SetWait(int waitMs) { waitMs_ = waitMs; }
@@ -73,8 +75,7 @@ public:
         std::size_t scanned = 0;
         for (;;) {
             const auto* start = buffer_.get() + begin_;
-            const auto* lf = static_cast<const std::uint8_t*>(
-                std::memchr(start + scanned, '\n', Buffered() - scanned));
+            const auto* lf = static_cast<const std::uint8_t*>(std::memchr(start + scanned, '\n', Buffered() - scanned));
             if (lf != nullptr) {
                 const auto used = static_cast<std::size_t>(lf - start) + 1;
                 meter.Spend(used);
@@ -218,9 +219,12 @@ std::uint64_t ParseChunkSize(std::string_view line) {
     for (; at < line.size(); ++at) {
         const char c = line[at];
         int value = -1;
-        if (c >= '0' && c <= '9') value = c - '0';
-        else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
         if (value < 0) break;
         if (++significant > 15) throw Error(std::string(Text(TextId::InvalidChunkSize)));
         size = size * 16 + static_cast<std::uint64_t>(value);
@@ -257,7 +261,8 @@ BodyPlan PlanBody(const ResponseHead& head) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = value.find(',', start);
-            const std::string_view item = TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
+            const std::string_view item =
+                TrimBlanks(value.substr(start, comma == std::string_view::npos ? comma : comma - start));
             std::uint64_t n = 0;
             if (item.empty() || item.size() > 18 ||
                 !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -276,14 +281,9 @@ BodyPlan PlanBody(const ResponseHead& head) {
 
 void ReadBody(Input& in, const BodyPlan& plan, Sink& sink, const BodyEvents& events) {
     switch (plan.framing) {
-    case Framing::None:
-        return;
-    case Framing::Length:
-        ReadCounted(in, plan.length, sink, events);
-        return;
-    case Framing::ToClose:
-        ReadCounted(in, std::nullopt, sink, events);
-        return;
+    case Framing::None: return;
+    case Framing::Length: ReadCounted(in, plan.length, sink, events); return;
+    case Framing::ToClose: ReadCounted(in, std::nullopt, sink, events); return;
     case Framing::Chunked:
         for (;;) {
             const std::uint64_t size = ParseChunkSize(in.ReadLine(sink));
@@ -353,8 +353,10 @@ ResponseHead ReadHead(Input& in, std::size_t cap) {
 void StoreCookies(const ResponseHead& head, CookieJar& cookies, const RequestOrigin& origin) {
     const CookieTime now = CookieNow();
     for (const auto& [name, value] : head.headers) {
-        if (EqualsNoCase(name, "Set-Cookie")) cookies.StoreSetCookie(value, origin.host, origin.path, now);
-        else if (EqualsNoCase(name, "Set-Cookie2")) cookies.StoreSetCookie2(value, origin.host, origin.path, now);
+        if (EqualsNoCase(name, "Set-Cookie"))
+            cookies.StoreSetCookie(value, origin.host, origin.path, now);
+        else if (EqualsNoCase(name, "Set-Cookie2"))
+            cookies.StoreSetCookie2(value, origin.host, origin.path, now);
     }
 }
 
@@ -372,7 +374,8 @@ bool FramingIsSuspect(const ResponseHead& head) {
 bool KeepsConnection(const ResponseHead& head) {
     if (head.HasToken("Connection", "close") || head.HasToken("Proxy-Connection", "close")) return false;
     if (FramingIsSuspect(head)) return false;
-    return IsHttp11(head) || head.HasToken("Connection", "keep-alive") || head.HasToken("Proxy-Connection", "keep-alive");
+    return IsHttp11(head) || head.HasToken("Connection", "keep-alive") ||
+           head.HasToken("Proxy-Connection", "keep-alive");
 }
 
 }  // namespace
@@ -413,9 +416,8 @@ bool ResponseHead::HasToken(std::string_view name, std::string_view token) const
     return std::any_of(elements.begin(), elements.end(), [&](std::string_view e) { return EqualsNoCase(e, token); });
 }
 
-int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
-                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable,
-                  const HeadCheck& checkHead) {
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events, CookieJar& cookies,
+                    const RequestOrigin& origin, BodyWriter& body, bool& reusable, const HeadCheck& checkHead) {
     reusable = false;
     Input in(source, limits.idleMs);
     ResponseHead head;
@@ -462,15 +464,13 @@ int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const Body
         throw Error(std::string(Text(TextId::ReadTimeout)));
     } catch (const PeerClosed&) {
     } catch (const DrainCapReached&) {
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     reusable = drained && KeepsConnection(head) && in.Buffered() == 0;
     throw Error(PeerTextToUtf8(head.statusLine));
 }
 
-int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
-                  CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
-                  bool& reusable) {
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events, CookieJar& cookies,
+                    const RequestOrigin& origin, std::vector<std::uint8_t>& body, bool& reusable) {
     VectorWriter writer(body);
     return ReceiveResponse(source, limits, events, cookies, origin, writer, reusable);
 }

@@ -19,8 +19,8 @@
 
 namespace vel::web {
 
-inline constexpr std::size_t kMaxLineLength = 16384;  // characters, without the line end
-inline constexpr std::size_t kProgressBlock = 32768;  // bytes per onBodyProgress at most
+inline constexpr std::size_t kMaxLineLength = 16384;      // characters, without the line end
+inline constexpr std::size_t kProgressBlock = 32768;      // bytes per onBodyProgress at most
 inline constexpr std::size_t kReceiveBlock = 256u << 10;  // bytes asked of the source at once
 
 // Progress of body reads, for the progress bar. A read is a Content-Length body, a body read up
@@ -45,12 +45,12 @@ public:
 };
 
 struct ResponseLimits {
-    int idleMs = 60000;                    // longest wait for a byte
-    int failedBodyMs = 2000;               // longest wait while a failed response's body drains
-    std::size_t headerCap = 1u << 20;      // status line and headers, interim responses included
+    int idleMs = 60000;                // longest wait for a byte
+    int failedBodyMs = 2000;           // longest wait while a failed response's body drains
+    std::size_t headerCap = 1u << 20;  // status line and headers, interim responses included
     // The body caps count a chunked body whole: its data, chunk-size lines, extensions, trailers.
-    std::size_t bodyCap = 256u << 20;      // body of a 2xx response
-    std::size_t drainCap = 1u << 20;       // body of a failed response read before giving up on it
+    std::size_t bodyCap = 256u << 20;  // body of a 2xx response
+    std::size_t drainCap = 1u << 20;   // body of a failed response read before giving up on it
     // The error of a body past bodyCap; empty: "The body of the answer exceeds the limit of N bytes."
     std::string bodyCapText;
 };
@@ -88,12 +88,10 @@ using HeadCheck = std::function<void(const ResponseHead& head)>;
 // whether the connection may carry the next request. Errors: TextId::ConnectionClosed,
 // ReadTimeout, MaxLineExceeded, the Windows Sockets time-out text, cap and framing errors with
 // their own texts, and whatever the source raises.
-int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
-                  CookieJar& cookies, const RequestOrigin& origin, BodyWriter& body, bool& reusable,
-                  const HeadCheck& checkHead = {});
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events, CookieJar& cookies,
+                    const RequestOrigin& origin, BodyWriter& body, bool& reusable, const HeadCheck& checkHead = {});
 // The same with the body kept in `body` (cleared first).
-int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events,
-                  CookieJar& cookies, const RequestOrigin& origin, std::vector<std::uint8_t>& body,
-                  bool& reusable);
+int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events, CookieJar& cookies,
+                    const RequestOrigin& origin, std::vector<std::uint8_t>& body, bool& reusable);
 
 }  // namespace vel::web

@@ -10,7 +10,6 @@
 namespace vel::web {
 namespace {
 
-
 std::int32_t Clamp32(std::uint64_t value) {
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
     return static_cast<std::int32_t>(std::min(value, kMax));
@@ -48,9 +47,7 @@ std::string SizeText(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string CeilingText(std::uint64_t ceiling) {
-    return Text(TextId::PackageOverCeiling, {SizeText(ceiling)});
-}
+std::string CeilingText(std::uint64_t ceiling) { return Text(TextId::PackageOverCeiling, {SizeText(ceiling)}); }
 
 std::optional<ResumeOffer> OfferOf(const ResponseHead& head) {
     if (!head.HasToken("Accept-Ranges", "bytes")) return std::nullopt;
@@ -58,7 +55,8 @@ std::optional<ResumeOffer> OfferOf(const ResponseHead& head) {
     if (!length) return std::nullopt;
     // A weak ETag ("W/...") may not name the bytes of a range: Last-Modified stands in for it.
     const std::string* tag = head.Find("ETag");
-    if (tag != nullptr && tag->size() >= 2 && tag->front() == '"' && tag->back() == '"') return ResumeOffer{*length, *tag};
+    if (tag != nullptr && tag->size() >= 2 && tag->front() == '"' && tag->back() == '"')
+        return ResumeOffer{*length, *tag};
     const std::string* modified = head.Find("Last-Modified");
     if (modified != nullptr && !modified->empty()) return ResumeOffer{*length, *modified};
     return std::nullopt;
@@ -80,7 +78,7 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
 }
 
 BodyRole JudgeResponse(const ResponseHead& head, const std::optional<RangeRequest>& asked,
-                     const std::optional<ResumeOffer>& offer) {
+                       const std::optional<ResumeOffer>& offer) {
     if (!asked) return BodyRole::Whole;
     // The body was changed, or ranges are not served: the response brings it whole.
     if (head.status == 200 && Accepted(head)) return BodyRole::Whole;

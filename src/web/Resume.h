@@ -50,7 +50,7 @@ enum class BodyRole {
 };
 // `asked`: the range the request asked for; `offer`: what the response that began the body offered.
 BodyRole JudgeResponse(const ResponseHead& head, const std::optional<RangeRequest>& asked,
-                     const std::optional<ResumeOffer>& offer);
+                       const std::optional<ResumeOffer>& offer);
 
 // One streamed body over its requests. Each response is read into Writer() with Events() and
 // CheckHead(); they hand the body on to the caller's writer and events as one body counted from
@@ -99,11 +99,11 @@ private:
     std::uint64_t ceiling_;
     Forward writer_{*this};
     BodyEvents events_;
-    std::optional<ResumeOffer> offer_;    // of the response that began the body
-    std::optional<RangeRequest> asked_;   // by the request under way
-    BodyRole role_ = BodyRole::Whole;     // of its response
-    std::uint64_t offset_ = 0;            // where its body starts in the whole
-    std::uint64_t saved_ = 0;             // bytes of the body the caller's writer holds
+    std::optional<ResumeOffer> offer_;   // of the response that began the body
+    std::optional<RangeRequest> asked_;  // by the request under way
+    BodyRole role_ = BodyRole::Whole;    // of its response
+    std::uint64_t offset_ = 0;           // where its body starts in the whole
+    std::uint64_t saved_ = 0;            // bytes of the body the caller's writer holds
     bool writerFailed_ = false;
 };
 

@@ -14,9 +14,7 @@ bool IsHostByte(char c) {
 
 }  // namespace
 
-std::string Url::Path() const {
-    return target.substr(0, target.find('?'));
-}
+std::string Url::Path() const { return target.substr(0, target.find('?')); }
 
 Url SplitUrl(std::string_view text) {
     std::string url(text.substr(0, text.find('#')));

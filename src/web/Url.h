@@ -8,10 +8,10 @@
 namespace vel::web {
 
 struct Url {
-    std::string host;             // as written (no case change)
+    std::string host;  // as written (no case change)
     std::uint16_t port = 80;
-    std::string target;           // path and query, "/" at least; never a fragment
-    std::string Path() const;     // target without its query
+    std::string target;        // path and query, "/" at least; never a fragment
+    std::string Path() const;  // target without its query
 };
 
 // "http://host[:port][/path][?query][#fragment]". Every backslash becomes "/" and the first

@@ -40,8 +40,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     HWND window = CreateWindowExW(0, L"BareWindow", L"Bare window", WS_POPUP | WS_CAPTION | WS_SYSMENU, 262, 214, 500,
                                   340, nullptr, nullptr, instance, nullptr);
     if constexpr (kThemed) {
-        CreateWindowExW(0, L"BUTTON", L"Начать установку", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 376,
-                        280, 115, 25, window, nullptr, instance, nullptr);
+        CreateWindowExW(0, L"BUTTON", L"Начать установку", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 376, 280,
+                        115, 25, window, nullptr, instance, nullptr);
     }
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);

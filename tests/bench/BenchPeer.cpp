@@ -73,8 +73,8 @@ void Serve(int socket, unsigned long long bodySize) {
     std::string head = from > 0 ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
                                       std::to_string(bodySize - 1) + "/" + std::to_string(bodySize) + "\r\n"
                                 : "HTTP/1.1 200 OK\r\n";
-    head += "Content-Type: application/octet-stream\r\n" + offer + "Content-Length: " + std::to_string(bodySize - from) +
-            "\r\nConnection: close\r\n\r\n";
+    head += "Content-Type: application/octet-stream\r\n" + offer +
+            "Content-Length: " + std::to_string(bodySize - from) + "\r\nConnection: close\r\n\r\n";
     unsigned long long sent = bodySize - from;
     if (cutPlan.on && number == 0 && cutPlan.at < sent) sent = cutPlan.at;
     std::vector<char> block(1 << 20, 'p');
@@ -90,8 +90,7 @@ void Serve(int socket, unsigned long long bodySize) {
         left -= n;
     }
     shutdown(socket, SHUT_WR);
-    while (recv(socket, buffer, sizeof(buffer), 0) > 0) {
-    }
+    while (recv(socket, buffer, sizeof(buffer), 0) > 0) {}
     close(socket);
 }
 

@@ -70,7 +70,8 @@ std::string WithLength(std::size_t size) {
 
 std::string ManyHeaders(int count) {
     std::string response = "HTTP/1.1 200 OK\r\n";
-    for (int i = 0; i < count; ++i) response += "X-Header-" + std::to_string(i) + ": value number " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        response += "X-Header-" + std::to_string(i) + ": value number " + std::to_string(i) + "\r\n";
     return response + "Content-Length: 1\r\n\r\n1";
 }
 
@@ -115,7 +116,6 @@ void Download(const char* what, vel::web::Client& client, const std::string& res
     std::printf("fetch  %-34s %8.1f MB/s (best of %d)  peak memory above start %.1f MB\n", what, best, repeat,
                 double(extraPeak) / 1e6);
 }
-
 
 // A package fetched beside its target and put in place as the installation's runs do it.
 void FetchAndPlace(vel::web::Client& client, const vel::Package& package, const std::wstring& folder) {

@@ -41,7 +41,8 @@ std::vector<double> Time(int rounds, vel::WizardWindow& wizard, vel::test::Scrip
         boxes.onMessage = [&](const std::wstring&) { boxShown = Clock::now(); };
         const auto clicked = Clock::now();
         click();
-        if (boxShown != Clock::time_point{}) times.push_back(std::chrono::duration<double, std::milli>(boxShown - clicked).count());
+        if (boxShown != Clock::time_point{})
+            times.push_back(std::chrono::duration<double, std::milli>(boxShown - clicked).count());
     }
     return times;
 }
@@ -52,8 +53,8 @@ void Print(const char* what, std::vector<double> times) {
         return;
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-44s median %6.2f ms   fastest %6.2f ms   %2zu checks\n", what, times[times.size() / 2], times.front(),
-                times.size());
+    std::printf("%-44s median %6.2f ms   fastest %6.2f ms   %2zu checks\n", what, times[times.size() / 2],
+                times.front(), times.size());
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::size_t before = PrivateBytes(false);
     const auto start = std::chrono::steady_clock::now();
     InternetHandle session{InternetOpenW(L"bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)};
-    InternetHandle url{InternetOpenUrlW(session.handle, argv[1], nullptr, 0,
-                                        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0)};
+    InternetHandle url{
+        InternetOpenUrlW(session.handle, argv[1], nullptr, 0, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0)};
     if (!url.handle) {
         std::printf("wininet: cannot open the address (%lu)\n", GetLastError());
         return 1;

@@ -15,14 +15,14 @@
 namespace e2e {
 namespace {
 
-
 struct KeyCloser {
     void operator()(HKEY key) const { RegCloseKey(key); }
 };
 using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 // What the wizard puts into the install folder, and what the service writes there itself.
-const wchar_t* const kWizardFiles[] = {L"vel_client.exe", L"vel_service.exe", L"odbc.msi", L"velsetup.exe", L"serv.bat"};
+const wchar_t* const kWizardFiles[] = {L"vel_client.exe", L"vel_service.exe", L"odbc.msi", L"velsetup.exe",
+                                       L"serv.bat"};
 constexpr wchar_t kServiceLog[] = L"vel_service.log";
 
 std::wstring Lower(std::wstring text) {
@@ -39,7 +39,8 @@ bool IsWizardFile(const std::wstring& name) {
 std::map<std::wstring, std::wstring> AllSettings() {
     std::map<std::wstring, std::wstring> values;
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, vel::kSettingsKeyPath, 0, KEY_READ | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, vel::kSettingsKeyPath, 0, KEY_READ | KEY_WOW64_32KEY, &opened) !=
+        ERROR_SUCCESS) {
         return values;
     }
     const Key key(opened);
@@ -126,7 +127,8 @@ InstallationState ReadInstallation(const std::wstring& installFolder) {
     state.serviceImage = Lower(service.imagePath);
     state.serviceDisplayName = service.displayName;
     if (FileExists(CommonDesktopFolder() + L"vel_client.exe.lnk")) {
-        state.shortcutTarget = Lower(ShortcutTarget(CommonDesktopFolder() + L"vel_client.exe.lnk").value_or(L"(unreadable)"));
+        state.shortcutTarget =
+            Lower(ShortcutTarget(CommonDesktopFolder() + L"vel_client.exe.lnk").value_or(L"(unreadable)"));
     }
     const ProgramEntry entry = ReadProgramEntry();
     if (entry.present) {
@@ -149,7 +151,8 @@ std::vector<std::string> Differences(const InstallationState& got, const Install
     for (const std::wstring& name : names) {
         const auto have = Find(got.files, name), want = Find(expected.files, name);
         if (have != want) {
-            lines.push_back(Utf8(name) + ": " + (have ? Hash(*have) : "(absent)") + ", expected " + (want ? Hash(*want) : "(absent)"));
+            lines.push_back(Utf8(name) + ": " + (have ? Hash(*have) : "(absent)") + ", expected " +
+                            (want ? Hash(*want) : "(absent)"));
         }
     }
     for (const std::wstring& name : got.otherFiles) lines.push_back("a file left in the install folder: " + Utf8(name));
@@ -164,12 +167,14 @@ std::vector<std::string> Differences(const InstallationState& got, const Install
         got.serviceImage != expected.serviceImage || got.serviceDisplayName != expected.serviceDisplayName) {
         lines.push_back("the service: registered " + std::to_string(got.serviceRegistered) + ", state " +
                         std::to_string(got.serviceState) + ", program \"" + Utf8(got.serviceImage) + "\", name \"" +
-                        Utf8(got.serviceDisplayName) + "\"; expected registered " + std::to_string(expected.serviceRegistered) +
-                        ", state " + std::to_string(expected.serviceState) + ", program \"" + Utf8(expected.serviceImage) +
+                        Utf8(got.serviceDisplayName) + "\"; expected registered " +
+                        std::to_string(expected.serviceRegistered) + ", state " +
+                        std::to_string(expected.serviceState) + ", program \"" + Utf8(expected.serviceImage) +
                         "\", name \"" + Utf8(expected.serviceDisplayName) + "\"");
     }
     if (got.shortcutTarget != expected.shortcutTarget) {
-        lines.push_back("the shortcut leads to " + Shown(got.shortcutTarget) + ", expected " + Shown(expected.shortcutTarget));
+        lines.push_back("the shortcut leads to " + Shown(got.shortcutTarget) + ", expected " +
+                        Shown(expected.shortcutTarget));
     }
     if (got.entry != expected.entry) {
         std::string text = "the installed-programs entry:";
@@ -188,7 +193,8 @@ std::vector<std::string> BetweenProblems(const InstallationState& now, const Ins
     for (const wchar_t* name : {L"vel_client.exe", L"vel_service.exe", L"velsetup.exe"}) {
         const auto have = Find(now.files, name);
         if (have != Find(earlier.files, name) && have != Find(newer.files, name)) {
-            lines.push_back(Utf8(name) + " is neither the earlier file nor the newer one: " + (have ? Hash(*have) : "(absent)"));
+            lines.push_back(Utf8(name) +
+                            " is neither the earlier file nor the newer one: " + (have ? Hash(*have) : "(absent)"));
         }
     }
     std::set<std::wstring> settings;
@@ -198,7 +204,8 @@ std::vector<std::string> BetweenProblems(const InstallationState& now, const Ins
     for (const std::wstring& name : settings) {
         const auto have = Find(now.settings, name);
         if (have != Find(earlier.settings, name) && have != Find(newer.settings, name)) {
-            lines.push_back("setting " + Utf8(name) + " is neither the earlier answer nor the newer one: " + Shown(have));
+            lines.push_back("setting " + Utf8(name) +
+                            " is neither the earlier answer nor the newer one: " + Shown(have));
         }
     }
     if (!now.serviceRegistered) {

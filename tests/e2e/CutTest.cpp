@@ -50,11 +50,14 @@ std::wstring Argument(const std::wstring& text) {
 }
 
 // The switches of an installation fetched through the proxy on `port` with that login.
-std::wstring Switches(const Site& setup, const std::wstring& port, const std::wstring& login, const std::wstring& password) {
+std::wstring Switches(const Site& setup, const std::wstring& port, const std::wstring& login,
+                      const std::wstring& password) {
     const std::pair<const wchar_t*, std::wstring> answers[] = {
-        {L"code", setup.code},     {L"password", setup.password},   {L"installdir", kFolder},
-        {L"frontdesk", kFrontDesk}, {L"driver", L"no"},              {L"proxy", setup.proxyAddress},
-        {L"proxyport", port},       {L"proxylogin", login},          {L"proxypassword", password},
+        {L"code", setup.code},        {L"password", setup.password},
+        {L"installdir", kFolder},     {L"frontdesk", kFrontDesk},
+        {L"driver", L"no"},           {L"proxy", setup.proxyAddress},
+        {L"proxyport", port},         {L"proxylogin", login},
+        {L"proxypassword", password},
     };
     std::wstring line = L"/silent";
     for (const auto& [name, value] : answers) line += L" " + Argument(L"/" + std::wstring(name) + L"=" + value);
@@ -67,7 +70,8 @@ std::string LastLine(const std::wstring& logFile) {
     const std::size_t end = log.find_last_not_of("\r\n");
     if (end == std::string::npos) return {};
     const std::size_t start = log.find_last_of('\n', end);
-    return log.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return log.substr(start == std::string::npos ? 0 : start + 1,
+                      end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 struct Installation {
@@ -79,10 +83,10 @@ struct Installation {
 class Updates {
 public:
     Updates() : setup_(SiteFor(L"VEL_E2E_PROXY_PORT")) {
-        installations_[0] = {"first",
-                             Switches(setup_, setup_.proxyPort, Required(L"VEL_E2E_PROXY_USER"),
-                                      Required(L"VEL_E2E_PROXY_PASSWORD")),
-                             kWork + L"reference-first\\"};
+        installations_[0] = {
+            "first",
+            Switches(setup_, setup_.proxyPort, Required(L"VEL_E2E_PROXY_USER"), Required(L"VEL_E2E_PROXY_PASSWORD")),
+            kWork + L"reference-first\\"};
         installations_[1] = {"second",
                              Switches(setup_, Required(L"VEL_E2E_CUT_PORT"), Required(L"VEL_E2E_CUT_USER"),
                                       Required(L"VEL_E2E_CUT_PASSWORD")),
@@ -104,11 +108,12 @@ public:
             const Installation& installation = installations_[turn];
             const auto started = Clock::now();
             const std::vector<std::string> problems = RunWhole(installation, L"reference.log");
-            if (!problems.empty()) throw Failure("the uncut " + std::string(installation.name) + " run: " + problems.front());
+            if (!problems.empty())
+                throw Failure("the uncut " + std::string(installation.name) + " run: " + problems.front());
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
             const std::size_t lines = LogLineCount(kWork + L"reference.log");
-            Say(std::string(installation.name) + " installation, uncut over the other: " + std::to_string(took.count()) +
-                " ms, " + std::to_string(lines) + " log lines");
+            Say(std::string(installation.name) + " installation, uncut over the other: " +
+                std::to_string(took.count()) + " ms, " + std::to_string(lines) + " log lines");
             longest = std::max(longest, took);
             fewestLines = std::min(fewestLines, lines);
             references[turn] = ReadInstallation(kFolder);

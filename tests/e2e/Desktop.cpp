@@ -251,7 +251,8 @@ Picture CaptureScreen(const RECT& area) {
     picture.bgr.resize(std::size_t(picture.width) * std::size_t(picture.height) * 3);
     for (int y = 0; y < picture.height; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(bits) + stride * std::size_t(y);
-        std::copy(row, row + std::size_t(picture.width) * 3, picture.bgr.begin() + std::ptrdiff_t(y) * picture.width * 3);
+        std::copy(row, row + std::size_t(picture.width) * 3,
+                  picture.bgr.begin() + std::ptrdiff_t(y) * picture.width * 3);
     }
     return picture;
 }

@@ -11,7 +11,7 @@ namespace {
 
 // Captions of the system check page, where they stand on it (pixels from its top-left
 // corner), in the colours that tell them apart.
-constexpr RECT kServiceFoundCaption{240, 144, 240 + 164, 144 + 13};    // "Найдена установленная служба"
+constexpr RECT kServiceFoundCaption{240, 144, 240 + 164, 144 + 13};  // "Найдена установленная служба"
 constexpr RECT kServiceNotFoundCaption{416, 120, 416 + 71, 120 + 13};  // "  Не найдено  "
 constexpr COLORREF kFoundBackground = RGB(128, 0, 0);
 constexpr COLORREF kNotFoundBackground = RGB(0, 255, 0);
@@ -157,7 +157,8 @@ Box CheckConnection(WizardApp& app, const Site& setup, const ConnectionAttempt& 
     };
     for (const auto& [field, text] : typing) {
         if (TextOf(field) == text) continue;
-        if (!Click(field)) throw Failure("a field of the connection page cannot be clicked: " + DescribeWindowAtCentre(field));
+        if (!Click(field))
+            throw Failure("a field of the connection page cannot be clicked: " + DescribeWindowAtCentre(field));
         Clear(field);
         Type(field, text);
         if (!WaitUntil([&, field = field, text = text] { return TextOf(field) == text; }, 10s)) {
@@ -267,12 +268,13 @@ void RunWholeFlow(const Site& setup, const FlowOptions& options) {
     Shoot(options, L"06-finish", app.Shot());  // the script's console no longer over it
     const ServiceInfo service = QueryService(kServiceName);
     Expect(service.registered && !service.displayName.empty(), "the service VelService is not registered");
-    Expect(service.state == SERVICE_RUNNING, "the service VelService is not running (state " +
-                                                 std::to_string(service.state) + ")");
+    Expect(service.state == SERVICE_RUNNING,
+           "the service VelService is not running (state " + std::to_string(service.state) + ")");
     Expect(Lower(service.imagePath) == Lower(folder + L"vel_service.exe"),
            "the service runs " + Utf8(service.imagePath));
     Expect(DriverInstalled(), "the driver package is not installed");
-    options.say("service VelService: registered as \"" + Utf8(service.displayName) + "\" and running; driver package installed");
+    options.say("service VelService: registered as \"" + Utf8(service.displayName) +
+                "\" and running; driver package installed");
 
     const std::wstring link = DesktopFolder() + L"vel_client.exe.lnk";
     const auto target = ShortcutTarget(link);

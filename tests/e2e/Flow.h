@@ -18,7 +18,7 @@ struct Site {
     std::wstring probe;     // console_probe.exe
     std::wstring proxyAddress = L"127.0.0.1";
     std::wstring proxyPort;
-    std::wstring code;      // the demo client code and password the stand-in accepts
+    std::wstring code;  // the demo client code and password the stand-in accepts
     std::wstring password;
 };
 

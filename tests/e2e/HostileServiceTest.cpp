@@ -26,7 +26,7 @@ const std::wstring kFrontDesk = L"C:\\e2e\\registratura";
 struct LoginCase {
     const char* misbehaviour;
     std::wstring expected;
-    bool error;  // an error box rather than a notice
+    bool error;                    // an error box rather than a notice
     std::wstring alsoRight = L"";  // what the same response gives under Wine, where that differs
 };
 
@@ -51,20 +51,16 @@ const LoginCase kLoginCases[] = {
 enum class FileState { Kept, Replaced };
 struct PackageCase {
     const char* misbehaviour;
-    bool finishes;     // the run reaches the finish page (else: the client program's message)
-    FileState files;   // the good files placed before the run, after it
+    bool finishes;    // the run reaches the finish page (else: the client program's message)
+    FileState files;  // the good files placed before the run, after it
 };
 
 const PackageCase kPackageCases[] = {
     {"short-body", false, FileState::Kept},  // announces 3 GiB: refused by the ceiling on a package
-    {"drip", true, FileState::Replaced},
-    {"endless-header", false, FileState::Kept},
-    {"endless-line", false, FileState::Kept},
-    {"huge-length", false, FileState::Kept},
-    {"broken-chunk", false, FileState::Kept},
-    {"reset", false, FileState::Kept},
-    {"cut", false, FileState::Kept},
-    {"redirect", false, FileState::Kept},
+    {"drip", true, FileState::Replaced},      {"endless-header", false, FileState::Kept},
+    {"endless-line", false, FileState::Kept}, {"huge-length", false, FileState::Kept},
+    {"broken-chunk", false, FileState::Kept}, {"reset", false, FileState::Kept},
+    {"cut", false, FileState::Kept},          {"redirect", false, FileState::Kept},
     {"tiny-page", false, FileState::Kept},  // too short to be the program: never the run's
     {"empty", false, FileState::Kept},
 };
@@ -100,9 +96,9 @@ LoginOutcome RunLoginCase(const Site& setup, const LoginCase& c) {
         WizardApp app = WizardApp::Start(setup.velsetup);
         WalkToConnectionPage(app);
         std::chrono::milliseconds took{};
-        outcome.box = CheckConnection(
-            app, setup, {setup.code, setup.password, Wide(c.misbehaviour) + L"@login", L"x", L"", false}, kLongestCase,
-            &took);
+        outcome.box = CheckConnection(app, setup,
+                                      {setup.code, setup.password, Wide(c.misbehaviour) + L"@login", L"x", L"", false},
+                                      kLongestCase, &took);
         outcome.ms = took.count();
         app.Answer(outcome.box);
         outcome.aliveAfterBox = app.Program().Running();
@@ -155,7 +151,8 @@ PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c) {
         RemoveTree(folder);
         MakeFolders(folder);
         for (const auto& name : names) {
-            WriteBytes(folder + name, ReadBytes(setup.packages + L"\\" + name).value_or("") + "\nplaced before the run\n");
+            WriteBytes(folder + name,
+                       ReadBytes(setup.packages + L"\\" + name).value_or("") + "\nplaced before the run\n");
         }
         StoreFolders(folder, kFrontDesk);
         WizardApp app = WizardApp::Start(setup.velsetup);
@@ -169,7 +166,8 @@ PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c) {
         if (TextOf(app.FolderFields().first) != folder) throw Failure("the install page shows another folder");
         // Without the driver package: two downloads, and no installer in the script.
         HWND driver = app.DriverCheckBox();
-        if (!Click(driver) || !WaitUntil([&] { return SendMessageW(driver, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 5s)) {
+        if (!Click(driver) ||
+            !WaitUntil([&] { return SendMessageW(driver, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 5s)) {
             throw Failure("the driver box cannot be unticked");
         }
         const auto clicked = Clock::now();
@@ -198,8 +196,9 @@ PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c) {
         // the setup program's copy that the uninstall command runs.
         outcome.clean = true;
         for (const auto& file : FilesIn(folder)) {
-            outcome.clean = outcome.clean && (file == names[0] || file == names[1] ||
-                                              (outcome.finished && (file == L"vel_service.log" || file == L"velsetup.exe")));
+            outcome.clean =
+                outcome.clean && (file == names[0] || file == names[1] ||
+                                  (outcome.finished && (file == L"vel_service.log" || file == L"velsetup.exe")));
         }
     } catch (const Failure& failure) {
         outcome.failure = failure.what();
@@ -210,7 +209,9 @@ PackageOutcome RunPackageCase(const Site& setup, const PackageCase& c) {
 void CheckPackageOutcome(const PackageCase& c, const PackageOutcome& outcome) {
     SCOPED_TRACE(c.misbehaviour);
     Row("install", c.misbehaviour, outcome.failure.empty() ? outcome.shown : "driver: " + outcome.failure, outcome.ms,
-        outcome.kept ? "files kept" : outcome.replaced ? "files replaced whole" : "FILES CHANGED");
+        outcome.kept       ? "files kept"
+        : outcome.replaced ? "files replaced whole"
+                           : "FILES CHANGED");
     ASSERT_EQ(outcome.failure, "");
     EXPECT_EQ(outcome.finished, c.finishes);
     if (!c.finishes) EXPECT_EQ(outcome.shown, "box: " + Utf8(kClientProgramFailed));

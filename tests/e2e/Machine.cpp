@@ -102,8 +102,8 @@ std::optional<std::wstring> ReadSetting(const std::wstring& name) {
 
 void WriteSetting(const std::wstring& name, const std::wstring& value) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr,
-                        &created, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &created,
+                        nullptr) != ERROR_SUCCESS) {
         throw Failure("cannot create the settings key");
     }
     const Key key(created);
@@ -115,7 +115,8 @@ void WriteSetting(const std::wstring& name, const std::wstring& value) {
 
 void DeleteSettings() {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS)
+        return;
     const Key software(opened);
     // The current settings and the older program's, which the wizard would move over.
     RegDeleteTreeW(software.get(), L"VelServer");
@@ -179,8 +180,8 @@ namespace {
 bool Stop(SC_HANDLE service) {
     SERVICE_STATUS status{};
     ControlService(service, SERVICE_CONTROL_STOP, &status);
-    return WaitUntil(
-        [&] { return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED; }, 20s, 100ms);
+    return WaitUntil([&] { return QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_STOPPED; },
+                     20s, 100ms);
 }
 
 }  // namespace
@@ -215,8 +216,9 @@ void RegisterService(const wchar_t* name, const std::wstring& displayName, const
     if (!start) return;
     StartServiceW(service.get(), 0, nullptr);
     SERVICE_STATUS status{};
-    if (!WaitUntil([&] { return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING; },
-                   20s, 100ms)) {
+    if (!WaitUntil(
+            [&] { return QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING; }, 20s,
+            100ms)) {
         throw Failure("the service " + Utf8(name) + " did not start");
     }
 }
@@ -287,8 +289,8 @@ std::optional<std::string> ReadBytes(const std::wstring& path) {
     GetFileSizeEx(file.get(), &size);
     std::string bytes(std::size_t(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) ||
-                           read != bytes.size())) {
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size())) {
         return std::nullopt;
     }
     return bytes;
@@ -298,8 +300,8 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
     const Handle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    if (file.get() == INVALID_HANDLE_VALUE || !WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
+    if (file.get() == INVALID_HANDLE_VALUE ||
+        !WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) || written != bytes.size()) {
         throw Failure("cannot write " + Utf8(path));
     }
 }
@@ -482,7 +484,8 @@ WatchedRun RunWatched(const std::wstring& program, const std::wstring& arguments
     if (!run.exitCode) root.Kill();
     run.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     const auto stillRunning = [](const Member& m) {
-        return m.handle && m.handle.get() != INVALID_HANDLE_VALUE && WaitForSingleObject(m.handle.get(), 0) == WAIT_TIMEOUT;
+        return m.handle && m.handle.get() != INVALID_HANDLE_VALUE &&
+               WaitForSingleObject(m.handle.get(), 0) == WAIT_TIMEOUT;
     };
     WaitUntil([&] { return std::none_of(members.begin() + 1, members.end(), stillRunning); }, 10s, 200ms);
     for (auto member = members.begin() + 1; member != members.end(); ++member) {

@@ -36,7 +36,7 @@ inline constexpr wchar_t kOldServiceName[] = L"KorService";  // the older server
 
 struct ServiceInfo {
     bool registered = false;
-    DWORD state = 0;  // SERVICE_RUNNING and so on; 0 when not registered
+    DWORD state = 0;           // SERVICE_RUNNING and so on; 0 when not registered
     std::wstring displayName;  // read from the service's registry key, as the wizard reads it
     std::wstring imagePath;
 };

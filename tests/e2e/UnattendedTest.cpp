@@ -208,7 +208,8 @@ void ExpectSoundLog(const Log& log, const Secrets& secrets) {
             << "a log line is not \"date time<TAB>step<TAB>outcome<TAB>message\": \"" << Utf8(line) << "\"";
         // Paths as an administrator types them: two backslashes only where a share's path starts.
         for (std::size_t at = line.find(L"\\\\"); at != std::wstring::npos; at = line.find(L"\\\\", at + 2)) {
-            const bool startsPath = at == 0 || std::wstring_view(L" \t(\"«=,").find(line[at - 1]) != std::wstring_view::npos;
+            const bool startsPath =
+                at == 0 || std::wstring_view(L" \t(\"«=,").find(line[at - 1]) != std::wstring_view::npos;
             EXPECT_TRUE(startsPath) << "a path with a doubled backslash in the log: \"" << Utf8(line) << "\"";
         }
     }
@@ -220,8 +221,8 @@ void ExpectSoundLog(const Log& log, const Secrets& secrets) {
                 << "the log shows the password " << Utf8(password) << " percent-encoded";
         }
         if (secrets.proxyLogin.empty()) continue;
-        for (const std::string& credentials : {Utf8(secrets.proxyLogin + L":" + password),
-                                               Bytes1251(secrets.proxyLogin + L":" + password)}) {
+        for (const std::string& credentials :
+             {Utf8(secrets.proxyLogin + L":" + password), Bytes1251(secrets.proxyLogin + L":" + password)}) {
             EXPECT_EQ(log.text.find(Base64(credentials)), std::string::npos)
                 << "the log shows the proxy credentials in Base64";
         }
@@ -241,7 +242,8 @@ Outcome RunSetup(const std::wstring& program, const std::wstring& arguments, con
     std::string started;
     for (const auto& image : run.programsStarted) started += " " + Utf8(image);
     Say("  exit code " + (run.exitCode ? std::to_string(*run.exitCode) : std::string("none (ended at the limit)")) +
-        " after " + std::to_string(run.took.count()) + " ms; programs started:" + (started.empty() ? " none" : started));
+        " after " + std::to_string(run.took.count()) +
+        " ms; programs started:" + (started.empty() ? " none" : started));
     for (const auto& line : outcome.log.lines) Say("  log| " + Utf8(line));
     return outcome;
 }
@@ -294,7 +296,8 @@ void ExpectInstalled(const Site& setup, const Answers& answers, Entry entry = En
     // An unattended run puts it where every user sees it, whoever runs it.
     const auto target = ShortcutTarget(CommonDesktopFolder() + L"vel_client.exe.lnk");
     EXPECT_TRUE(target.has_value()) << "no desktop shortcut for every user";
-    EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk")) << "the shortcut went to the running account's desktop";
+    EXPECT_FALSE(FileExists(DesktopFolder() + L"vel_client.exe.lnk"))
+        << "the shortcut went to the running account's desktop";
     if (target) EXPECT_EQ(Utf8(Lower(*target)), Utf8(Lower(folder + L"vel_client.exe")));
     if (entry == Entry::Package) {
         EXPECT_FALSE(ReadProgramEntry().present) << "the setup program wrote its own entry beside the package's";
@@ -404,7 +407,8 @@ TEST(Unattended, InstallBySwitchesThenUninstall) {
     EXPECT_EQ(Code(uninstall.run), "0");
     ExpectUnseen(uninstall.run);
     ExpectSoundLog(uninstall.log, SecretsOf(answers));
-    EXPECT_TRUE(uninstall.log.text.starts_with(install.log.text) && uninstall.log.lines.size() > install.log.lines.size())
+    EXPECT_TRUE(uninstall.log.text.starts_with(install.log.text) &&
+                uninstall.log.lines.size() > install.log.lines.size())
         << "the uninstall did not append its lines to the log";
     ExpectUninstalled(answers, before, uninstall.log);
 }
@@ -444,9 +448,12 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
         }
     }
     // What an earlier run left: other settings, each of which the answers replace.
-    const std::pair<const wchar_t*, const wchar_t*> stored[] = {
-        {L"id", L"99999"}, {L"pass", L"старый пароль"}, {L"proxy", L"127.0.0.2"}, {L"proxyport", L"3128"},
-        {L"service_path", L"C:\\e2e\\old place\\"}, {L"path", L"C:\\e2e\\old desk"}};
+    const std::pair<const wchar_t*, const wchar_t*> stored[] = {{L"id", L"99999"},
+                                                                {L"pass", L"старый пароль"},
+                                                                {L"proxy", L"127.0.0.2"},
+                                                                {L"proxyport", L"3128"},
+                                                                {L"service_path", L"C:\\e2e\\old place\\"},
+                                                                {L"path", L"C:\\e2e\\old desk"}};
     for (const auto& [name, value] : stored) WriteSetting(name, value);
     Secrets secrets = SecretsOf(answers);
     secrets.passwords.push_back(L"старый пароль");
@@ -454,9 +461,8 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     WriteBytes(config, Utf8(text));
     const std::wstring logFile = kWork + L"velsetup.log";
 
-    const Outcome install = RunSetup(setup.velsetup,
-                                     L"-Silent /config=" + config + L" /FrontDesk=" + kFrontDesk + L" /log=" + logFile,
-                                     logFile);
+    const Outcome install = RunSetup(
+        setup.velsetup, L"-Silent /config=" + config + L" /FrontDesk=" + kFrontDesk + L" /log=" + logFile, logFile);
     ASSERT_EQ(Code(install.run), "0");
     ExpectUnseen(install.run);
     ExpectSoundLog(install.log, secrets);
@@ -479,7 +485,6 @@ TEST(Unattended, InstallFromConfigFileThenUninstallByItsEntry) {
     EXPECT_EQ(ReadBytes(folder + ownFile).value_or("(gone)"), ownText) << "the user's own file was changed";
 }
 
-
 // A drive letter that names no drive on this machine ("Q:").
 std::wstring AbsentDrive() {
     const DWORD drives = GetLogicalDrives();
@@ -493,11 +498,11 @@ enum class Peer { StandIn, Hostile, Nobody };
 
 struct FailureCase {
     const char* what;
-    Peer peer;           // what the proxy switches point at
-    Answers changed;     // over the demo answers and the log
+    Peer peer;        // what the proxy switches point at
+    Answers changed;  // over the demo answers and the log
     DWORD exitCode;
-    std::wstring cause;  // what a line of the log names, case aside
-    bool aboutSwitches;  // then nothing may be written on the machine
+    std::wstring cause;       // what a line of the log names, case aside
+    bool aboutSwitches;       // then nothing may be written on the machine
     bool defaultLog = false;  // the log asked for cannot be written: the default one tells why
 };
 
@@ -513,21 +518,46 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
         {"port out of range", Peer::StandIn, {{L"proxyport", L"70000"}}, 2, L"/proxyport", true},
         {"answers file missing", Peer::StandIn, {{L"config", kWork + L"missing.ini"}}, 2, L"/config", true},
         {"front-desk folder missing", Peer::StandIn, {{L"frontdesk", L"C:\\e2e\\nowhere"}}, 2, L"/frontdesk", true},
-        {"install folder on no drive", Peer::StandIn, {{L"installdir", nowhere + L"\\velserver\\"}}, 2, L"/installdir",
+        {"install folder on no drive",
+         Peer::StandIn,
+         {{L"installdir", nowhere + L"\\velserver\\"}},
+         2,
+         L"/installdir",
          true},
         {"log on no drive", Peer::StandIn, {{L"log", nowhere + L"\\logs\\velsetup.log"}}, 2, L"/log", true, true},
         // The system's own folders are never taken over: refused before the first request.
-        {"install folder a drive's root", Peer::StandIn, {{L"installdir", L"C:\\"}}, 2, L"/installdir: Каталог C:\\", true},
-        {"install folder the system folder", Peer::StandIn, {{L"installdir", L"C:\\windows\\system32\\"}}, 2,
-         L"/installdir: Каталог C:\\windows\\system32\\", true},
-        {"install folder the Users folder", Peer::StandIn, {{L"installdir", L"C:\\users\\"}}, 2,
-         L"/installdir: Каталог C:\\users\\", true},
-        {"install folder back into Windows", Peer::StandIn, {{L"installdir", L"C:\\velserver\\..\\windows\\"}}, 2,
-         L"/installdir: Каталог C:\\windows\\", true},
+        {"install folder a drive's root",
+         Peer::StandIn,
+         {{L"installdir", L"C:\\"}},
+         2,
+         L"/installdir: Каталог C:\\",
+         true},
+        {"install folder the system folder",
+         Peer::StandIn,
+         {{L"installdir", L"C:\\windows\\system32\\"}},
+         2,
+         L"/installdir: Каталог C:\\windows\\system32\\",
+         true},
+        {"install folder the Users folder",
+         Peer::StandIn,
+         {{L"installdir", L"C:\\users\\"}},
+         2,
+         L"/installdir: Каталог C:\\users\\",
+         true},
+        {"install folder back into Windows",
+         Peer::StandIn,
+         {{L"installdir", L"C:\\velserver\\..\\windows\\"}},
+         2,
+         L"/installdir: Каталог C:\\windows\\",
+         true},
         {"wrong password", Peer::StandIn, {{L"password", setup.password + L"x"}}, 6, kLoginRejected, false},
         {"nothing listens at the proxy port", Peer::Nobody, {}, 5, L"10061", false},
-        {"client program's download cut", Peer::Hostile,
-         {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}}, 7, L"vel_client.exe", false},
+        {"client program's download cut",
+         Peer::Hostile,
+         {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}},
+         7,
+         L"vel_client.exe",
+         false},
     };
     const std::wstring defaultLog = Environment(L"TEMP") + L"\\velsetup.log";
     for (const FailureCase& c : cases) {
@@ -543,8 +573,8 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
             RemoveTree(folder);
         }
         DeleteFileW(defaultLog.c_str());
-        const Outcome outcome =
-            RunSetup(setup.velsetup, L"/silent" + Switches(answers), c.defaultLog ? defaultLog : Answer(answers, L"log"));
+        const Outcome outcome = RunSetup(setup.velsetup, L"/silent" + Switches(answers),
+                                         c.defaultLog ? defaultLog : Answer(answers, L"log"));
         EXPECT_EQ(Code(outcome.run), std::to_string(c.exitCode));
         ExpectUnseen(outcome.run);
         ExpectSoundLog(outcome.log, SecretsOf(answers));
@@ -640,7 +670,8 @@ TEST(Unattended, UninstallByTheEntryAsksFirst) {
     const std::wstring defaultLog = Environment(L"TEMP") + L"\\velsetup.log";
     DeleteFileW(defaultLog.c_str());
     const std::wstring installLog = kWork + L"velsetup.log";
-    const Outcome install = RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + installLog, installLog);
+    const Outcome install =
+        RunSetup(setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + installLog, installLog);
     ASSERT_EQ(Code(install.run), "0");
 
     const auto [program, arguments] = SplitCommand(ReadProgramEntry().uninstallString);
@@ -735,7 +766,10 @@ TEST(Unattended, ReRunsRefreshAndFailuresLeaveTheInstallationAsItWas) {
         DWORD exitCode;
     } failures[] = {
         {"wrong password", Peer::StandIn, {{L"password", setup.password + L"x"}}, 6},
-        {"a package cut short", Peer::Hostile, {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}}, 7},
+        {"a package cut short",
+         Peer::Hostile,
+         {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}},
+         7},
     };
     for (const auto& c : failures) {
         SCOPED_TRACE(c.what);
@@ -743,8 +777,8 @@ TEST(Unattended, ReRunsRefreshAndFailuresLeaveTheInstallationAsItWas) {
         if (c.peer == Peer::Hostile) Set(changed, L"proxyport", Required(L"VEL_E2E_HOSTILE_PORT"));
         for (const auto& [name, value] : c.changed) Set(changed, name, value);
         const std::wstring failureLog = kWork + L"failure-" + std::to_wstring(&c - failures) + L".log";
-        const Outcome outcome =
-            RunSetup(setup.velsetup, L"/silent" + Switches(changed) + L" /removeservices /log=" + failureLog, failureLog);
+        const Outcome outcome = RunSetup(
+            setup.velsetup, L"/silent" + Switches(changed) + L" /removeservices /log=" + failureLog, failureLog);
         EXPECT_EQ(Code(outcome.run), std::to_string(c.exitCode));
         ExpectUnseen(outcome.run);
         ExpectSoundLog(outcome.log, SecretsOf(changed));
@@ -771,7 +805,8 @@ TEST(Unattended, SilentSpellingsShowNoBox) {
         {"/quiet, refused", L"/quiet /proxyport=70000 /log=" + logFile, "2"},
         {"/qn, refused", L"/qn /colour=blue /log=" + logFile, "2"},
         {"/s, refused", L"-S /colour=blue /log=" + logFile, "2"},
-        {"swallowed by a quoted folder", L"/log=" + logFile + L" \"/installdir=C:\\e2e\\Vel server\\\" /silent /password=" + secret, "2"},
+        {"swallowed by a quoted folder",
+         L"/log=" + logFile + L" \"/installdir=C:\\e2e\\Vel server\\\" /silent /password=" + secret, "2"},
         {"/qn, installing", L"/qn" + Switches(answers) + L" /log=" + logFile, "0"},
     };
     for (const auto& c : cases) {
@@ -781,7 +816,8 @@ TEST(Unattended, SilentSpellingsShowNoBox) {
         EXPECT_EQ(Code(outcome.run), c.exitCode);
         ExpectUnseen(outcome.run);
         ExpectSoundLog(outcome.log, SecretsOf(answers));
-        EXPECT_TRUE(outcome.log.lines.size() >= 2 && outcome.log.lines[0].find(L"\tstart\tok\tvelsetup.exe ") != std::wstring::npos)
+        EXPECT_TRUE(outcome.log.lines.size() >= 2 &&
+                    outcome.log.lines[0].find(L"\tstart\tok\tvelsetup.exe ") != std::wstring::npos)
             << "no start line before the outcome";
     }
     ExpectInstalled(setup, answers);
@@ -798,11 +834,14 @@ TEST(Unattended, LogsAreTheSameWhateverThePasswords) {
     // Without the time of each line.
     const auto linesOf = [](const Log& log) {
         std::vector<std::wstring> lines;
-        for (const std::wstring& line : log.lines) lines.push_back(line.substr(std::min(line.find(L'\t'), line.size())));
+        for (const std::wstring& line : log.lines)
+            lines.push_back(line.substr(std::min(line.find(L'\t'), line.size())));
         return lines;
     };
     const std::pair<std::wstring, std::wstring> secrets[] = {
-        {L"0", L"1"}, {L"ab", L"юя"}, {std::wstring(30, L'q'), L"секрет длиной тридцать символов"},
+        {L"0", L"1"},
+        {L"ab", L"юя"},
+        {std::wstring(30, L'q'), L"секрет длиной тридцать символов"},
     };
     enum class Way { CommandLine, AnswersFile, Refused };
     for (const auto& [one, other] : secrets) {
@@ -878,14 +917,18 @@ const std::wstring kMsiexec = L"C:\\windows\\system32\\msiexec.exe";
 const std::wstring kProgramFolder = L"C:\\Program Files\\Vel Setup\\";
 const std::wstring kUpgradeCode = L"{5D7A3E2B-9C41-4F0E-8B6D-1A2C3E4F5061}";
 
-std::wstring BuildFile(const std::string& relative) { return FromUnixPath(Narrow(Required(L"VEL_E2E_BUILD")) + "/" + relative); }
+std::wstring BuildFile(const std::string& relative) {
+    return FromUnixPath(Narrow(Required(L"VEL_E2E_BUILD")) + "/" + relative);
+}
 
 // What a query of the package's tables gives, one row a string (its fields joined by tabs).
 std::vector<std::wstring> QueryPackage(const std::wstring& package, const std::wstring& query) {
     MSIHANDLE database = 0, view = 0;
     std::vector<std::wstring> rows;
-    if (MsiOpenDatabaseW(package.c_str(), MSIDBOPEN_READONLY, &database) != ERROR_SUCCESS) throw Failure("the package cannot be opened");
-    if (MsiDatabaseOpenViewW(database, query.c_str(), &view) == ERROR_SUCCESS && MsiViewExecute(view, 0) == ERROR_SUCCESS) {
+    if (MsiOpenDatabaseW(package.c_str(), MSIDBOPEN_READONLY, &database) != ERROR_SUCCESS)
+        throw Failure("the package cannot be opened");
+    if (MsiDatabaseOpenViewW(database, query.c_str(), &view) == ERROR_SUCCESS &&
+        MsiViewExecute(view, 0) == ERROR_SUCCESS) {
         MSIHANDLE record = 0;
         while (MsiViewFetch(view, &record) == ERROR_SUCCESS) {
             std::wstring row;
@@ -953,7 +996,8 @@ InstallerLog ReadInstallerLog(const std::wstring& path) {
 }
 
 bool LogNames(const InstallerLog& log, const std::wstring& text) {
-    return std::any_of(log.lines.begin(), log.lines.end(), [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+    return std::any_of(log.lines.begin(), log.lines.end(),
+                       [&](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
 }
 
 // No password in the installer's log in any form the package's code could give it (UTF-8, the
@@ -964,12 +1008,14 @@ void ExpectNoSecretInInstallerLog(const InstallerLog& log, const Secrets& secret
     for (const std::wstring& password : secrets.passwords) {
         const std::string utf16(reinterpret_cast<const char*>(password.data()), password.size() * sizeof(wchar_t));
         for (const std::string& form : {Utf8(password), Bytes1251(password), utf16, Base64(Utf8(password))}) {
-            EXPECT_EQ(log.beforeDump.find(form), std::string::npos) << "the installer's log shows the password " << Utf8(password);
+            EXPECT_EQ(log.beforeDump.find(form), std::string::npos)
+                << "the installer's log shows the password " << Utf8(password);
         }
         if (secrets.proxyLogin.empty()) continue;
         for (const std::wstring& credentials : {secrets.proxyLogin + L":" + password}) {
             for (const std::string& form : {Base64(Utf8(credentials)), Base64(Bytes1251(credentials))}) {
-                EXPECT_EQ(log.beforeDump.find(form), std::string::npos) << "the installer's log shows the proxy credentials in Base64";
+                EXPECT_EQ(log.beforeDump.find(form), std::string::npos)
+                    << "the installer's log shows the proxy credentials in Base64";
             }
         }
     }
@@ -996,7 +1042,8 @@ PackageRun RunMsiexec(const std::wstring& arguments, const std::wstring& logFile
 // An answer's property in the package, by the answer's name.
 std::wstring PropertyOf(const std::wstring& name) {
     for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
-        if (std::wstring(row.name.begin(), row.name.end()) == name) return std::wstring(row.property.begin(), row.property.end());
+        if (std::wstring(row.name.begin(), row.name.end()) == name)
+            return std::wstring(row.property.begin(), row.property.end());
     }
     ADD_FAILURE() << "no answer " << Utf8(name) << " in the table of answers";
     return name;
@@ -1038,8 +1085,11 @@ void ExpectNothingOfOurs(const Answers& answers, const std::vector<std::wstring>
 TEST(Package, TablesAsTheInstallationAsTheSystemNeedsThem) {
     const std::wstring package = BuildFile("VelSetup.msi");
     const std::vector<std::wstring> actions = QueryPackage(package, L"SELECT `Action`, `Type` FROM `CustomAction`");
-    for (const wchar_t* name : {L"VelSetupInstall", L"VelSetupUninstall", L"VelSetupInstallData", L"VelSetupUninstallData"}) {
-        const auto found = std::find_if(actions.begin(), actions.end(), [&](const std::wstring& row) { return row.starts_with(std::wstring(name) + L"\t"); });
+    for (const wchar_t* name :
+         {L"VelSetupInstall", L"VelSetupUninstall", L"VelSetupInstallData", L"VelSetupUninstallData"}) {
+        const auto found = std::find_if(actions.begin(), actions.end(), [&](const std::wstring& row) {
+            return row.starts_with(std::wstring(name) + L"\t");
+        });
         ASSERT_NE(found, actions.end()) << "no custom action " << Utf8(name);
         const int type = std::stoi(found->substr(found->find(L'\t') + 1));
         EXPECT_TRUE(type & 0x2000) << Utf8(name) << ": its target (the data) is not hidden from the log";
@@ -1048,7 +1098,8 @@ TEST(Package, TablesAsTheInstallationAsTheSystemNeedsThem) {
         }
     }
     const auto property = [&](const wchar_t* name) {
-        const auto rows = QueryPackage(package, L"SELECT `Value` FROM `Property` WHERE `Property` = '" + std::wstring(name) + L"'");
+        const auto rows =
+            QueryPackage(package, L"SELECT `Value` FROM `Property` WHERE `Property` = '" + std::wstring(name) + L"'");
         return L";" + (rows.empty() ? std::wstring() : rows.front()) + L";";
     };
     // Every answer's property allowed through; the passwords, every other secret answer and the
@@ -1063,7 +1114,8 @@ TEST(Package, TablesAsTheInstallationAsTheSystemNeedsThem) {
         const std::wstring answer(row.property.begin(), row.property.end());
         EXPECT_EQ(names(L"MsiHiddenProperties", answer), row.secret)
             << "MsiHiddenProperties " << (row.secret ? "does not name " : "names ") << Utf8(answer);
-        EXPECT_TRUE(names(L"SecureCustomProperties", answer)) << "SecureCustomProperties does not name " << Utf8(answer);
+        EXPECT_TRUE(names(L"SecureCustomProperties", answer))
+            << "SecureCustomProperties does not name " << Utf8(answer);
     }
     EXPECT_TRUE(names(L"SecureCustomProperties", L"CONFIG")) << "SecureCustomProperties does not name CONFIG";
     EXPECT_EQ(property(L"ALLUSERS"), L";1;") << "not a package for the machine";
@@ -1099,7 +1151,8 @@ TEST(Package, InstallByPropertiesThenRemove) {
     ExpectInstalled(setup, answers, Entry::Package);
     EXPECT_TRUE(FileExists(kProgramFolder + L"velsetup.exe"));
     EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(package)});
-    EXPECT_TRUE(LogNames(install.log, L"\tanswers\tok\tкод клиента " + setup.code)) << "the run's lines are not in the installer's log";
+    EXPECT_TRUE(LogNames(install.log, L"\tanswers\tok\tкод клиента " + setup.code))
+        << "the run's lines are not in the installer's log";
     ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
 
     const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
@@ -1146,7 +1199,8 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
     ExpectInstalled(setup, answers, Entry::Package);
     ExpectNoSecretInInstallerLog(older.log, SecretsOf(answers));
 
-    const PackageRun upgrade = RunMsiexec(L"/i " + newer + L"VelSetup.msi /qn CONFIG=clinic12.ini", kWork + L"upgrade.msi.log");
+    const PackageRun upgrade =
+        RunMsiexec(L"/i " + newer + L"VelSetup.msi /qn CONFIG=clinic12.ini", kWork + L"upgrade.msi.log");
     ASSERT_EQ(Code(upgrade.run), "0");
     EXPECT_TRUE(LogNames(upgrade.log, L"\tanswers\tok\tкод клиента " + setup.code))
         << "the newer package did not run the installation";
@@ -1158,7 +1212,8 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
     EXPECT_TRUE(FileExists(kProgramFolder + L"velsetup.exe"));
 
     const std::vector<std::wstring> before = FilesBeforeRemoval(folder);
-    const PackageRun removal = RunMsiexec(L"/x " + ProductCodeOf(newer + L"VelSetup.msi") + L" /qn", kWork + L"remove.msi.log");
+    const PackageRun removal =
+        RunMsiexec(L"/x " + ProductCodeOf(newer + L"VelSetup.msi") + L" /qn", kWork + L"remove.msi.log");
     EXPECT_EQ(Code(removal.run), "0");
     ExpectNothingOfOurs(answers, before, Log{});
 }
@@ -1168,7 +1223,8 @@ TEST(Package, AnswersBesideThePackageThenANewerPackageOverIt) {
 bool PackageEntryPresent(const std::wstring& product) {
     HKEY key = nullptr;
     const std::wstring path = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return false;
     RegCloseKey(key);
     return true;
 }
@@ -1196,11 +1252,13 @@ TEST(Package, UninstallByTheProgramHandsOverToWindowsInstaller) {
     ExpectUnseen(removal.run);
     ExpectSoundLog(removal.log, SecretsOf(answers));
     EXPECT_TRUE(Names(removal.log, L"\tuninstall\tok\tустановлено пакетом Windows Installer " + product +
-                                       L": удаление передано \"C:\\windows\\system32\\msiexec.exe\" /x " + product + L" /qn"))
+                                       L": удаление передано \"C:\\windows\\system32\\msiexec.exe\" /x " + product +
+                                       L" /qn"))
         << "the run did not hand over to the system's msiexec by the product code";
     EXPECT_TRUE(Names(removal.log, L"\tuninstall\tok\tmsiexec завершился с кодом 0"));
     EXPECT_FALSE(Names(removal.log, L"\tservice\t")) << "the first run removed the installation itself";
-    EXPECT_NE(MsiQueryProductStateW(product.c_str()), INSTALLSTATE_DEFAULT) << "Windows Installer still has the package installed";
+    EXPECT_NE(MsiQueryProductStateW(product.c_str()), INSTALLSTATE_DEFAULT)
+        << "Windows Installer still has the package installed";
     EXPECT_FALSE(PackageEntryPresent(product)) << "the package's installed-programs entry stayed";
     ExpectNothingOfOurs(answers, before, Log{});
 
@@ -1223,7 +1281,8 @@ TEST(Package, ARepairRestoresTheProgramAloneWhateverItsProperties) {
     ASSERT_EQ(Code(InstallByProperties(answers, L"install.msi.log").run), "0");
     ExpectInstalled(setup, answers, Entry::Package);
     DWORD noRepair = 0, size = sizeof(noRepair);
-    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, (L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product).c_str(),
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE,
+                           (L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product).c_str(),
                            L"NoRepair", RRF_RT_REG_DWORD, nullptr, &noRepair, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(noRepair, 1u) << "the installed programs offer to repair the package";
@@ -1265,9 +1324,9 @@ using OwnedHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>
 // The lines of a log whose step and outcome are these ("\tdriver\twaiting\t"), from the last
 // hand-over of the driver on (the log is appended to by every run).
 std::vector<std::wstring> LinesOf(const Log& log, const std::wstring& step, const std::wstring& outcome) {
-    auto from = std::find_if(log.lines.rbegin(), log.lines.rend(),
-                             [](const std::wstring& line) { return line.find(L"\tdriver\tlater\t") != std::wstring::npos; })
-                    .base();
+    auto from = std::find_if(log.lines.rbegin(), log.lines.rend(), [](const std::wstring& line) {
+                    return line.find(L"\tdriver\tlater\t") != std::wstring::npos;
+                }).base();
     if (from != log.lines.begin()) --from;
     std::vector<std::wstring> found;
     for (auto line = from; line != log.lines.end(); ++line) {
@@ -1293,10 +1352,12 @@ TEST(Package, TheDriverInstallsOnlyOnceTheInstallersLockIsFree) {
 
     const PackageRun install = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"driver.msi.log");
     EXPECT_EQ(Code(install.run), "0") << "the package's code cannot tell the driver's, which comes later";
-    for (const auto& window : install.run.windowsSeen) ADD_FAILURE() << "a window showed during the run: " << Utf8(window);
+    for (const auto& window : install.run.windowsSeen)
+        ADD_FAILURE() << "a window showed during the run: " << Utf8(window);
     ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
-    const auto handedOver = std::find_if(install.log.lines.begin(), install.log.lines.end(),
-                                         [](const std::wstring& line) { return line.find(L"\tdriver\tlater\t") != std::wstring::npos; });
+    const auto handedOver =
+        std::find_if(install.log.lines.begin(), install.log.lines.end(),
+                     [](const std::wstring& line) { return line.find(L"\tdriver\tlater\t") != std::wstring::npos; });
     ASSERT_NE(handedOver, install.log.lines.end()) << "the package's run did not hand the driver over";
     const std::wstring logMark = L"в журнале ";
     ASSERT_NE(handedOver->rfind(logMark), std::wstring::npos) << Utf8(*handedOver);
@@ -1317,15 +1378,19 @@ TEST(Package, TheDriverInstallsOnlyOnceTheInstallersLockIsFree) {
     ReleaseMutex(lock.get());
     lock.reset();
     Log after;
-    EXPECT_TRUE(WaitUntil([&] {
-        after = ReadLog(runLog);
-        return after.lines.size() > linesBefore && after.lines.back().find(L"\tdone\t") != std::wstring::npos;
-    }, 120s, 500ms)) << "the driver's process did not end after the lock was let go";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            after = ReadLog(runLog);
+            return after.lines.size() > linesBefore && after.lines.back().find(L"\tdone\t") != std::wstring::npos;
+        },
+        120s, 500ms))
+        << "the driver's process did not end after the lock was let go";
     for (std::size_t line = linesBefore; line < after.lines.size(); ++line) Say("  log| " + Utf8(after.lines[line]));
     const std::vector<std::wstring> started = LinesOf(after, L"driver", L"ok");
     ASSERT_EQ(started.size(), 2u) << "expected the driver's start and its result";
     EXPECT_NE(started[1].find(L"код завершения 3010 (нужна перезагрузка)"), std::wstring::npos) << Utf8(started[1]);
-    EXPECT_NE(after.lines.back().find(L"\tdone\trestart\tкод завершения 3010"), std::wstring::npos) << Utf8(after.lines.back());
+    EXPECT_NE(after.lines.back().find(L"\tdone\trestart\tкод завершения 3010"), std::wstring::npos)
+        << Utf8(after.lines.back());
     EXPECT_TRUE(after.text.starts_with(held.text)) << "the driver's lines did not go after the run's";
     ExpectSoundLog(after, SecretsOf(answers));
     EXPECT_EQ(Utf8(ReadSetting(L"driver_install").value_or(L"(absent)")), "3010");
@@ -1347,7 +1412,9 @@ TEST(Package, AnOlderPackageOverANewerIsRefusedWithItsMessage) {
     const std::wstring newer = BuildFile("VelSetup.msi"), older = BuildFile("tests/e2e/VelSetup-older.msi");
     const std::wstring message = L"Установлена более новая версия Vel Setup.";
     for (const std::wstring& package : {newer, older}) {
-        EXPECT_EQ(QueryPackage(package, L"SELECT `Description` FROM `LaunchCondition` WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'"),
+        EXPECT_EQ(QueryPackage(
+                      package,
+                      L"SELECT `Description` FROM `LaunchCondition` WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'"),
                   std::vector<std::wstring>{message})
             << "the downgrade's message is not in " << Utf8(package);
     }
@@ -1361,7 +1428,8 @@ TEST(Package, AnOlderPackageOverANewerIsRefusedWithItsMessage) {
     const PackageRun downgrade = RunMsiexec(L"/i " + older + L" /qn" + Properties(answers), kWork + L"older.msi.log");
     EXPECT_EQ(Code(downgrade.run), "1603");
     ExpectUnseen(downgrade.run);
-    EXPECT_TRUE(LogNames(downgrade.log, L"WIX_DOWNGRADE_DETECTED = " + ProductCodeOf(newer))) << "the newer package was not found";
+    EXPECT_TRUE(LogNames(downgrade.log, L"WIX_DOWNGRADE_DETECTED = " + ProductCodeOf(newer)))
+        << "the newer package was not found";
     EXPECT_FALSE(LogNames(downgrade.log, L"Vel Setup: ")) << "the older package's action ran";
     // With the installer's own interface, as a person starting the package sees it: the message.
     Process shown = Process::Start(kMsiexec, L"/i " + older + L" /qb", kWork);
@@ -1434,12 +1502,15 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
     // A second wizard: its box, then the first wizard's window in front.
     Process second = Process::Start(setup.velsetup);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (HWND top : TopWindows(second.Id())) {
-            if (ClassOf(top) == L"#32770") box = top;
-        }
-        return box != nullptr || !second.Running();
-    }, 20s)) << "the second copy showed no box";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND top : TopWindows(second.Id())) {
+                if (ClassOf(top) == L"#32770") box = top;
+            }
+            return box != nullptr || !second.Running();
+        },
+        20s))
+        << "the second copy showed no box";
     ASSERT_NE(box, nullptr) << "the second copy ended without a box";
     wchar_t text[1024] = {};
     GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 1024);

@@ -11,10 +11,8 @@ struct PageMark {
     const wchar_t* button;
 };
 constexpr PageMark kPageMarks[] = {
-    {Page::Welcome, L"Начать установку"},
-    {Page::Check, L"Перепроверить"},
-    {Page::Connection, L"Проверить подключение"},
-    {Page::Install, L"Установить"},
+    {Page::Welcome, L"Начать установку"},         {Page::Check, L"Перепроверить"},
+    {Page::Connection, L"Проверить подключение"}, {Page::Install, L"Установить"},
     {Page::Finish, L"Открыть панель управления"},
 };
 
@@ -109,7 +107,8 @@ ConnectionFields WizardApp::Fields() const {
     for (HWND child : Descendants(PageOf(L"Проверить подключение"))) {
         if (ClassOf(child) == L"Edit" && IsWindowVisible(child)) edits.push_back(child);
     }
-    if (edits.size() != 6) throw Failure("the connection page shows " + std::to_string(edits.size()) + " fields, not 6");
+    if (edits.size() != 6)
+        throw Failure("the connection page shows " + std::to_string(edits.size()) + " fields, not 6");
     auto box = [](HWND edit) {
         RECT r{};
         GetWindowRect(edit, &r);

@@ -64,7 +64,8 @@ TEST_F(FullDiskTest, APackageThatDoesNotFitLeavesTheEarlierFileAndNoTemporaryFil
         std::string cause;  // the start of the error's text; empty: any
     } cases[] = {
         // The announced length is checked before the first byte: the body need not even come.
-        {"announced", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(tooMuch) + "\r\n\r\n" + std::string(1000, 'p'),
+        {"announced",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(tooMuch) + "\r\n\r\n" + std::string(1000, 'p'),
          noRoomStart},
         // No length: the write that finds the drive full fails, and the file written so far goes.
         {"read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(tooMuch, 'p'), ""},

@@ -70,8 +70,8 @@ protected:
 
     test::InstallPlaces places{L"velsetup-folder-rule"};
     const std::wstring& root = places.root;
-    const std::wstring theirs = root + L"\\Другая программа", empty = root + L"\\пустой", earlier = root + L"\\velserver",
-                       stored = root + L"\\сохранённый", cut = root + L"\\прерванный";
+    const std::wstring theirs = root + L"\\Другая программа", empty = root + L"\\пустой",
+                       earlier = root + L"\\velserver", stored = root + L"\\сохранённый", cut = root + L"\\прерванный";
 };
 
 TEST_F(InstallFolderRule, EachFolderWithItsVerdict) {

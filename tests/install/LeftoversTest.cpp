@@ -40,21 +40,21 @@ const NameCase kNames[] = {
     {L"~a.b.c.12-3.part", true},
     {L"~~vel_client.exe.12-3.part", true},  // the target's own name may start with the mark
     {L"vel_client.exe", false},
-    {L"vel_client.exe.12-3.part", false},     // no mark
-    {L"~vel_client.exe.part", false},         // no process id nor number
-    {L"~vel_client.exe.12.part", false},      // no number
+    {L"vel_client.exe.12-3.part", false},  // no mark
+    {L"~vel_client.exe.part", false},      // no process id nor number
+    {L"~vel_client.exe.12.part", false},   // no number
     {L"~vel_client.exe.12-.part", false},
     {L"~vel_client.exe.-3.part", false},
-    {L"~vel_client.exe12-3.part", false},     // no dot before the process id
-    {L"~.12-3.part", false},                  // no target name
+    {L"~vel_client.exe12-3.part", false},  // no dot before the process id
+    {L"~.12-3.part", false},               // no target name
     {L"~vel_client.exe.1a-3.part", false},
     {L"~vel_client.exe.12_3.part", false},
     {L"~vel_client.exe.12-3.part.txt", false},
     {L"~vel_client.exe.12-3.partial", false},
     {L"~vel_client.exe.12-3.PART", false},
     {L"~vel_client.exe.12345678901-3.part", false},  // longer than any process id
-    {L"vel_client.exe.12-3.old", false},     // no mark
-    {L"~vel_client.exe.12-3.old", true},      // the old file moved aside, left by a cut
+    {L"vel_client.exe.12-3.old", false},             // no mark
+    {L"~vel_client.exe.12-3.old", true},             // the old file moved aside, left by a cut
     {L"~vel_client.exe.12.old", false},
     {L"~vel_client.exe.12-3.older", false},
     {L"~.old", false},

@@ -86,8 +86,7 @@ TEST_F(ServiceScriptTest, ExistingScriptIsReplacedWhole) {
     const std::string old = "old script that is longer than the new one" + std::string(4096, 'x') + "\r\n";
     test::WriteFileBytes(folder + L"serv.bat", old);
     WriteServiceScript(folder, false);
-    EXPECT_EQ(test::ReadFileBytes(folder + L"serv.bat"),
-              "cd /D \"" + Narrow(folder) + "\"\r\n" + OtherLines(false));
+    EXPECT_EQ(test::ReadFileBytes(folder + L"serv.bat"), "cd /D \"" + Narrow(folder) + "\"\r\n" + OtherLines(false));
     EXPECT_THAT(test::FolderListing(folder), ElementsAre(L"serv.bat"));
 }
 
@@ -104,8 +103,8 @@ TEST_F(ServiceScriptTest, MissingInstallFolderRaisesTheIoErrorText) {
 // at "pause" (input from NUL), and a time limit. Returns the interpreter's output.
 std::string RunScript(const std::wstring& script, const std::wstring& startFolder, const std::wstring& outputFile) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                               nullptr);
+    HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     HANDLE output = CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                 CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(input, INVALID_HANDLE_VALUE);
@@ -200,7 +199,8 @@ TEST_F(ServiceScriptTest, StartedFromItsFolderWithoutWaiting) {
         const std::wstring folder = scratch.Make(name);
         const std::wstring record = scratch.Path() + L"record.txt";
         DeleteFileW(record.c_str());
-        ASSERT_TRUE(CopyFileW(test::HostProgram(RECORD_START_PATH).c_str(), (folder + L"vel_service.exe").c_str(), FALSE));
+        ASSERT_TRUE(
+            CopyFileW(test::HostProgram(RECORD_START_PATH).c_str(), (folder + L"vel_service.exe").c_str(), FALSE));
         const std::wstring script = folder + L"serv.bat";
         std::string cd = ComposeServiceScript(*ToOemCodePage(folder), false);
         cd.resize(cd.find('\n') + 1);

@@ -82,7 +82,8 @@ TEST(ServiceScriptText, UnattendedStepsAreTheScriptsCommands) {
     }
     // Given a log, the driver's installer writes its verbose log there; the other steps stay.
     const std::vector<ServiceStep> logged = UnattendedServiceSteps(true, "C:\\Журналы 1\\velsetup-driver.log");
-    EXPECT_EQ(logged.front().arguments, UnattendedServiceSteps(true).front().arguments + " /l*v \"C:\\Журналы 1\\velsetup-driver.log\"");
+    EXPECT_EQ(logged.front().arguments,
+              UnattendedServiceSteps(true).front().arguments + " /l*v \"C:\\Журналы 1\\velsetup-driver.log\"");
     EXPECT_EQ(logged.front().arguments, DriverStep("C:\\Журналы 1\\velsetup-driver.log").arguments);
     EXPECT_EQ(logged.back().arguments, UnattendedServiceSteps(true).back().arguments);
 }

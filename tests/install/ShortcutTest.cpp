@@ -64,8 +64,7 @@ bool TargetKeepsLettersOutsideAnsi() {
 
 bool FitsAnsiCodePage(const std::wstring& text) {
     BOOL usedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0, nullptr,
-                        &usedDefault);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr, 0, nullptr, &usedDefault);
     return !usedDefault;
 }
 

@@ -83,14 +83,14 @@ TEST_F(CheckPageTest, ImagePathIsTakenExactlyAsRegistered) {
         std::wstring imagePath;
         bool deleted;
     } cases[] = {
-        {L"\"" + program + L"\"", false},       // in quotes
-        {program + L" -service", false},        // with arguments
-        {L"%VEL_TEST_TEMP%" + relative, false}, // with an environment reference
-        {L"", false},                           // nothing registered: nothing to delete
-        {relative, false},                      // relative to the current directory
-        {L"C:" + relative, false},              // relative to the current directory of drive C:
-        {L"c" + program.substr(1), true},       // absolute, the drive letter in either case
-        {L"\\\\?\\" + program, true},           // a path that starts with two backslashes
+        {L"\"" + program + L"\"", false},        // in quotes
+        {program + L" -service", false},         // with arguments
+        {L"%VEL_TEST_TEMP%" + relative, false},  // with an environment reference
+        {L"", false},                            // nothing registered: nothing to delete
+        {relative, false},                       // relative to the current directory
+        {L"C:" + relative, false},               // relative to the current directory of drive C:
+        {L"c" + program.substr(1), true},        // absolute, the drive letter in either case
+        {L"\\\\?\\" + program, true},            // a path that starts with two backslashes
         {program, true},
     };
     Start();
@@ -115,7 +115,8 @@ TEST_F(CheckPageTest, RemovalNeverStartsAProgramPlantedInTheCurrentDirectory) {
     CreateDirectoryW(folder.c_str(), nullptr);
     std::wstring recorder = Widen("Z:" RECORDER_PATH);
     for (auto& ch : recorder) ch = ch == L'/' ? L'\\' : ch;
-    for (const wchar_t* name : {L"net.exe", L"sc.exe"}) ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + name).c_str(), FALSE));
+    for (const wchar_t* name : {L"net.exe", L"sc.exe"})
+        ASSERT_TRUE(CopyFileW(recorder.c_str(), (folder + name).c_str(), FALSE));
     SetEnvironmentVariableW(L"VEL_RECORD_FILE", record.c_str());
     wchar_t previous[MAX_PATH + 1] = {};
     GetCurrentDirectoryW(MAX_PATH + 1, previous);

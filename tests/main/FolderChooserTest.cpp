@@ -46,12 +46,14 @@ protected:
         CreateDirectoryW(top_.c_str(), nullptr);
         folder = top_ + L"\\Программы";
         CreateDirectoryW(folder.c_str(), nullptr);
-        for (const wchar_t* name : {L"Вел сервер", L"base", L"Drivers", L"ёлка", L"Архив", L"Scripts", L"Hidden", L"Sys"}) {
+        for (const wchar_t* name :
+             {L"Вел сервер", L"base", L"Drivers", L"ёлка", L"Архив", L"Scripts", L"Hidden", L"Sys"}) {
             CreateDirectoryW((folder + L"\\" + name).c_str(), nullptr);
         }
         SetFileAttributesW((folder + L"\\Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
         SetFileAttributesW((folder + L"\\Sys").c_str(), FILE_ATTRIBUTE_SYSTEM);
-        CloseHandle(CreateFileW((folder + L"\\readme.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        CloseHandle(
+            CreateFileW((folder + L"\\readme.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         SetCurrentDirectoryW(folder.c_str());
     }
     ~FolderChooserTest() override {
@@ -134,21 +136,27 @@ TEST_F(FolderChooserTest, OpenCloseChooseAndTheTargetField) {
     const std::wstring server = folder + L"\\Вел сервер";
     const Step steps[] = {
         {"entering the page fills the fields, target none", [] {}, false, kNone, L"c:\\velserver\\", L""},
-        {"picture button of installFolderEdit opens", [&] { Click("chooseInstallFolderButton"); }, true, kInstall, L"c:\\velserver\\", L""},
-        {"X closes and leaves the fields", [&] { Click("chooserCloseButton"); }, false, kInstall, L"c:\\velserver\\", L""},
-        {"open for installFolderEdit again", [&] { Click("chooseInstallFolderButton"); }, true, kInstall, L"c:\\velserver\\", L""},
-        {"the other picture button switches the target", [&] { Click("chooseFrontDeskFolderButton"); }, true, kFrontDesk, L"c:\\velserver\\",
+        {"picture button of installFolderEdit opens", [&] { Click("chooseInstallFolderButton"); }, true, kInstall,
+         L"c:\\velserver\\", L""},
+        {"X closes and leaves the fields", [&] { Click("chooserCloseButton"); }, false, kInstall, L"c:\\velserver\\",
          L""},
-        {"Выбрать fills frontDeskFolderEdit with the list's directory", [&] { Click("chooserSelectButton"); }, false, kFrontDesk, L"c:\\velserver\\",
+        {"open for installFolderEdit again", [&] { Click("chooseInstallFolderButton"); }, true, kInstall,
+         L"c:\\velserver\\", L""},
+        {"the other picture button switches the target", [&] { Click("chooseFrontDeskFolderButton"); }, true,
+         kFrontDesk, L"c:\\velserver\\", L""},
+        {"Выбрать fills frontDeskFolderEdit with the list's directory", [&] { Click("chooserSelectButton"); }, false,
+         kFrontDesk, L"c:\\velserver\\", folder},
+        {"open for installFolderEdit", [&] { Click("chooseInstallFolderButton"); }, true, kInstall, L"c:\\velserver\\",
          folder},
-        {"open for installFolderEdit", [&] { Click("chooseInstallFolderButton"); }, true, kInstall, L"c:\\velserver\\", folder},
         {"enter a Cyrillic folder", [&] { PressEnterOn(L"Вел сервер"); }, true, kInstall, L"c:\\velserver\\", folder},
         {"Выбрать fills installFolderEdit", [&] { Click("chooserSelectButton"); }, false, kInstall, server, folder},
-        {"open for frontDeskFolderEdit: the list stays where it was left", [&] { Click("chooseFrontDeskFolderButton"); }, true, kFrontDesk, server, folder},
+        {"open for frontDeskFolderEdit: the list stays where it was left",
+         [&] { Click("chooseFrontDeskFolderButton"); }, true, kFrontDesk, server, folder},
         {"a page move leaves the chooser open", [&] { Click("installBackButton"); }, true, kFrontDesk, server, folder},
-        {"entering the install page again: target none, fields reloaded", [&] { Click("connectionNextButton"); }, true, kNone,
+        {"entering the install page again: target none, fields reloaded", [&] { Click("connectionNextButton"); }, true,
+         kNone, L"c:\\velserver\\", L""},
+        {"Выбрать with target none only closes", [&] { Click("chooserSelectButton"); }, false, kNone,
          L"c:\\velserver\\", L""},
-        {"Выбрать with target none only closes", [&] { Click("chooserSelectButton"); }, false, kNone, L"c:\\velserver\\", L""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.note);
@@ -206,7 +214,8 @@ TEST_F(FolderChooserTest, ItemsShowThePathDownAndTheVisibleSubFoldersSorted) {
         start = end + 1;
     }
     const int current = int(expected.size()) - 1;
-    for (const wchar_t* name : {L"base", L"Drivers", L"Scripts", L"Архив", L"Вел сервер", L"ёлка"}) expected.push_back(name);
+    for (const wchar_t* name : {L"base", L"Drivers", L"Scripts", L"Архив", L"Вел сервер", L"ёлка"})
+        expected.push_back(name);
     EXPECT_EQ(ItemTexts(), expected) << "no hidden, system, file, \".\" or \"..\" items; sorted without case";
     EXPECT_EQ(List().ItemIndex(), current) << "the current directory is the selected item";
     EXPECT_EQ(List().Items()[size_t(current)].path, folder);
@@ -278,7 +287,7 @@ TEST_F(FolderChooserTest, NewFolderFromTheContextMenu) {
     struct Case {
         const char* note;
         std::optional<std::wstring> answer;  // nullopt: Cancel
-        const wchar_t* created;               // folder expected afterwards, or null
+        const wchar_t* created;              // folder expected afterwards, or null
         bool message;
     };
     const Case cases[] = {
@@ -301,7 +310,8 @@ TEST_F(FolderChooserTest, NewFolderFromTheContextMenu) {
         ASSERT_FALSE(boxes->shown.empty());
         EXPECT_EQ(boxes->shown[0].kind, test::ScriptedDialogs::Shown::Input);
         EXPECT_EQ(boxes->shown[0].text, ui::Caption(TextId::NewFolderTitle));
-        EXPECT_EQ(boxes->Messages(), c.message ? std::vector<std::wstring>{kCannotCreate} : std::vector<std::wstring>{});
+        EXPECT_EQ(boxes->Messages(),
+                  c.message ? std::vector<std::wstring>{kCannotCreate} : std::vector<std::wstring>{});
         EXPECT_TRUE(boxes->Errors().empty());
         EXPECT_EQ(List().Directory(), folder) << "the current directory does not change";
         EXPECT_EQ(List().ItemIndex(), selected) << "the new folder is not selected";
@@ -394,7 +404,8 @@ TEST_F(FolderChooserTest, KeyboardOpensTheMenuAtTheFolderList) {
              SetKeyboardState(keys);
          }},
         {"no position as -1", [](HWND list) { SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), LPARAM(-1)); }},
-        {"no position as 0xFFFFFFFF", [](HWND list) { SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), LPARAM(0xFFFFFFFFu)); }},
+        {"no position as 0xFFFFFFFF",
+         [](HWND list) { SendMessageW(list, WM_CONTEXTMENU, WPARAM(list), LPARAM(0xFFFFFFFFu)); }},
     };
     StartOnInstallPage();
     Click("chooseInstallFolderButton");

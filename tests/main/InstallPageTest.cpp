@@ -90,7 +90,8 @@ protected:
     // A peer that responds to one request per connection, in the order given.
     std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& responses) {
         std::vector<LoopbackPeer::Script> scripts;
-        for (const std::string& response : responses) scripts.push_back(LoopbackPeer::Script().Request().Respond(response).Hangup());
+        for (const std::string& response : responses)
+            scripts.push_back(LoopbackPeer::Script().Request().Respond(response).Hangup());
         return UseProxy(std::make_unique<LoopbackPeer>(std::move(scripts)));
     }
 
@@ -129,7 +130,8 @@ TEST_F(InstallRunTest, WholeRunSavesThePackagesWritesAndStartsTheScriptMakesTheS
 
     const std::vector<std::string> lines = RequestLines(*peer);
     ASSERT_EQ(lines.size(), 3u);
-    const std::regex form(R"(GET http://files\.vel-zapis\.ru:80/upload/(vel_client\.exe|VFPOLEDBSetup\.msi|vel_service\.exe)\?(0|[1-9][0-9]{0,5}) HTTP/1\.1)");
+    const std::regex form(
+        R"(GET http://files\.vel-zapis\.ru:80/upload/(vel_client\.exe|VFPOLEDBSetup\.msi|vel_service\.exe)\?(0|[1-9][0-9]{0,5}) HTTP/1\.1)");
     std::smatch match;
     std::vector<std::string> names, numbers;
     for (const std::string& line : lines) {
@@ -145,13 +147,15 @@ TEST_F(InstallRunTest, WholeRunSavesThePackagesWritesAndStartsTheScriptMakesTheS
     EXPECT_EQ(ReadAll(InstalledFile(L"odbc.msi")), driver);
     EXPECT_EQ(ReadAll(InstalledFile(L"vel_service.exe")), service);
     const std::string folderOem = "cd /D \"" + ToOemCodePage(install + L"\\").value() + "\"\r\n";
-    EXPECT_EQ(ReadAll(InstalledFile(L"serv.bat")),
-              folderOem + "%systemroot%\\system32\\msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\nvel_service.exe /install\r\n"
-                          "%systemroot%\\system32\\net start VelService\r\npause\r\ndel serv.bat\r\n");
+    EXPECT_EQ(
+        ReadAll(InstalledFile(L"serv.bat")),
+        folderOem +
+            "%systemroot%\\system32\\msiexec /passive /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\"\r\nvel_service.exe /install\r\n"
+            "%systemroot%\\system32\\net start VelService\r\npause\r\ndel serv.bat\r\n");
     EXPECT_EQ(startedScripts, std::vector<std::wstring>{install + L"\\serv.bat"});
     EXPECT_TRUE(Exists(desktop + L"\\vel_client.exe.lnk"));
-    EXPECT_EQ(FilesIn(install),
-              (std::vector<std::wstring>{L"odbc.msi", L"serv.bat", L"vel_client.exe", L"vel_service.exe", L"velsetup.exe"}))
+    EXPECT_EQ(FilesIn(install), (std::vector<std::wstring>{L"odbc.msi", L"serv.bat", L"vel_client.exe",
+                                                           L"vel_service.exe", L"velsetup.exe"}))
         << "no temporary file is left behind";
 
     // The entry in the installed programs, whose uninstall command starts the setup program's
@@ -196,10 +200,15 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
         {"a short page instead of the package", Ok("<html>Доступ запрещен</html>"), false, {kClientFailed}},
         {"read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Body(100001, 'r'), true, {}},
         {"Content-Length body cut short",
-         "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + Body(150000, 't'), false, {kClientFailed}, 4},
+         "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + Body(150000, 't'),
+         false,
+         {kClientFailed},
+         4},
         {"chunked body cut before its last chunk",
-         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n30d41\r\n" + Body(200001, 'u') + "\r\n", false,
-         {kClientFailed}, 4},
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n30d41\r\n" + Body(200001, 'u') + "\r\n",
+         false,
+         {kClientFailed},
+         4},
         {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", false, {kClientFailed}},
     };
     form->driverCheckBox->SetChecked(false);
@@ -221,7 +230,8 @@ TEST_F(InstallRunTest, OnlyAWholeBodyAboveTheThresholdReplacesTheFile) {
             EXPECT_EQ(now, old);
         }
         EXPECT_EQ(boxes->Messages(), c.messages);
-        for (const std::wstring& name : FilesIn(install)) EXPECT_EQ(name.find(L".part"), std::wstring::npos) << Narrow(name);
+        for (const std::wstring& name : FilesIn(install))
+            EXPECT_EQ(name.find(L".part"), std::wstring::npos) << Narrow(name);
         form->finishPage->Hide();
         form->installPage->Show();
     }
@@ -252,7 +262,8 @@ TEST_F(InstallRunTest, ThirdPackageFailingEndsTheRunWithItsMessageAndReplacesNot
         EXPECT_EQ(ReadAll(InstalledFile(L"vel_client.exe")), "the earlier client program");
         EXPECT_FALSE(Exists(InstalledFile(L"VFPOLEDBSetup.msi")));
         EXPECT_FALSE(Exists(InstalledFile(L"vel_service.exe")));
-        for (const std::wstring& name : FilesIn(install)) EXPECT_EQ(name.find(L".part"), std::wstring::npos) << Narrow(name);
+        for (const std::wstring& name : FilesIn(install))
+            EXPECT_EQ(name.find(L".part"), std::wstring::npos) << Narrow(name);
         EXPECT_FALSE(Exists(InstalledFile(L"serv.bat")));
         EXPECT_TRUE(startedScripts.empty());
         EXPECT_FALSE(Exists(desktop + L"\\vel_client.exe.lnk"));
@@ -302,9 +313,8 @@ TEST_F(InstallRunTest, FolderChecksStopTheRunBeforeAnythingIsFetched) {
         form->installFolderEdit->SetText(folder);
         form->frontDeskFolderEdit->SetText(frontDeskFolder);
         Click("installButton");
-        const std::wstring expected = c.installFolderMade
-                                          ? Shown(TextId::FrontDeskFolderNotFound, {frontDeskFolder})
-                                          : Shown(TextId::InstallFolderNotFound, {folder + L"\\"});
+        const std::wstring expected = c.installFolderMade ? Shown(TextId::FrontDeskFolderNotFound, {frontDeskFolder})
+                                                          : Shown(TextId::InstallFolderNotFound, {folder + L"\\"});
         EXPECT_EQ(boxes->Messages(), std::vector<std::wstring>{expected});
         EXPECT_EQ(Exists(folder), c.installFolderMade);
         EXPECT_FALSE(form->progressPanel->Visible());
@@ -402,9 +412,16 @@ TEST_F(InstallRunTest, BarFollowsALengthBodyAndStaysEmptyForOneReadToTheClose) {
     const std::vector<State>& states = bar.States();
     const std::string lengthBody = Body(200000, 'c');
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n")
-            .Trickle(lengthBody, 50000, 20).Hangup(),
-        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n").Trickle(Body(120000, 's'), 40000, 20).Hangup(),
+        LoopbackPeer::Script()
+            .Request()
+            .Respond("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n")
+            .Trickle(lengthBody, 50000, 20)
+            .Hangup(),
+        LoopbackPeer::Script()
+            .Request()
+            .Respond("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+            .Trickle(Body(120000, 's'), 40000, 20)
+            .Hangup(),
     }));
     Click("installButton");
     ASSERT_EQ(CurrentPage(), "finishPage");
@@ -447,8 +464,11 @@ TEST_F(InstallRunTest, AClickDuringADownloadStartsNoSecondRun) {
     };
     form->driverCheckBox->SetChecked(false);
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
-            .Trickle(Body(150000, 'c'), 15000, 100).Hangup(),
+        LoopbackPeer::Script()
+            .Request()
+            .Respond("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
+            .Trickle(Body(150000, 'c'), 15000, 100)
+            .Hangup(),
         LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 's'))).Hangup(),
         LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 'c'))).Hangup(),
         LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 's'))).Hangup(),
@@ -472,8 +492,13 @@ TEST_F(InstallRunTest, TheWindowIsNeverTakenForHungDuringALongDownload) {
     form->driverCheckBox->SetChecked(false);
     const std::string body = Body(150000, 'c');
     auto peer = UseProxy(std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Script>{
-        LoopbackPeer::Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
-            .Trickle(body.substr(0, 60000), 2000, 100).Wait(6500).Respond(body.substr(60000)).Hangup(),
+        LoopbackPeer::Script()
+            .Request()
+            .Respond("HTTP/1.1 200 OK\r\nContent-Length: 150000\r\nConnection: close\r\n\r\n")
+            .Trickle(body.substr(0, 60000), 2000, 100)
+            .Wait(6500)
+            .Respond(body.substr(60000))
+            .Hangup(),
         LoopbackPeer::Script().Request().Respond(Ok(Body(150000, 's'))).Hangup(),
     }));
     test::HangWatcher watcher(form->Handle());

@@ -81,7 +81,8 @@ TEST_F(KeyboardTest, APageMoveTakesTheKeyboardToTheNewPage) {
         {"Начать установку again", none, VK_SPACE, "checkPage", "checkNextButton"},
         {"Далее >", none, VK_SPACE, "connectionPage", "connectionBackButton"},
         {"Tab passes the closed Далее >", none, VK_TAB, "connectionPage", "checkConnectionButton"},
-        {"< Назад of the connection page", [&] { Focus("connectionBackButton"); }, VK_SPACE, "checkPage", "checkNextButton"},
+        {"< Назад of the connection page", [&] { Focus("connectionBackButton"); }, VK_SPACE, "checkPage",
+         "checkNextButton"},
         {"Далее > again", none, VK_SPACE, "connectionPage", "connectionBackButton"},
         {"Далее > once a login check succeeded",
          [&] {
@@ -90,7 +91,8 @@ TEST_F(KeyboardTest, APageMoveTakesTheKeyboardToTheNewPage) {
          },
          VK_SPACE, "installPage", "installBackButton"},
         {"Tab goes on within the install page", none, VK_TAB, "installPage", "installButton"},
-        {"< Назад of the install page", [&] { Focus("installBackButton"); }, VK_SPACE, "connectionPage", "connectionBackButton"},
+        {"< Назад of the install page", [&] { Focus("installBackButton"); }, VK_SPACE, "connectionPage",
+         "connectionBackButton"},
         {"Tab now reaches the open Далее >", none, VK_TAB, "connectionPage", "connectionNextButton"},
     };
     ASSERT_EQ(Focused(), "startButton");

@@ -47,12 +47,9 @@ struct RunTimeFact {
 };
 
 const RunTimeFact kRunTimeFacts[] = {
-    {"welcomePage", Sizing::FillsClientArea, false},
-    {"checkPage", Sizing::FillsClientArea, false},
-    {"connectionPage", Sizing::FillsClientArea, false},
-    {"installPage", Sizing::FillsClientArea, false},
-    {"finishPage", Sizing::FillsClientArea, false},
-    {"adminWarning", Sizing::FollowsText, false},
+    {"welcomePage", Sizing::FillsClientArea, false},    {"checkPage", Sizing::FillsClientArea, false},
+    {"connectionPage", Sizing::FillsClientArea, false}, {"installPage", Sizing::FillsClientArea, false},
+    {"finishPage", Sizing::FillsClientArea, false},     {"adminWarning", Sizing::FollowsText, false},
     {"clientCodeEdit", Sizing::AsLaidOut, true},  // the stored client code
     {"passwordEdit", Sizing::AsLaidOut, true},    // the stored password
     {"driveList", Sizing::SystemHeight, true},    // the current drive
@@ -99,7 +96,6 @@ std::string KindOf(Kind kind) {
     return "unknown kind";
 }
 
-
 int TextHeight(const ui::Control& control, int width) {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, ui::GetFont(control.Appearance().font));
@@ -111,7 +107,6 @@ int TextHeight(const ui::Control& control, int width) {
     return area.bottom;
 }
 
-
 class LayoutTest : public test::WizardFixture {};
 
 // What the user may never reach costs the start nothing: the windows of a page made hidden are
@@ -120,7 +115,8 @@ TEST_F(LayoutTest, HiddenPagesMakeTheirWindowsWhenFirstShown) {
     WizardWindow& wizard = Start();
     for (const ui::ControlRow& row : WizardLayout()) {
         SCOPED_TRACE(row.name);
-        const bool onWelcomePage = std::string_view(row.parent) == "welcomePage" || std::string_view(row.name) == "welcomePage";
+        const bool onWelcomePage =
+            std::string_view(row.parent) == "welcomePage" || std::string_view(row.name) == "welcomePage";
         EXPECT_EQ(wizard.Find<ui::Control>(row.name)->Handle() != nullptr, ui::IsWindowed(row.kind) && onWelcomePage);
     }
     wizard.connectionPage->Show();
@@ -211,12 +207,21 @@ TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
     const Case cases[] = {
         {"welcomePage", false, {"startButton"}},
         {"checkPage", false, {"checkBackButton", "recheckButton"}},  // "Далее >" disabled, "Удалить" hidden
-        {"connectionPage", false, {"connectionBackButton", "checkConnectionButton", "clientCodeEdit", "passwordEdit", "proxyAddressEdit", "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}},
-        {"installPage", false, {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox"}},
-        {"installPage", false, {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox"}, true},
-        {"installPage", true,
-         {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox", "chooserCloseButton", "folderList", "driveList",
-          "chooserSelectButton"}},
+        {"connectionPage",
+         false,
+         {"connectionBackButton", "checkConnectionButton", "clientCodeEdit", "passwordEdit", "proxyAddressEdit",
+          "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}},
+        {"installPage",
+         false,
+         {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox"}},
+        {"installPage",
+         false,
+         {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox"},
+         true},
+        {"installPage",
+         true,
+         {"installBackButton", "installButton", "installFolderEdit", "frontDeskFolderEdit", "driverCheckBox",
+          "chooserCloseButton", "folderList", "driveList", "chooserSelectButton"}},
         {"finishPage", false, {"openControlPanelButton"}},
     };
     WizardWindow& wizard = Start();
@@ -224,7 +229,8 @@ TEST_F(LayoutTest, KeyboardOrderOfEachPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.page) + (c.chooserOpen ? " with the chooser" : "") +
                      (c.progressShown ? " with the progress panel" : ""));
-        for (const char* page : {"welcomePage", "checkPage", "connectionPage", "installPage", "finishPage"}) Control(page).Hide();
+        for (const char* page : {"welcomePage", "checkPage", "connectionPage", "installPage", "finishPage"})
+            Control(page).Hide();
         Control(c.page).Show();
         Control("folderChooser").SetVisible(c.chooserOpen);
         Control("progressPanel").SetVisible(c.progressShown);
@@ -245,11 +251,13 @@ TEST_F(LayoutTest, EditFieldsShowTheirTextAndTwoAreReadOnly) {
     WizardWindow& wizard = Start();
     wizard.connectionPage->Show();
     wizard.installPage->Show();
-    for (const char* name : {"clientCodeEdit", "passwordEdit", "installFolderEdit", "frontDeskFolderEdit", "proxyAddressEdit", "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}) {
+    for (const char* name : {"clientCodeEdit", "passwordEdit", "installFolderEdit", "frontDeskFolderEdit",
+                             "proxyAddressEdit", "proxyLoginEdit", "proxyPasswordEdit", "proxyPortEdit"}) {
         SCOPED_TRACE(name);
         HWND edit = Control(name).Handle();
         const LONG style = GetWindowLongW(edit, GWL_STYLE);
-        EXPECT_FALSE(GetWindowLongW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "not sunken (RenderTest sees the thin line)";
+        EXPECT_FALSE(GetWindowLongW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
+            << "not sunken (RenderTest sees the thin line)";
         EXPECT_FALSE(style & ES_PASSWORD) << "typed characters are shown";
         EXPECT_TRUE(style & WS_TABSTOP);
         const bool readOnly = std::string(name) == "installFolderEdit" || std::string(name) == "frontDeskFolderEdit";

@@ -43,7 +43,9 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms = 3000) {
 class OtherProgram {
 public:
     // Taking the foreground deactivates the wizard, which this thread must answer meanwhile.
-    OtherProgram() : thread_([this] { Run(); }) { PumpUntil([this] { return ready_.load(); }, 10000); }
+    OtherProgram() : thread_([this] { Run(); }) {
+        PumpUntil([this] { return ready_.load(); }, 10000);
+    }
     ~OtherProgram() {
         PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
         // Its window's end may hand the activation back here, and wait for this thread.
@@ -222,16 +224,15 @@ TEST_F(ModalBoxTest, EveryBoxBlocksTheWizardWhileAnotherProgramIsActive) {
              registry.SetString(test::kServiceKey, L"DisplayName", L"", 0);  // put right for the next cases
          },
          "checkBackButton", [&] { return CurrentPage() == "checkPage"; }, IDOK},
-        {"the message box of a login check", [&] { GoToLoginCheck(0); },
-         [&] { Click("checkConnectionButton"); }, "connectionBackButton", [&] { return CurrentPage() == "connectionPage"; },
-         IDOK},
+        {"the message box of a login check", [&] { GoToLoginCheck(0); }, [&] { Click("checkConnectionButton"); },
+         "connectionBackButton", [&] { return CurrentPage() == "connectionPage"; }, IDOK},
         {"the input box of a new folder",
          [&] {
              GoToInstallPage();
              Click("chooseInstallFolderButton");
          },
-         [&] { form->newFolderMenuItem->Click(); }, "chooserCloseButton", [&] { return form->folderChooser->Visible(); },
-         IDCANCEL},
+         [&] { form->newFolderMenuItem->Click(); }, "chooserCloseButton",
+         [&] { return form->folderChooser->Visible(); }, IDCANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
@@ -335,8 +336,8 @@ TEST_F(ModalBoxTest, AfterABoxTheKeyboardIsWhereItWas) {
         const char* afterTab;
     };
     const Case cases[] = {
-        {"the message box of a login check", [&] { GoToLoginCheck(0); },
-         "checkConnectionButton", [&] { Click("checkConnectionButton"); }, VK_RETURN, "clientCodeEdit"},
+        {"the message box of a login check", [&] { GoToLoginCheck(0); }, "checkConnectionButton",
+         [&] { Click("checkConnectionButton"); }, VK_RETURN, "clientCodeEdit"},
         {"the error box of a failed check",
          [&] {
              Click("startButton");

@@ -82,7 +82,8 @@ TEST_F(PageFlowTest, WriteTestWithoutRightsGoesToTheErrorBoxAndTheWizardStays) {
     EXPECT_EQ(CurrentPage(), "checkPage");
     EXPECT_EQ(boxes->Errors().back(), Widen(Text(TextId::RegistryValueNotWritten, {"id"})));
     EXPECT_FALSE(Control("checkNextButton").Enabled());
-    for (const char* result : {"oldServiceFoundLabel", "currentServiceFoundLabel", "oldServiceNotFoundLabel", "currentServiceNotFoundLabel", "removeOldServiceButton", "removeCurrentServiceButton"}) {
+    for (const char* result : {"oldServiceFoundLabel", "currentServiceFoundLabel", "oldServiceNotFoundLabel",
+                               "currentServiceNotFoundLabel", "removeOldServiceButton", "removeCurrentServiceButton"}) {
         EXPECT_FALSE(Control(result).Visible()) << result;
     }
 }
@@ -124,7 +125,8 @@ TEST_F(PageFlowTest, PageMovesAndGates) {
         {"checkNextButton", "connectionPage", true, "forward again"},
     };
     walk(withoutService);
-    EXPECT_FALSE(Control("connectionNextButton").Click()) << "the connection gate is closed until a login check succeeds";
+    EXPECT_FALSE(Control("connectionNextButton").Click())
+        << "the connection gate is closed until a login check succeeds";
     EXPECT_EQ(CurrentPage(), "connectionPage");
 
     form->connectionNextButton->SetEnabled(true);  // what a successful login check does
@@ -161,7 +163,8 @@ TEST_F(PageFlowTest, ErrorInTheCheckEndsItAndKeepsTheGate) {
     ASSERT_TRUE(Control("checkNextButton").Enabled());
     registry.SetDword(kVelService, L"DisplayName", 7, 0);
     Click("recheckButton");
-    EXPECT_EQ(boxes->Errors().back(), Widen(Text(TextId::RegistryValueWrongType, {"DisplayName"}))) << "no full stop after a quote";
+    EXPECT_EQ(boxes->Errors().back(), Widen(Text(TextId::RegistryValueWrongType, {"DisplayName"})))
+        << "no full stop after a quote";
     EXPECT_TRUE(Control("checkNextButton").Enabled()) << "the gate keeps its earlier state";
     EXPECT_TRUE(Control("oldServiceNotFoundLabel").Visible()) << "the first row was done before the error";
     EXPECT_FALSE(Control("currentServiceNotFoundLabel").Visible());
@@ -230,7 +233,8 @@ TEST_F(PageFlowTest, FinishHasTheDesktopShellStartTheClientProgramByItsFullQuote
     const std::wstring folderWithoutSlash = folder.substr(0, folder.size() - 1);
     EXPECT_EQ(Widen(started), L"\"" + client + L"\"\n" + folderWithoutSlash + L"\nexplorer.exe");
     EXPECT_EQ(test::ReadAll(planted + L".record"), "<missing>") << "another program was started";
-    for (const std::wstring& file : {client + L".record", client, planted + L".record", planted}) DeleteFileW(file.c_str());
+    for (const std::wstring& file : {client + L".record", client, planted + L".record", planted})
+        DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
     RemoveDirectoryW(parent.c_str());
 }

@@ -52,9 +52,9 @@ TEST_F(ProgressTest, BarFillsWithAnAnnouncedBodyAndEmptiesAtItsEnd) {
 }
 
 TEST_F(ProgressTest, ChunkedBodyFillsTheBarOncePerChunk) {
-    const auto states =
-        Fetch("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-              "a\r\n0123456789\r\n4\r\nabcd\r\n0\r\n\r\n");
+    const auto states = Fetch(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "a\r\n0123456789\r\n4\r\nabcd\r\n0\r\n\r\n");
     const std::vector<BarState> expected = {
         {10, 0}, {10, 10}, {10, 0},  // first chunk
         {4, 0},  {4, 4},   {4, 0},   // second chunk
@@ -98,8 +98,8 @@ TEST_F(ProgressTest, BarDrawsWhatItsPositionSays) {
         bool filled;
     };
     const Case cases[] = {
-        {100, 100, 100, true}, {-10, 0, 0, false}, {100, 50, 50, true}, {-10, 5, 0, false}, {-1, -1, 0, false},
-        {0, 7, 0, false},      {10, 20, 10, true}, {-10, -20, 0, false},
+        {100, 100, 100, true}, {-10, 0, 0, false}, {100, 50, 50, true}, {-10, 5, 0, false},
+        {-1, -1, 0, false},    {0, 7, 0, false},   {10, 20, 10, true},  {-10, -20, 0, false},
     };
     ui::ProgressBar& bar = *form->progressBar;
     for (const Case& c : cases) {

@@ -52,9 +52,9 @@ TEST_F(SettingsTest, MigrationCopiesOnlyIntoEmptyValuesAndDeletesTheLegacyKey) {
         const wchar_t* legacy;
         const wchar_t* expected;
     } cases[] = {
-        {L"id", L"obj", L"5001", L"4000", L"5001"},          // non-empty current kept
-        {L"pass", L"key", nullptr, L"pw", L"pw"},             // absent current copied
-        {L"proxy", L"proxy", L"", L"10.0.0.1", L"10.0.0.1"},  // empty current copied
+        {L"id", L"obj", L"5001", L"4000", L"5001"},             // non-empty current kept
+        {L"pass", L"key", nullptr, L"pw", L"pw"},               // absent current copied
+        {L"proxy", L"proxy", L"", L"10.0.0.1", L"10.0.0.1"},    // empty current copied
         {L"proxylogin", L"proxylogin", nullptr, nullptr, L""},  // nothing anywhere: empty written
         {L"proxypass", L"proxypass", nullptr, L"", L""},
         {L"proxyport", L"proxyport", L"3128", L"8080", L"3128"},

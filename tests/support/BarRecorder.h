@@ -18,10 +18,22 @@ struct BarState {
 class BarRecorder {
 public:
     explicit BarRecorder(WizardWindow& form)
-        : form_(form), start_(form.client.onBodyStart), progress_(form.client.onBodyProgress), end_(form.client.onBodyEnd) {
-        form.client.onBodyStart = [this](std::int32_t total) { start_(total); Record(); };
-        form.client.onBodyProgress = [this](std::int32_t received) { progress_(received); Record(); };
-        form.client.onBodyEnd = [this] { end_(); Record(); };
+        : form_(form),
+          start_(form.client.onBodyStart),
+          progress_(form.client.onBodyProgress),
+          end_(form.client.onBodyEnd) {
+        form.client.onBodyStart = [this](std::int32_t total) {
+            start_(total);
+            Record();
+        };
+        form.client.onBodyProgress = [this](std::int32_t received) {
+            progress_(received);
+            Record();
+        };
+        form.client.onBodyEnd = [this] {
+            end_();
+            Record();
+        };
     }
     ~BarRecorder() {
         form_.client.onBodyStart = start_;

@@ -28,12 +28,15 @@ private:
             RegCreateKeyExW(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
             wchar_t buffer[MAX_PATH * 2] = {};
             DWORD size = sizeof(buffer) - sizeof(wchar_t);
-            had_ = RegQueryValueExW(key_, L"Desktop", nullptr, &type_, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+            had_ = RegQueryValueExW(key_, L"Desktop", nullptr, &type_, reinterpret_cast<BYTE*>(buffer), &size) ==
+                   ERROR_SUCCESS;
             old_ = buffer;
         }
         ~Value() {
-            if (had_) Write(old_, type_);
-            else RegDeleteValueW(key_, L"Desktop");
+            if (had_)
+                Write(old_, type_);
+            else
+                RegDeleteValueW(key_, L"Desktop");
             RegCloseKey(key_);
         }
         Value(const Value&) = delete;

@@ -16,7 +16,8 @@ public:
         : thread_([this, window] {
               while (!stop_) {
                   DWORD_PTR result = 0;
-                  if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result)) ++hung_;
+                  if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result))
+                      ++hung_;
                   if (IsHungAppWindow(window)) ++hung_;
                   ++asked_;
                   std::this_thread::sleep_for(std::chrono::milliseconds(250));

@@ -19,9 +19,7 @@ public:
 };
 
 // Keeps Winsock up for the life of the test program.
-void EnsureWinsock() {
-    static WinsockScope scope;
-}
+void EnsureWinsock() { static WinsockScope scope; }
 
 SOCKET ListenOnLoopback(std::uint16_t& port, int backlog = SOMAXCONN) {
     EnsureWinsock();
@@ -131,7 +129,8 @@ void LoopbackPeer::Serve(std::uintptr_t handle, Script script) {
             if (sent < send->bytes.size()) break;
         } else if (const auto* pause = std::get_if<Pause>(&step)) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause->ms);
-            while (!stop_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!stop_ && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else if (std::holds_alternative<Close>(step)) {
             shutdown(s, SD_SEND);
             open = false;

@@ -15,24 +15,46 @@ namespace vel::web::test {
 
 class LoopbackPeer {
 public:
-    struct Expect {};                   // read one request (up to its empty line) and record it
-    struct Send { std::string bytes; };
-    struct Pause { int ms; };
-    struct Close {};                    // orderly close
-    struct Reset {};                    // abortive close: the client sees a reset
-    struct Hold {};                     // keep the connection until the client closes it or the peer stops
+    struct Expect {};  // read one request (up to its empty line) and record it
+    struct Send {
+        std::string bytes;
+    };
+    struct Pause {
+        int ms;
+    };
+    struct Close {};  // orderly close
+    struct Reset {};  // abortive close: the client sees a reset
+    struct Hold {};   // keep the connection until the client closes it or the peer stops
     using Step = std::variant<Expect, Send, Pause, Close, Reset, Hold>;
 
     class Script {
     public:
-        Script& Request() { steps.emplace_back(Expect{}); return *this; }
-        Script& Respond(std::string bytes) { steps.emplace_back(Send{std::move(bytes)}); return *this; }
+        Script& Request() {
+            steps.emplace_back(Expect{});
+            return *this;
+        }
+        Script& Respond(std::string bytes) {
+            steps.emplace_back(Send{std::move(bytes)});
+            return *this;
+        }
         // Sends `bytes` in pieces of `piece` bytes with `ms` between them.
         Script& Trickle(const std::string& bytes, std::size_t piece, int ms);
-        Script& Wait(int ms) { steps.emplace_back(Pause{ms}); return *this; }
-        Script& Hangup() { steps.emplace_back(Close{}); return *this; }
-        Script& Abort() { steps.emplace_back(Reset{}); return *this; }
-        Script& Stall() { steps.emplace_back(Hold{}); return *this; }
+        Script& Wait(int ms) {
+            steps.emplace_back(Pause{ms});
+            return *this;
+        }
+        Script& Hangup() {
+            steps.emplace_back(Close{});
+            return *this;
+        }
+        Script& Abort() {
+            steps.emplace_back(Reset{});
+            return *this;
+        }
+        Script& Stall() {
+            steps.emplace_back(Hold{});
+            return *this;
+        }
         std::vector<Step> steps;
     };
 

@@ -31,7 +31,9 @@ inline std::string_view Opening(TextId id) {
 }
 
 // A refused or unworkable answer of the switch `name`.
-inline std::string SwitchSays(std::string_view name, std::string_view problem) { return Refusal(SwitchLabel(name), problem); }
+inline std::string SwitchSays(std::string_view name, std::string_view problem) {
+    return Refusal(SwitchLabel(name), problem);
+}
 inline std::string SwitchSays(std::string_view name, TextId problem) { return SwitchSays(name, Text(problem)); }
 
 }  // namespace vel::test

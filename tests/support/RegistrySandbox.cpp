@@ -15,8 +15,8 @@ RegistrySandbox::RegistrySandbox(HKEY root)
     path_ = L"Software\\VelSetupTests\\" + kind + std::to_wstring(GetCurrentProcessId()) + L"-" +
             std::to_wstring(counter++);
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_,
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr) !=
+        ERROR_SUCCESS) {
         throw std::runtime_error("sandbox: cannot create root");
     }
     RegOverridePredefKey(redirected_, root_);

@@ -25,7 +25,8 @@ void Report(DWORD state) {
 }
 
 DWORD WINAPI Control(DWORD control, DWORD, void*, void*) {
-    if (control != SERVICE_CONTROL_STOP) return control == SERVICE_CONTROL_INTERROGATE ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
+    if (control != SERVICE_CONTROL_STOP)
+        return control == SERVICE_CONTROL_INTERROGATE ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
     Report(SERVICE_STOP_PENDING);
     SetEvent(g_stopRequested);
     return NO_ERROR;

@@ -44,7 +44,8 @@ TEST(EventLog, OneEventWithItsTextAsTheOneInsertionString) {
 
 TEST(EventLog, AWriteTheSystemRefusesIsAnError) {
     WriteEventsThrough([](const EventLogCall&) { return static_cast<unsigned long>(ERROR_LOG_FILE_FULL); });
-    const std::string message = test::MessageOf([] { WriteApplicationEvent(L"Vel Setup", EventLevel::Error, 1001, L"x"); }, "(written)");
+    const std::string message =
+        test::MessageOf([] { WriteApplicationEvent(L"Vel Setup", EventLevel::Error, 1001, L"x"); }, "(written)");
     WriteEventsThrough(nullptr);
     EXPECT_TRUE(message.starts_with(Text(TextId::EventNotWritten, {""}))) << message;
 }
@@ -53,7 +54,8 @@ TEST(EventLog, AWriteTheSystemRefusesIsAnError) {
 // event without keeping it: ReportEventW succeeds and the text goes only to Wine's debug channel
 // "eventlog". On Windows the event is in the Application log.
 TEST(EventLog, TheSystemTakesTheEvent) {
-    EXPECT_NO_THROW(WriteApplicationEvent(L"Vel Setup", EventLevel::Information, 1000, L"Vel Setup: проверка журнала событий"));
+    EXPECT_NO_THROW(
+        WriteApplicationEvent(L"Vel Setup", EventLevel::Information, 1000, L"Vel Setup: проверка журнала событий"));
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ public:
     ~Holder() { Join(); }
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
-    void Join() { if (thread_.joinable()) thread_.join(); }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
 
 private:
     Handle mutex_;  // kept open past the thread's end, so that an abandoned mutex stays there

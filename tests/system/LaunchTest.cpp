@@ -51,7 +51,8 @@ public:
     // An empty folderName: the program lies in the temporary folder itself.
     PlantedProgram(const std::wstring& folderName, const std::wstring& program)
         : folder_(folderName.empty() ? test::TempFolder() : test::TempFolder() + folderName + L"\\"),
-          program_(folder_ + program), ownFolder_(!folderName.empty()) {
+          program_(folder_ + program),
+          ownFolder_(!folderName.empty()) {
         if (ownFolder_) CreateDirectoryW(folder_.c_str(), nullptr);
         copied_ = CopyFileW(Recorder().c_str(), program_.c_str(), FALSE) != FALSE;
     }
@@ -119,7 +120,8 @@ TEST_F(LaunchTest, OurProgramsStartThroughTheDesktopShellByTheirFullQuotedPathIn
 
 // A program that is not there is not asked of the shell, which would answer with a box of its own.
 TEST_F(LaunchTest, AMissingProgramIsNotStarted) {
-    for (const std::wstring path : {test::TempFolder() + Unique(L"no such folder") + L"\\vel_client.exe", test::TempFolder()}) {
+    for (const std::wstring path :
+         {test::TempFolder() + Unique(L"no such folder") + L"\\vel_client.exe", test::TempFolder()}) {
         EXPECT_EQ(StartProgram(path), StartRoute::NotStarted) << Narrow(path);
     }
 }

@@ -33,7 +33,8 @@ TEST(PathText, PlainPathOfEachFormTheSystemGives) {
         // No plain form: kept as they are.
         {L"\\\\?\\Volume{5d7a3e2b-9c41-4f0e-8b6d-1a2c3e4f5061}\\velsetup.exe",
          L"\\\\?\\Volume{5d7a3e2b-9c41-4f0e-8b6d-1a2c3e4f5061}\\velsetup.exe"},
-        {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\velsetup.exe", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\velsetup.exe"},
+        {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\velsetup.exe",
+         L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\velsetup.exe"},
         {L"\\\\.\\pipe\\velsetup", L"\\\\.\\pipe\\velsetup"},
         {L"\\\\?\\UNC\\", L"\\\\?\\UNC\\"},
         {L"\\\\?\\UNCserver\\share", L"\\\\?\\UNCserver\\share"},
@@ -78,7 +79,8 @@ TEST(PathText, JoinPathPutsOneBackslashBetween) {
         {L"c:\\velserver\\", L"a\\b.txt", L"c:\\velserver\\a\\b.txt"},
         {L"", L"velsetup.ini", L"velsetup.ini"},
     };
-    for (const auto& c : cases) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << Narrow(c.folder) << " + " << Narrow(c.name);
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << Narrow(c.folder) << " + " << Narrow(c.name);
 }
 
 TEST(PathText, WithFinalBackslashEndsInExactlyOne) {

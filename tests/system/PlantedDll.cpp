@@ -26,7 +26,8 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     wchar_t file[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"VEL_PLANT_RECORD", file, MAX_PATH)) return TRUE;
     const std::string line = Utf8(ModulePath(self)) + " in " + Utf8(ModulePath(nullptr)) + "\r\n";
-    const HANDLE out = CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+    const HANDLE out =
+        CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return TRUE;
     DWORD written = 0;
     WriteFile(out, line.data(), DWORD(line.size()), &written, nullptr);

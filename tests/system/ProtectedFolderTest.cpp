@@ -63,8 +63,9 @@ protected:
         for (const AccessEntry& e : facts.entries) {
             char rights[16];
             snprintf(rights, sizeof rights, "%lX", e.rights);
-            entries.push_back(Narrow(e.account) + (e.allows ? " allow " : " deny ") + rights + (e.toFiles ? " files" : "") +
-                              (e.toFolders ? " folders" : "") + (e.inherited ? " inherited" : ""));
+            entries.push_back(Narrow(e.account) + (e.allows ? " allow " : " deny ") + rights +
+                              (e.toFiles ? " files" : "") + (e.toFolders ? " folders" : "") +
+                              (e.inherited ? " inherited" : ""));
         }
         return entries;
     }
@@ -73,7 +74,8 @@ protected:
     std::vector<Asked> asked;
 };
 
-const std::vector<std::string> kFolderEntries{"S-1-5-18 allow 1F01FF files folders", "S-1-5-32-544 allow 1F01FF files folders",
+const std::vector<std::string> kFolderEntries{"S-1-5-18 allow 1F01FF files folders",
+                                              "S-1-5-32-544 allow 1F01FF files folders",
                                               "S-1-5-32-545 allow 1200A9 files folders"};
 
 TEST_F(ProtectedFolderTest, TheProtectionsAreThoseOfProgramFiles) {
@@ -82,7 +84,8 @@ TEST_F(ProtectedFolderTest, TheProtectionsAreThoseOfProgramFiles) {
     EXPECT_TRUE(facts.isProtected) << "nothing may come from the folder above";
     EXPECT_EQ(Entries(facts), kFolderEntries);
     for (const AccessEntry& entry : facts.entries) {
-        EXPECT_FALSE(entry.account == kUsers && (entry.rights & (FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC)))
+        EXPECT_FALSE(entry.account == kUsers &&
+                     (entry.rights & (FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC)))
             << "Users may only read and run";
     }
     EXPECT_EQ(facts.entries[0].rights, kFullControl);
@@ -109,7 +112,8 @@ TEST_F(ProtectedFolderTest, AMissingFolderIsMadeWithTheProtectionsNeverOpenFirst
                                     nullptr, &kept),
               ERROR_SUCCESS);
     LPWSTR text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(kept, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(kept, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
+                                                         nullptr);
     EXPECT_THAT(Narrow(text), testing::Not(HasSubstr(";;;WD)"))) << "everyone may read the folder";
     LocalFree(text);
     LocalFree(kept);
@@ -245,9 +249,12 @@ TEST_F(ProtectedFolderTest, OwnersThatCanBeTrusted) {
         std::wstring owner;
         bool trusted;
     } cases[] = {
-        {kSystem, true}, {kAdministrators, true}, {own, true},
+        {kSystem, true},
+        {kAdministrators, true},
+        {own, true},
         {L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},  // TrustedInstaller
-        {kUsers, false}, {L"S-1-5-11", false},  // Authenticated Users
+        {kUsers, false},
+        {L"S-1-5-11", false},                                       // Authenticated Users
         {L"S-1-5-21-1004336348-1177238915-682003330-1001", false},  // another account
         {L"", false},
     };

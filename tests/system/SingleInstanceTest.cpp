@@ -96,8 +96,9 @@ const PrivateNamespace::Calls kScripted{
 
 // Whether a message is one of the namespace's failures, which all say what they were checking.
 bool IsNamespaceFailure(const std::string& message) {
-    for (const TextId failure : {TextId::NamespaceBoundaryNotCreated, TextId::NamespaceBoundaryNotSet, TextId::NamespaceNotCreated,
-                                 TextId::NamespaceNotOpened, TextId::NamespaceNeitherCreatedNorOpened}) {
+    for (const TextId failure :
+         {TextId::NamespaceBoundaryNotCreated, TextId::NamespaceBoundaryNotSet, TextId::NamespaceNotCreated,
+          TextId::NamespaceNotOpened, TextId::NamespaceNeitherCreatedNorOpened}) {
         if (message.starts_with(Text(failure, {""}))) return true;
     }
     return false;
@@ -154,25 +155,55 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrivateNamespaceSteps,
     testing::Values(
         NamespaceCase{"MadeFirst", kDone, {kDone}, {}, NamespaceCase::Made, Calls({"boundary", "sid", "create"})},
-        NamespaceCase{"MadeByAnotherCopy", kDone, {kExists}, {kDone}, NamespaceCase::Opened,
+        NamespaceCase{"MadeByAnotherCopy",
+                      kDone,
+                      {kExists},
+                      {kDone},
+                      NamespaceCase::Opened,
                       Calls({"boundary", "sid", "create", "open"})},
-        NamespaceCase{"DuplicateName", kDone, {{false, ERROR_DUP_NAME}}, {kDone}, NamespaceCase::Opened,
+        NamespaceCase{"DuplicateName",
+                      kDone,
+                      {{false, ERROR_DUP_NAME}},
+                      {kDone},
+                      NamespaceCase::Opened,
                       Calls({"boundary", "sid", "create", "open"})},
         // Its last holder closed it between our two calls: made again, not given up.
-        NamespaceCase{"GoneBeforeOpened", kDone, {kExists, kDone}, {{false, ERROR_FILE_NOT_FOUND}}, NamespaceCase::Made,
+        NamespaceCase{"GoneBeforeOpened",
+                      kDone,
+                      {kExists, kDone},
+                      {{false, ERROR_FILE_NOT_FOUND}},
+                      NamespaceCase::Made,
                       Calls({"boundary", "sid", "create", "open", "create"})},
-        NamespaceCase{"GoneTwice", kDone, {kExists, kExists, kDone}, {{false, ERROR_PATH_NOT_FOUND}, {false, ERROR_FILE_NOT_FOUND}},
-                      NamespaceCase::Made, Calls({"boundary", "sid", "create", "open", "create", "open", "create"})},
+        NamespaceCase{"GoneTwice",
+                      kDone,
+                      {kExists, kExists, kDone},
+                      {{false, ERROR_PATH_NOT_FOUND}, {false, ERROR_FILE_NOT_FOUND}},
+                      NamespaceCase::Made,
+                      Calls({"boundary", "sid", "create", "open", "create", "open", "create"})},
         // Wine: the boundary call is a stub that says nothing; the namespace calls, which would
         // end the process there, are never made.
-        NamespaceCase{"NoNamespacesOnThisSystem", {false, ERROR_SUCCESS}, {}, {}, NamespaceCase::None, Calls({"boundary"})},
-        NamespaceCase{"NamespaceCallsNotImplemented", {false, ERROR_CALL_NOT_IMPLEMENTED}, {}, {}, NamespaceCase::None,
+        NamespaceCase{
+            "NoNamespacesOnThisSystem", {false, ERROR_SUCCESS}, {}, {}, NamespaceCase::None, Calls({"boundary"})},
+        NamespaceCase{"NamespaceCallsNotImplemented",
+                      {false, ERROR_CALL_NOT_IMPLEMENTED},
+                      {},
+                      {},
+                      NamespaceCase::None,
                       Calls({"boundary"})},
-        NamespaceCase{"BoundaryNotMade", {false, ERROR_NOT_ENOUGH_MEMORY}, {}, {}, NamespaceCase::Raises, Calls({"boundary"})},
+        NamespaceCase{
+            "BoundaryNotMade", {false, ERROR_NOT_ENOUGH_MEMORY}, {}, {}, NamespaceCase::Raises, Calls({"boundary"})},
         // Not within the boundary (no administrator) or not let in: an error, never "another copy".
-        NamespaceCase{"CreateRefused", kDone, {{false, ERROR_ACCESS_DENIED}}, {}, NamespaceCase::Raises,
+        NamespaceCase{"CreateRefused",
+                      kDone,
+                      {{false, ERROR_ACCESS_DENIED}},
+                      {},
+                      NamespaceCase::Raises,
                       Calls({"boundary", "sid", "create"})},
-        NamespaceCase{"OpenRefused", kDone, {kExists}, {{false, ERROR_ACCESS_DENIED}}, NamespaceCase::Raises,
+        NamespaceCase{"OpenRefused",
+                      kDone,
+                      {kExists},
+                      {{false, ERROR_ACCESS_DENIED}},
+                      NamespaceCase::Raises,
                       Calls({"boundary", "sid", "create", "open"})}),
     [](const testing::TestParamInfo<NamespaceCase>& info) { return std::string(info.param.name); });
 
@@ -217,7 +248,8 @@ std::wstring OwnSid() {
     DWORD size = 0;
     LocalMemory text;
     if (!GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size) ||
-        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, reinterpret_cast<LPWSTR*>(&text.memory))) {
+        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid,
+                                reinterpret_cast<LPWSTR*>(&text.memory))) {
         return {};
     }
     return static_cast<const wchar_t*>(text.memory);
@@ -256,7 +288,8 @@ HANDLE Squat(const Squatter& squatter, const std::wstring& globalName) {
     std::wstring sddl = squatter.security;
     if (const std::size_t own = sddl.find(L"%OWN%"); own != std::wstring::npos) sddl.replace(own, 5, OwnSid());
     LocalMemory descriptor;
-    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor.memory, nullptr));
+    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor.memory,
+                                                                     nullptr));
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.memory, FALSE};
     return squatter.kind == Squatter::Mutex ? CreateMutexW(&attributes, TRUE, globalName.c_str())
                                             : CreateEventW(&attributes, TRUE, FALSE, globalName.c_str());
@@ -269,7 +302,8 @@ class GlobalNameSquatted : public testing::TestWithParam<Squatter> {};
 // On this system (Wine) the lock falls back to the global name; a program that took it first,
 // whichever way, never makes a run stop as if a copy of ours ran.
 TEST_P(GlobalNameSquatted, NeverReadsAsAnotherCopyRunning) {
-    if (HasPrivateNamespaces()) GTEST_SKIP() << "the lock lives in its private namespace here, out of the squatter's reach";
+    if (HasPrivateNamespaces())
+        GTEST_SKIP() << "the lock lives in its private namespace here, out of the squatter's reach";
     const std::wstring name = UniqueName(L"Squatted");
     const OwnedHandle squatted{Squat(GetParam(), L"Global\\" + name)};
     ASSERT_NE(squatted.handle, nullptr) << GetLastError();
@@ -283,16 +317,15 @@ TEST_P(GlobalNameSquatted, NeverReadsAsAnotherCopyRunning) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Squatters, GlobalNameSquatted,
-    testing::Values(
-        // Held, and nobody let in (the system answers "access denied").
-        Squatter{"MutexWithAnEmptyAccessList", Squatter::Mutex, L"D:P"},
-        // Held, open to everyone, but owned by the squatter's account.
-        Squatter{"MutexOfAnotherOwner", Squatter::Mutex, L"O:%OWN%D:P(A;;GA;;;WD)"},
-        // Another kind of object under the name.
-        Squatter{"Event", Squatter::Event, L"D:P(A;;GA;;;WD)"}),
-    [](const testing::TestParamInfo<Squatter>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Squatters, GlobalNameSquatted,
+                         testing::Values(
+                             // Held, and nobody let in (the system answers "access denied").
+                             Squatter{"MutexWithAnEmptyAccessList", Squatter::Mutex, L"D:P"},
+                             // Held, open to everyone, but owned by the squatter's account.
+                             Squatter{"MutexOfAnotherOwner", Squatter::Mutex, L"O:%OWN%D:P(A;;GA;;;WD)"},
+                             // Another kind of object under the name.
+                             Squatter{"Event", Squatter::Event, L"D:P(A;;GA;;;WD)"}),
+                         [](const testing::TestParamInfo<Squatter>& info) { return std::string(info.param.name); });
 
 // Copies of ours still keep each other out, and one that ended holding the lock leaves it to the
 // next; the mutex they share is owned by Administrators and open to SYSTEM and them only.
@@ -315,9 +348,10 @@ TEST(SingleInstanceLock, CopiesExcludeEachOtherAndTakeOverAnAbandonedOne) {
             const OwnedHandle mutex{OpenMutexW(READ_CONTROL, FALSE, (L"Global\\" + name).c_str())};
             ASSERT_NE(mutex.handle, nullptr) << GetLastError();
             PSECURITY_DESCRIPTOR descriptor = nullptr;
-            ASSERT_EQ(GetSecurityInfo(mutex.handle, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                      nullptr, nullptr, nullptr, nullptr, &descriptor),
-                      ERROR_SUCCESS);
+            ASSERT_EQ(
+                GetSecurityInfo(mutex.handle, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, nullptr, nullptr, &descriptor),
+                ERROR_SUCCESS);
             LocalMemory held{descriptor}, text;
             ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
                 descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,

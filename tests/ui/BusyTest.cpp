@@ -45,8 +45,7 @@ public:
 
 void Empty() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 TEST(BusyScope, KeepsTheWindowAnsweringAndDropsInputAndCloseRequests) {

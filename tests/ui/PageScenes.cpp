@@ -8,7 +8,6 @@
 namespace vel::test {
 namespace {
 
-
 void Press(WizardWindow& form, const char* name) { form.Get<ui::Control>(name).Click(); }
 
 void GoToInstallPage(WizardWindow& form) {

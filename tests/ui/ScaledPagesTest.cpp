@@ -37,7 +37,6 @@ int ExpectedDpi() {
     return value && *value ? std::atoi(value) : ui::kDesignDpi;
 }
 
-
 // Each edge within a pixel of the rule's.
 bool Near(const Box& seen, const Box& rule, bool checkHeight = true) {
     auto within = [](int a, int b) { return std::abs(a - b) <= 1; };
@@ -45,7 +44,6 @@ bool Near(const Box& seen, const Box& rule, bool checkHeight = true) {
            within(seen.left + seen.width, rule.left + rule.width) &&
            (!checkHeight || within(seen.top + seen.height, rule.top + rule.height));
 }
-
 
 // The room the label's text takes with the font of the label's kind at dpi, in a box of that
 // width: its wrapped lines, or its one line.
@@ -78,9 +76,7 @@ void ExpectTextFits(const ui::Control& label, const ui::ControlRow& row, int dpi
 
 // Boxes that the program sets itself rather than the rule: pages fill the client area, the
 // drive list's closed height is the system's, wrapped labels that grow take their text's.
-bool HeightFollowsRule(const ui::ControlRow& row) {
-    return row.kind != Kind::DriveComboBox && !row.look.autoHeight;
-}
+bool HeightFollowsRule(const ui::ControlRow& row) { return row.kind != Kind::DriveComboBox && !row.look.autoHeight; }
 
 void ExpectLaidOutFor(WizardWindow& form, int dpi) {
     SCOPED_TRACE("at " + std::to_string(dpi) + " dpi");
@@ -174,7 +170,8 @@ TEST_F(MonitorScaleTest, LaysTheWindowOutAgainAtTheSuggestedPlace) {
     for (int dpi : {144, 120, 192, start}) {
         const Box outer = ui::Form::OuterBoxAt(kWindowWidth, kWindowHeight, dpi);
         RECT suggested{40 + dpi / 8, 30, 40 + dpi / 8 + outer.width, 30 + outer.height};
-        SendMessageW(wizard.Handle(), ui::kDpiChangedMessage, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        SendMessageW(wizard.Handle(), ui::kDpiChangedMessage, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
         RECT placed;
         GetWindowRect(wizard.Handle(), &placed);
         EXPECT_EQ(placed.left, suggested.left);
@@ -183,7 +180,8 @@ TEST_F(MonitorScaleTest, LaysTheWindowOutAgainAtTheSuggestedPlace) {
     }
     size_t index = 0;
     for (const ui::ControlRow& row : WizardLayout()) {
-        EXPECT_EQ(PlacedBox(wizard.Get<ui::Control>(row.name)), before[index++]) << row.name << " back at the start's scale";
+        EXPECT_EQ(PlacedBox(wizard.Get<ui::Control>(row.name)), before[index++])
+            << row.name << " back at the start's scale";
     }
 }
 

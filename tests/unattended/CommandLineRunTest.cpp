@@ -84,7 +84,8 @@ TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
         EXPECT_EQ(RunFromCommandLine({L"/silent", L"/log=" + log, L"/config=" + name}, prompts),
                   static_cast<int>(ExitCode::BadSwitches));
         const std::string lines = ReadAll(log).substr(before);
-        EXPECT_NE(lines.find(SwitchSays("config", Text(TextId::AnswersFileFault, {Narrow(file), LineKeyLabel(line, "proxyport")}))),
+        EXPECT_NE(lines.find(SwitchSays(
+                      "config", Text(TextId::AnswersFileFault, {Narrow(file), LineKeyLabel(line, "proxyport")}))),
                   std::string::npos)
             << lines;
     };
@@ -108,9 +109,10 @@ TEST(AnswersFile, ThePackageTakesThemFromTrustedOwnersOrItsOwnShare) {
         bool taken;
     } cases[] = {
         // In a local folder: by the owner alone.
-        {L"C:\\deploy\\velsetup.ini", L"S-1-5-18", local, true},       // SYSTEM
-        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-544", local, true},   // Administrators
-        {L"C:\\deploy\\velsetup.ini", L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", local, true},  // TrustedInstaller
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-18", local, true},      // SYSTEM
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-544", local, true},  // Administrators
+        {L"C:\\deploy\\velsetup.ini", L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", local,
+         true},                                                        // TrustedInstaller
         {L"C:\\deploy\\velsetup.ini", kUserSid, local, false},         // a user who put it there
         {L"C:\\deploy\\velsetup.ini", L"S-1-5-32-545", local, false},  // Users
         {L"C:\\deploy\\velsetup.ini", L"S-1-1-0", local, false},       // Everyone
@@ -153,7 +155,9 @@ std::vector<std::string> LinesAfterStart(const std::string& log, std::size_t cou
 // The standard handle `which` replaced for as long as the object lives.
 class StandardHandle {
 public:
-    StandardHandle(DWORD which, HANDLE replacement) : which_(which), previous_(GetStdHandle(which)) { SetStdHandle(which, replacement); }
+    StandardHandle(DWORD which, HANDLE replacement) : which_(which), previous_(GetStdHandle(which)) {
+        SetStdHandle(which, replacement);
+    }
     ~StandardHandle() { SetStdHandle(which_, previous_); }
 
 private:
@@ -190,7 +194,8 @@ protected:
         DWORD written = 0;
         WriteFile(inputWrite, properties.data(), DWORD(properties.size()), &written, nullptr);
         CloseHandle(inputWrite);
-        const HANDLE output = CreateFileW(echoed.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const HANDLE output =
+            CreateFileW(echoed.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
         int code = 0;
         {
             StandardHandle input(STD_INPUT_HANDLE, inputRead), out(STD_OUTPUT_HANDLE, output);
@@ -216,7 +221,8 @@ TEST_F(CommandLineRun, UninstallAsksFirstUnlessSilent) {
     EXPECT_EQ(asked[0], Widen(Text(TextId::ConfirmUninstall, {"vel_client.exe", "vel_service.exe"})));
     EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "No leaves everything";
     EXPECT_TRUE(registry.KeyExists(test::kInstalledProgramsKey));
-    EXPECT_NE(Log().find("\tconfirm\tfailed\t" + std::string(Text(TextId::LogUninstallCancelled))), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tconfirm\tfailed\t" + std::string(Text(TextId::LogUninstallCancelled))), std::string::npos)
+        << Log();
 
     answerYes = true;
     EXPECT_EQ(Run({L"/uninstall", L"/log=" + logPath}), 0) << Log();
@@ -258,14 +264,14 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
          "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileNotFound, {Narrow(root) + "\\нет.ini"}))},
         // A relative name: looked for beside the program, then in the current folder; both named.
         {{L"/silent", L"/log=" + logPath, L"/config=нет-" + std::to_wstring(GetCurrentProcessId()) + L".ini"},
-         "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileNotFound,
-                                                           {Narrow(ProgramFolder()) + "нет-" + std::to_string(GetCurrentProcessId()) +
-                                                            ".ini, " + Narrow(CurrentFolder()) + "\\нет-" +
-                                                            std::to_string(GetCurrentProcessId()) + ".ini"}))},
+         "\tconfig\tfailed\t" +
+             SwitchSays("config",
+                        Text(TextId::AnswersFileNotFound,
+                             {Narrow(ProgramFolder()) + "нет-" + std::to_string(GetCurrentProcessId()) + ".ini, " +
+                              Narrow(CurrentFolder()) + "\\нет-" + std::to_string(GetCurrentProcessId()) + ".ini"}))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\bad.ini"},
          fileRefused("bad.ini", Refusal(LineLabel(3), TextId::ConfigKeyUnknown))},
-        {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16.ini"},
-         fileRefused("utf16.ini", wantsYesOrNo)},
+        {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16.ini"}, fileRefused("utf16.ini", wantsYesOrNo)},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16be.ini"},
          fileRefused("utf16be.ini", wantsYesOrNo)},
     };
@@ -307,7 +313,8 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
         std::function<bool(const std::wstring& log)> prepare;
         std::string reason;
     } cases[] = {
-        {"a second name of their file", [&](const std::wstring& log) { return CreateHardLinkW(log.c_str(), theirs.c_str(), nullptr) != FALSE; },
+        {"a second name of their file",
+         [&](const std::wstring& log) { return CreateHardLinkW(log.c_str(), theirs.c_str(), nullptr) != FALSE; },
          Text(TextId::FileWithOtherNamesRefused, {""})},
     };
     registry.SetString(test::kSettingsKey, L"id", L"10001");
@@ -318,7 +325,8 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
         const std::wstring log = root + L"\\velsetup-" + std::to_wstring(&c - cases) + L".log";
         ASSERT_TRUE(c.prepare(log));
 
-        const HANDLE file = CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const HANDLE file =
+            CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
         const HANDLE previous = GetStdHandle(STD_ERROR_HANDLE);
         SetStdHandle(STD_ERROR_HANDLE, file);
         const int code = Run({L"/uninstall", L"/silent", L"/log=" + log});
@@ -336,7 +344,6 @@ TEST_F(CommandLineRun, ALogPreparedBySomeoneElseIsRefused) {
     }
 }
 
-
 // The Windows Installer package's run: the answers of its properties on the standard input over
 // those of one answers file: the one its CONFIG names, whole, which "velsetup.ini" beside the
 // package (another clinic's proxy login and password in it) then adds nothing to; an empty
@@ -349,14 +356,16 @@ TEST_F(CommandLineRun, ThePackagesAnswersComeFromItsPropertiesOverOneFile) {
     CreateDirectoryW(share.c_str(), nullptr);
     const std::wstring port = std::to_wstring(web::test::ClosedPort());
     std::ofstream((share + L"velsetup.ini").c_str(), std::ios::binary)
-        << "[velsetup]\r\ncode=111\r\npassword=секрет-файла\r\ninstalldir=" << Narrow(root) << "\\a\r\nfrontdesk=" << Narrow(root)
+        << "[velsetup]\r\ncode=111\r\npassword=секрет-файла\r\ninstalldir=" << Narrow(root)
+        << "\\a\r\nfrontdesk=" << Narrow(root)
         << "\\a\r\nproxyport=1\r\ndriver=yes\r\nproxylogin=clinic07\r\nproxypassword=прокси07\r\n";
     // CONFIG's relative name: beside the package.
     std::ofstream((share + L"clinic.ini").c_str(), std::ios::binary)
         << "[velsetup]\r\ncode=222\r\ninstalldir=" << Narrow(root) << "\\b\r\nfrontdesk=" << Narrow(root)
         << "\r\ndriver=no\r\nproxylogin=\r\n";
-    const std::string properties = "[velsetup]\r\ncode=\"333\"\r\npassword=\"секрет \"\"шифр-7\"\r\nproxy=\"127.0.0.1\"\r\nproxyport=\"" +
-                                   Narrow(port) + "\"\r\n";
+    const std::string properties =
+        "[velsetup]\r\ncode=\"333\"\r\npassword=\"секрет \"\"шифр-7\"\r\nproxy=\"127.0.0.1\"\r\nproxyport=\"" +
+        Narrow(port) + "\"\r\n";
     std::vector<EventLogCall> events;
     WriteEventsThrough([&](const EventLogCall& call) {
         events.push_back(call);
@@ -365,20 +374,22 @@ TEST_F(CommandLineRun, ThePackagesAnswersComeFromItsPropertiesOverOneFile) {
 
     const std::wstring echoed = root + L"\\stdout.txt";
     const int code =
-        RunAsPackage({L"/silent", L"/package=" + share + L"VelSetup.msi", L"/config=clinic.ini", L"/log=" + logPath}, properties, echoed);
+        RunAsPackage({L"/silent", L"/package=" + share + L"VelSetup.msi", L"/config=clinic.ini", L"/log=" + logPath},
+                     properties, echoed);
     WriteEventsThrough(nullptr);
 
     EXPECT_EQ(code, static_cast<int>(ExitCode::NoConnection)) << Log();
     const std::string expected = "\tanswers\tok\t" +
-                                 Text(TextId::LogAnswers, {"333", Narrow(root) + "\\b\\", Narrow(root), Text(TextId::LogNo),
-                                                           "127.0.0.1:" + Narrow(port)}) +
+                                 Text(TextId::LogAnswers, {"333", Narrow(root) + "\\b\\", Narrow(root),
+                                                           Text(TextId::LogNo), "127.0.0.1:" + Narrow(port)}) +
                                  "\r\n";
     EXPECT_NE(Log().find(expected), std::string::npos) << Log();
-    EXPECT_EQ(LinesAfterStart(Log(), 3), (std::vector<std::string>{
-                                              "config\tok\t" + Text(TextId::LogAnswersFromFile, {Narrow(share) + "clinic.ini"}),
-                                              "config\tok\t" + Text(TextId::LogAnswersFromPackage, {"CODE, PASSWORD, PROXY, PROXYPORT"}),
-                                              "config\tok\t" + Text(TextId::LogAnswersFromCommandLine, {Text(TextId::LogNone)}),
-                                          }));
+    EXPECT_EQ(LinesAfterStart(Log(), 3),
+              (std::vector<std::string>{
+                  "config\tok\t" + Text(TextId::LogAnswersFromFile, {Narrow(share) + "clinic.ini"}),
+                  "config\tok\t" + Text(TextId::LogAnswersFromPackage, {"CODE, PASSWORD, PROXY, PROXYPORT"}),
+                  "config\tok\t" + Text(TextId::LogAnswersFromCommandLine, {Text(TextId::LogNone)}),
+              }));
     EXPECT_EQ(Log().find("velsetup.ini"), std::string::npos) << "the file beside the package was read too:\n" << Log();
     EXPECT_EQ(Log().find("clinic07"), std::string::npos) << Log();
     // The log's lines, as written (without the file's byte-order mark), are what came out.
@@ -409,10 +420,11 @@ TEST_F(CommandLineRun, TheSwitchesAreNamedAfterTheAnswersFile) {
     EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/config=" + file, L"/password=тайна-42", L"/proxy=", L"/code=5",
                    L"/installdir=C:\\Windows"}),
               static_cast<int>(ExitCode::BadSwitches));
-    EXPECT_EQ(LinesAfterStart(Log(), 2), (std::vector<std::string>{
-                                              "config\tok\t" + Text(TextId::LogAnswersFromFile, {Narrow(file)}),
-                                              "config\tok\t" + Text(TextId::LogAnswersFromCommandLine, {"/code, /password, /installdir, /proxy"}),
-                                          }));
+    EXPECT_EQ(LinesAfterStart(Log(), 2),
+              (std::vector<std::string>{
+                  "config\tok\t" + Text(TextId::LogAnswersFromFile, {Narrow(file)}),
+                  "config\tok\t" + Text(TextId::LogAnswersFromCommandLine, {"/code, /password, /installdir, /proxy"}),
+              }));
     EXPECT_EQ(Log().find("тайна"), std::string::npos) << Log();
 }
 
@@ -429,11 +441,17 @@ TEST_F(CommandLineRun, EveryRunEndsWithOneEvent) {
         int code;
         std::optional<std::pair<unsigned long, std::wstring>> event;  // id, text
     } cases[] = {
-        {"refused switches", {L"/silent", L"/log=" + logPath, L"/proxyport=x", L"/password=тайна-42"}, 2,
+        {"refused switches",
+         {L"/silent", L"/log=" + logPath, L"/proxyport=x", L"/password=тайна-42"},
+         2,
          std::pair{1002ul, EventText(TextId::EventRunRefused, TextId::EventBadSwitches, 2, logPath)}},
-        {"no log", {L"/uninstall", L"/silent", L"/log=" + missingFolder}, 2,
+        {"no log",
+         {L"/uninstall", L"/silent", L"/log=" + missingFolder},
+         2,
          std::pair{1002ul, EventText(TextId::EventRunUninstall, TextId::EventBadSwitches, 2, DefaultLogPath(false))}},
-        {"an uninstall", {L"/uninstall", L"/silent", L"/log=" + logPath}, 0,
+        {"an uninstall",
+         {L"/uninstall", L"/silent", L"/log=" + logPath},
+         0,
          std::pair{1000ul, EventText(TextId::EventRunUninstall, TextId::EventDone, 0, logPath)}},
         {"the list of switches", {L"/?"}, 0, std::nullopt},
     };
@@ -473,8 +491,9 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
     const std::wstring folder = root + L"\\downloads\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::string proxyPort = std::to_string(web::test::ClosedPort());
-    const std::string answers = "[velsetup]\r\ncode=111\r\npassword=секрет\r\ninstalldir=" + Narrow(root) + "\\a\r\nfrontdesk=" +
-                                Narrow(root) + "\r\ndriver=no\r\nproxy=127.0.0.1\r\nproxyport=" + proxyPort + "\r\n";
+    const std::string answers = "[velsetup]\r\ncode=111\r\npassword=секрет\r\ninstalldir=" + Narrow(root) +
+                                "\\a\r\nfrontdesk=" + Narrow(root) +
+                                "\r\ndriver=no\r\nproxy=127.0.0.1\r\nproxyport=" + proxyPort + "\r\n";
     const struct {
         const char* name;
         std::wstring file;  // in `folder`
@@ -484,9 +503,16 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
     } cases[] = {
         {"velsetup.ini beside the package, a user's", L"velsetup.ini", {}, kUserSid, ExitCode::BadSwitches},
         {"CONFIG's file, a user's", L"clinic.ini", {L"/config=clinic.ini"}, kUserSid, ExitCode::BadSwitches},
-        {"CONFIG's file by its full path, owner unknown", L"clinic.ini", {L"/config=" + folder + L"clinic.ini"}, L"",
+        {"CONFIG's file by its full path, owner unknown",
+         L"clinic.ini",
+         {L"/config=" + folder + L"clinic.ini"},
+         L"",
          ExitCode::BadSwitches},
-        {"velsetup.ini beside the package, Administrators'", L"velsetup.ini", {}, L"S-1-5-32-544", ExitCode::NoConnection},
+        {"velsetup.ini beside the package, Administrators'",
+         L"velsetup.ini",
+         {},
+         L"S-1-5-32-544",
+         ExitCode::NoConnection},
         {"CONFIG's file, the system's", L"clinic.ini", {L"/config=clinic.ini"}, L"S-1-5-18", ExitCode::NoConnection},
     };
     std::vector<std::wstring> asked;
@@ -509,16 +535,19 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
         const std::string lines = Log().substr(before);
 
         EXPECT_EQ(code, static_cast<int>(c.code)) << lines;
-        EXPECT_EQ(asked, std::vector<std::wstring>{folder + c.file}) << "the owner was asked of other files than the one read";
-        const std::string owner = c.owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(c.owner);
+        EXPECT_EQ(asked, std::vector<std::wstring>{folder + c.file})
+            << "the owner was asked of other files than the one read";
+        const std::string owner =
+            c.owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(c.owner);
         const std::string refusal = Refusal(Narrow(folder + c.file), Text(TextId::AnswersFileForeign, {owner}));
         if (c.code == ExitCode::BadSwitches) {
             EXPECT_NE(lines.find("\tconfig\tfailed\t"), std::string::npos) << lines;
             EXPECT_NE(lines.find(refusal), std::string::npos) << lines;
-            EXPECT_EQ(lines.find("\tanswers\t"), std::string::npos) << "the run went on with the file's answers:\n" << lines;
+            EXPECT_EQ(lines.find("\tanswers\t"), std::string::npos) << "the run went on with the file's answers:\n"
+                                                                    << lines;
         } else {
-            const std::string taken = Text(TextId::LogAnswers, {"111", Narrow(root) + "\\a\\", Narrow(root), Text(TextId::LogNo),
-                                                                "127.0.0.1:" + proxyPort});
+            const std::string taken = Text(TextId::LogAnswers, {"111", Narrow(root) + "\\a\\", Narrow(root),
+                                                                Text(TextId::LogNo), "127.0.0.1:" + proxyPort});
             EXPECT_NE(lines.find("\tanswers\tok\t" + taken), std::string::npos) << lines;
         }
     }
@@ -539,7 +568,8 @@ TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
             WaitForSingleObject(done, INFINITE);
         });
         WaitForSingleObject(taken, INFINITE);
-        EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), static_cast<int>(ExitCode::AnotherInstallation));
+        EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}),
+                  static_cast<int>(ExitCode::AnotherInstallation));
         EXPECT_EQ(Run({L"/uninstall", L"/log=" + logPath}), static_cast<int>(ExitCode::AnotherInstallation));
         SetEvent(done);
         other.join();
@@ -560,7 +590,8 @@ TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
         leaked.emplace(std::move(*SingleInstance::TryAcquire()));
     }).join();
     EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}), 0) << Log();
-    EXPECT_NE(Log().find("\tstart\tok\t" + std::string(Text(TextId::LogPreviousCopyAbandoned))), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tstart\tok\t" + std::string(Text(TextId::LogPreviousCopyAbandoned))), std::string::npos)
+        << Log();
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
 }
 
@@ -581,7 +612,8 @@ TEST_F(CommandLineRun, AProgramHoldingTheLocksGlobalNameDoesNotStopTheRun) {
     if (const HANDLE boundary = CreateBoundaryDescriptorW(L"VelTest", 0)) {
         DeleteBoundaryDescriptor(boundary);
     } else {
-        EXPECT_NE(Log().find("\tstart\tok\t" + std::string(Text(TextId::LogLockNameTaken))), std::string::npos) << Log();
+        EXPECT_NE(Log().find("\tstart\tok\t" + std::string(Text(TextId::LogLockNameTaken))), std::string::npos)
+            << Log();
     }
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey)) << "the uninstall did not run";
     CloseHandle(squatter);
@@ -634,8 +666,8 @@ TEST_F(CommandLineRun, AFolderOfTheSystemEndsTheRunBeforeAnyRequest) {
     int applied = 0;
     WitnessSecurity([&](const std::wstring&, const SecurityFacts&) { ++applied; });
     const std::wstring windows = WindowsFolder();
-    for (const std::wstring& folder : {std::wstring(L"C:\\"), windows + L"system32\\", windows.substr(0, 3) + L"users\\",
-                                       L"C:\\velserver\\..\\" + windows.substr(3)}) {
+    for (const std::wstring& folder : {std::wstring(L"C:\\"), windows + L"system32\\",
+                                       windows.substr(0, 3) + L"users\\", L"C:\\velserver\\..\\" + windows.substr(3)}) {
         SCOPED_TRACE(Narrow(folder));
         EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/code=10001", L"/password=demo", L"/installdir=" + folder,
                        L"/frontdesk=" + frontDesk, L"/proxy=127.0.0.1", L"/proxyport=" + std::to_wstring(peer.Port())}),

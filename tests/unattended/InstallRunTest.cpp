@@ -30,8 +30,8 @@
 namespace vel::unattended {
 namespace {
 
-using test::ReadAll;
 using test::Opening;
+using test::ReadAll;
 using test::SwitchSays;
 
 using web::test::LoopbackPeer;
@@ -39,7 +39,8 @@ using web::test::LoopbackPeer;
 // A text as a line of the log holds it: its line breaks and tabs as spaces.
 std::string OnOneLine(std::string_view text) {
     std::string line(text);
-    std::replace_if(line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char ch) { return ch == '\r' || ch == '\n' || ch == '\t'; }, ' ');
     return line;
 }
 
@@ -54,7 +55,9 @@ const std::string kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nCo
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // "{1}: exit code {2}" of a step of the service script, as the table words it.
-std::string StepEnded(std::string_view command, std::string_view code) { return Text(TextId::StepEnded, {command, code}); }
+std::string StepEnded(std::string_view command, std::string_view code) {
+    return Text(TextId::StepEnded, {command, code});
+}
 
 // The driver's step; the test puts the driver's log in for "{driver log}".
 const std::string kDriverCommand = "msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"{driver log}\"";
@@ -86,7 +89,8 @@ struct Machine {
 // A peer that responds to one request per connection, in the order given.
 std::unique_ptr<LoopbackPeer> Serve(const std::vector<std::string>& responses) {
     std::vector<LoopbackPeer::Script> scripts;
-    for (const std::string& response : responses) scripts.push_back(LoopbackPeer::Script().Request().Respond(response).Hangup());
+    for (const std::string& response : responses)
+        scripts.push_back(LoopbackPeer::Script().Request().Respond(response).Hangup());
     return std::make_unique<LoopbackPeer>(std::move(scripts));
 }
 
@@ -98,12 +102,14 @@ struct Recorded {
 // The run with its script steps recorded; each step ends with the exit code that `exitOf`
 // gives for its name (0 unless told), or does not end at all (nullopt).
 ExitCode RunInstall(Machine& machine, const Answers& answers, Recorded& recorded,
-                    std::function<std::optional<unsigned long>(std::string_view)> exitOf = {}, bool forAllUsers = false) {
+                    std::function<std::optional<unsigned long>(std::string_view)> exitOf = {},
+                    bool forAllUsers = false) {
     InstallRun run;
     run.answers = answers;
     run.shortcutForAllUsers = forAllUsers;
     run.runStep = [&](const ServiceStep& step, const std::wstring& folder) -> std::optional<unsigned long> {
-        recorded.steps.push_back(std::string(step.name) + ": " + std::string(step.program) + " " + std::string(step.arguments));
+        recorded.steps.push_back(std::string(step.name) + ": " + std::string(step.program) + " " +
+                                 std::string(step.arguments));
         recorded.folders.push_back(folder);
         return exitOf ? exitOf(step.name) : std::optional<unsigned long>(0);
     };
@@ -139,10 +145,10 @@ TEST(UnattendedInstall, StoresFetchesAndRunsWhatThePagesWould) {
     EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), service);
 
     // The script's steps, waited for, from the install folder; no script file, no "pause".
-    EXPECT_EQ(recorded.steps, (std::vector<std::string>{"driver: msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"" +
-                                                            Narrow(machine.root) + "\\velsetup-driver.log\"",
-                                                        "service-install: vel_service.exe /install",
-                                                        "service-start: net start VelService"}));
+    EXPECT_EQ(recorded.steps, (std::vector<std::string>{
+                                  "driver: msiexec /qn /i odbc.msi ALLUSERS=\"1\" REBOOT=\"R\" /l*v \"" +
+                                      Narrow(machine.root) + "\\velsetup-driver.log\"",
+                                  "service-install: vel_service.exe /install", "service-start: net start VelService"}));
     EXPECT_EQ(recorded.folders, std::vector<std::wstring>(3, machine.install));
     EXPECT_EQ(machine.Setting(L"driver_install"), "0");
     EXPECT_FALSE(Exists(machine.install + L"serv.bat"));
@@ -171,8 +177,10 @@ TEST(UnattendedInstall, MissingAnswersAreWhatThePagesWouldShow) {
     machine.registry.SetString(test::kLegacySettingsKey, L"obj", L"20002");
     machine.registry.SetString(test::kLegacySettingsKey, L"key", L"старый");
     machine.registry.SetString(test::kSettingsKey, L"path", machine.frontDesk);
-    machine.registry.SetString(test::kSettingsKey, L"service_path", machine.install.substr(0, machine.install.size() - 1));
-    auto peer = Serve({Ok("1"), Ok(std::string(100001, 'c')), Ok(std::string(100001, 'd')), Ok(std::string(100001, 's'))});
+    machine.registry.SetString(test::kSettingsKey, L"service_path",
+                               machine.install.substr(0, machine.install.size() - 1));
+    auto peer =
+        Serve({Ok("1"), Ok(std::string(100001, 'c')), Ok(std::string(100001, 'd')), Ok(std::string(100001, 's'))});
     Answers answers;
     answers.proxyAddress = "127.0.0.1";
     answers.proxyPort = std::to_string(peer->Port());
@@ -196,7 +204,8 @@ TEST(UnattendedInstall, AsTheSystemTheShortcutGoesToEveryUsersDesktop) {
     const std::string package(100001, 'p');
     auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
     Recorded recorded;
-    ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded, {}, true), ExitCode::Done) << machine.Log();
+    ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded, {}, true), ExitCode::Done)
+        << machine.Log();
     EXPECT_TRUE(Exists(common + L"\\vel_client.exe.lnk"));
     EXPECT_FALSE(Exists(machine.desktop + L"\\vel_client.exe.lnk"));
 }
@@ -210,10 +219,11 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         std::vector<std::string> responses;  // of the peer, in order
         std::function<std::optional<unsigned long>(std::string_view)> exitOf;
         ExitCode expected;
-        std::string logLine;     // a part of the failed step's line
-        bool settingsWritten;    // anything under the settings key
-        bool installed;          // shortcut and entry made
+        std::string logLine;            // a part of the failed step's line
+        bool settingsWritten;           // anything under the settings key
+        bool installed;                 // shortcut and entry made
         std::string driverRecord = {};  // the driver's outcome in the settings, when it ran
+        // clang-format off
     } cases[] = {
         {"no client code anywhere", [](Machine&, Answers& a) { a.clientCode.reset(); }, {}, {},
          ExitCode::BadSwitches, "\tanswers\tfailed\t" + SwitchSays("code", TextId::AnswerCodeMissing), false, false},
@@ -280,6 +290,7 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
          ExitCode::RestartNeeded, "\tdriver\tok\t" + StepEnded(kDriverCommand, "3010") + std::string(Text(TextId::DriverRestartNeededNote)),
          true, true, "3010"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine machine;
@@ -303,13 +314,14 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
         } else if (c.logLine.find("\tanswers\t") != std::string::npos) {
             EXPECT_FALSE(machine.registry.KeyExists(test::kSettingsKey)) << "written before the answers were known";
         } else {
-            EXPECT_FALSE(machine.registry.ValueExists(test::kSettingsKey, L"id")) << "stored before the installation was certain";
+            EXPECT_FALSE(machine.registry.ValueExists(test::kSettingsKey, L"id"))
+                << "stored before the installation was certain";
         }
         EXPECT_EQ(Exists(machine.desktop + L"\\vel_client.exe.lnk"), c.installed);
         EXPECT_EQ(machine.registry.KeyExists(test::kInstalledProgramsKey), c.installed);
         if (c.expected != ExitCode::Done && c.expected != ExitCode::RestartNeeded) {
-            EXPECT_TRUE(recorded.steps.empty() || c.expected == ExitCode::ScriptFailed || c.expected == ExitCode::AnotherInstallation ||
-                        c.installed)
+            EXPECT_TRUE(recorded.steps.empty() || c.expected == ExitCode::ScriptFailed ||
+                        c.expected == ExitCode::AnotherInstallation || c.installed)
                 << "a step ran after the failure";
         }
         EXPECT_FALSE(Exists(machine.root + L"\\elsewhere\\vel_client.exe")) << "written through a link";
@@ -351,10 +363,12 @@ TEST(UnattendedInstall, UnderThePackageTheDriverIsHandedOverLast) {
         const std::string text = machine.Log();
         if (starts) {
             // The process, and where the driver's exit code will be: the setting and this log.
-            const std::string later = Text(TextId::LogDriverHandedOver, {"4242", "driver_install", Narrow(machine.logPath)});
+            const std::string later =
+                Text(TextId::LogDriverHandedOver, {"4242", "driver_install", Narrow(machine.logPath)});
             EXPECT_NE(text.find("\tdriver\tlater\t" + later), std::string::npos) << text;
         } else {
-            EXPECT_NE(text.find("\tdriver\tfailed\t" + Text(TextId::DriverNotStarted, {"Отказано в доступе"})), std::string::npos)
+            EXPECT_NE(text.find("\tdriver\tfailed\t" + Text(TextId::DriverNotStarted, {"Отказано в доступе"})),
+                      std::string::npos)
                 << text;
         }
     }
@@ -380,7 +394,8 @@ void InstallEarlier(Machine& machine) {
 // What of the machine a run may change.
 std::vector<std::string> Snapshot(const Machine& machine) {
     std::vector<std::string> state;
-    for (const wchar_t* name : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe"}) state.push_back(ReadAll(machine.install + name));
+    for (const wchar_t* name : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe"})
+        state.push_back(ReadAll(machine.install + name));
     state.push_back(Narrow(machine.registry.GetString(test::kServiceKey, L"ImagePath")));
     state.push_back(machine.registry.KeyExists(test::kLegacyServiceKey) ? "older service" : "no older service");
     state.push_back(machine.registry.KeyExists(test::kInstalledProgramsKey) ? "entry" : "no entry");
@@ -405,7 +420,10 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
     } cases[] = {
         {"password refused", {Ok("0")}, false, ExitCode::LoginRefused},
         {"a package refused", {Ok("1"), Ok(package), kNotFound}, false, ExitCode::PackageFailed},
-        {"the client program's file held", {Ok("1"), Ok(package), Ok(package), Ok(package)}, true, ExitCode::PackageFailed},
+        {"the client program's file held",
+         {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         true,
+         ExitCode::PackageFailed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,7 +435,8 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
         };
         std::unique_ptr<void, Closer> held;
         if (c.holdTheClient) {
-            held.reset(CreateFileW((machine.install + L"vel_client.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            held.reset(CreateFileW((machine.install + L"vel_client.exe").c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
             ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
         }
         auto peer = Serve(c.responses);
@@ -431,7 +450,9 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
         held.reset();
         if (c.holdTheClient) {
             // The file named as an administrator types it: one backslash after the folder.
-            EXPECT_NE(machine.Log().find("\tdownload\tfailed\tфайл " + Narrow(machine.install) + "vel_client.exe занят"), std::string::npos)
+            EXPECT_NE(
+                machine.Log().find("\tdownload\tfailed\tфайл " + Narrow(machine.install) + "vel_client.exe занят"),
+                std::string::npos)
                 << machine.Log();
         }
         EXPECT_EQ(Snapshot(machine), before);
@@ -451,7 +472,8 @@ TEST(UnattendedInstall, ADeadlineEndsASlowRunWithNothingReplaced) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 200000\r\nConnection: close\r\n\r\n";
     std::vector<LoopbackPeer::Script> scripts;
     scripts.push_back(LoopbackPeer::Script().Request().Respond(Ok("1")).Hangup());
-    scripts.push_back(LoopbackPeer::Script().Request().Respond(head).Trickle(std::string(40000, 'p'), 4096, 400).Stall());
+    scripts.push_back(
+        LoopbackPeer::Script().Request().Respond(head).Trickle(std::string(40000, 'p'), 4096, 400).Stall());
     LoopbackPeer peer(std::move(scripts));
     Answers answers = machine.AllAnswers(peer.Port());
     answers.removeServices = true;
@@ -497,16 +519,17 @@ TEST(UnattendedInstall, ARunAgainUpdatesItsOwnInstallationInPlace) {
             });
         }
         Recorded recorded;
-        const ExitCode code = RunInstall(machine, machine.AllAnswers(peer->Port()), recorded,
-                                         [&](std::string_view step) -> std::optional<unsigned long> {
-                                             if (step == "service-install") {
-                                                 // As the service program registers itself.
-                                                 machine.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0);
-                                                 machine.registry.SetString(test::kServiceKey, L"ImagePath",
-                                                                            machine.install + L"vel_service.exe", 0);
-                                             }
-                                             return 0;
-                                         });
+        const ExitCode code =
+            RunInstall(machine, machine.AllAnswers(peer->Port()), recorded,
+                       [&](std::string_view step) -> std::optional<unsigned long> {
+                           if (step == "service-install") {
+                               // As the service program registers itself.
+                               machine.registry.SetString(test::kServiceKey, L"DisplayName", L"VelService", 0);
+                               machine.registry.SetString(test::kServiceKey, L"ImagePath",
+                                                          machine.install + L"vel_service.exe", 0);
+                           }
+                           return 0;
+                       });
         ReadSecurityThrough(nullptr);
         WitnessSecurity(nullptr);
         EXPECT_EQ(code, ExitCode::Done) << machine.Log();
@@ -514,7 +537,8 @@ TEST(UnattendedInstall, ARunAgainUpdatesItsOwnInstallationInPlace) {
         EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), package);
         if (run == 3) {
             EXPECT_TRUE(applied.empty()) << "a descriptor was applied to " << Narrow(applied.front());
-            EXPECT_NE(machine.Log().find(Text(TextId::LogInstallFolderAlreadyProtected)), std::string::npos) << machine.Log();
+            EXPECT_NE(machine.Log().find(Text(TextId::LogInstallFolderAlreadyProtected)), std::string::npos)
+                << machine.Log();
         } else {
             ASSERT_FALSE(applied.empty());
             EXPECT_TRUE(SamePath(applied.front() + L"\\", machine.install)) << Narrow(applied.front());

@@ -90,7 +90,8 @@ TEST(RunEvent, EachExitCodeHasItsOwnId) {
         EXPECT_EQ(event.id, c.id);
         EXPECT_EQ(event.level, c.level);
         // The outcome, the exit code and, last, the log's path.
-        EXPECT_EQ(event.text, EventText(TextId::EventRunInstall, c.outcome, code, Text(TextId::EventLogPath, {logPath})));
+        EXPECT_EQ(event.text,
+                  EventText(TextId::EventRunInstall, c.outcome, code, Text(TextId::EventLogPath, {logPath})));
     }
     EXPECT_EQ(RunEventOf(ExitCode::Done, RunKind::Uninstall, "C:\\v.log").text,
               EventText(TextId::EventRunUninstall, TextId::EventDone, 0, Text(TextId::EventLogPath, {"C:\\v.log"})));

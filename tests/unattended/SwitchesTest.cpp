@@ -60,10 +60,10 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(driver.driverFolder, "C:\\Vel server\\");
     EXPECT_EQ(driver.logFile, "C:\\logs\\vel.log");
 
-    const CommandLine install = ParseCommandLine({"/silent", "/code=10001", "/password=пароль = 1", "/installdir=D:/Vel server",
-                                                  "/frontdesk=\\\\server\\reg", "/driver=No", "/proxy=127.0.0.1",
-                                                  "/proxyport=3128", "/proxylogin=регистратура", "/proxypassword=x",
-                                                  "/removeservices", "/config=answers.ini"});
+    const CommandLine install =
+        ParseCommandLine({"/silent", "/code=10001", "/password=пароль = 1", "/installdir=D:/Vel server",
+                          "/frontdesk=\\\\server\\reg", "/driver=No", "/proxy=127.0.0.1", "/proxyport=3128",
+                          "/proxylogin=регистратура", "/proxypassword=x", "/removeservices", "/config=answers.ini"});
     EXPECT_EQ(install.mode, Mode::Install);
     const Answers& a = install.answers;
     EXPECT_EQ(a.clientCode, "10001");
@@ -86,9 +86,11 @@ TEST(CommandLine, ModesAndAnswers) {
 // A refusal reaches the log and a box: it starts with the switch of ours or the argument's
 // position, and none of the text given comes back, since an unquoted password falls apart into
 // arguments and any of them may be a piece of it.
-void ExpectNamedAndNotQuoted(const std::string& refusal, const std::string& named, const std::vector<std::string>& given) {
+void ExpectNamedAndNotQuoted(const std::string& refusal, const std::string& named,
+                             const std::vector<std::string>& given) {
     EXPECT_TRUE(refusal.starts_with(named)) << refusal;
-    for (const std::string& text : given) EXPECT_EQ(refusal.find(text), std::string::npos) << text << " shown in: " << refusal;
+    for (const std::string& text : given)
+        EXPECT_EQ(refusal.find(text), std::string::npos) << text << " shown in: " << refusal;
 }
 
 TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
@@ -105,50 +107,78 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
         {{"code=10001", "/silent"}, Refusal(ArgumentLabel(1), TextId::SwitchStrayArgument), {"code=10001"}},
         {{"/silent", "/"}, Refusal(ArgumentLabel(2), TextId::SwitchStrayArgument), {}},
         {{"/silent", ""}, Refusal(ArgumentLabel(2), TextId::SwitchStrayArgument), {}},
-        {{"/silent", "/pasword=Ромашка2024"}, Refusal(ArgumentLabel(2), TextId::SwitchUnknown),
+        {{"/silent", "/pasword=Ромашка2024"},
+         Refusal(ArgumentLabel(2), TextId::SwitchUnknown),
          {"pasword", "Ромашка2024"}},
         {{"-silent", "-colour"}, Refusal(ArgumentLabel(2), TextId::SwitchUnknown), {"colour"}},
         {{"/silent", "/code="}, SwitchSays("code", TextId::SwitchNoValue), {}},
         {{"/silent", "/code"}, SwitchSays("code", TextId::SwitchNoValue), {}},
         {{"/silent", "/config"}, SwitchSays("config", TextId::SwitchNoValue), {}},
-        {{"/silent", "/code=10001", "/CODE=10002"}, SwitchSays("code", TextId::SwitchGivenTwice), {"10001", "10002", "CODE"}},
+        {{"/silent", "/code=10001", "/CODE=10002"},
+         SwitchSays("code", TextId::SwitchGivenTwice),
+         {"10001", "10002", "CODE"}},
         {{"/silent", "/silent"}, SwitchSays("silent", TextId::SwitchGivenTwice), {}},
         {{"/silent=Ромашка2024"}, SwitchSays("silent", TextId::SwitchTakesNoValue), {"Ромашка2024"}},
         {{"/silent", "/proxyport=70000"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"70000"}},
         {{"/silent", "/proxyport=0"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {}},
         {{"/silent", "/proxyport=+80"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"+80"}},
         {{"/silent", "/proxyport=0000080"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"0000080"}},
-        {{"/silent", "/proxyport=99999999999999999999"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"99999"}},
-        {{"/silent", "/proxy=http://10.0.0.1:3128"}, SwitchSays("proxy", TextId::SwitchProxyAddressMalformed),
+        {{"/silent", "/proxyport=99999999999999999999"},
+         SwitchSays("proxyport", TextId::SwitchPortOutOfRange),
+         {"99999"}},
+        {{"/silent", "/proxy=http://10.0.0.1:3128"},
+         SwitchSays("proxy", TextId::SwitchProxyAddressMalformed),
          {"http", "10.0.0.1", "3128"}},
         {{"/silent", "/proxy=прокси Ромашки"}, SwitchSays("proxy", TextId::SwitchProxyAddressMalformed), {"Ромашки"}},
         {{"/silent", "/driver=maybe"}, SwitchSays("driver", TextId::SwitchWantsYesOrNo), {"maybe"}},
         {{"/silent", "/removeservices=perhaps"}, SwitchSays("removeservices", TextId::SwitchWantsYesOrNo), {"perhaps"}},
-        {{"/silent", "/installdir=Программы\\Vel"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath),
+        {{"/silent", "/installdir=Программы\\Vel"},
+         SwitchSays("installdir", TextId::SwitchFolderNotFullPath),
          {"Программы"}},
-        {{"/silent", "/installdir=C:velserver"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {"C:velserver"}},
+        {{"/silent", "/installdir=C:velserver"},
+         SwitchSays("installdir", TextId::SwitchFolderNotFullPath),
+         {"C:velserver"}},
         {{"/silent", "/installdir=\\velserver"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {}},
         // A device's path is no folder to install into, though it starts as a share's does.
-        {{"/silent", "/installdir=\\\\.\\PhysicalDrive0\\vel"}, SwitchSays("installdir", TextId::SwitchFolderNotFullPath), {"PhysicalDrive0"}},
+        {{"/silent", "/installdir=\\\\.\\PhysicalDrive0\\vel"},
+         SwitchSays("installdir", TextId::SwitchFolderNotFullPath),
+         {"PhysicalDrive0"}},
         {{"/silent", "/frontdesk=..\\reg"}, SwitchSays("frontdesk", TextId::SwitchFolderNotFullPath), {"..\\reg"}},
         // What a quoted folder with a final backslash turns into on a Windows command line.
-        {{"/silent", "/installdir=C:\\Vel server\" /code=10001"}, SwitchSays("installdir", TextId::SwitchFolderHasQuote),
+        {{"/silent", "/installdir=C:\\Vel server\" /code=10001"},
+         SwitchSays("installdir", TextId::SwitchFolderHasQuote),
          {"Vel server", "10001"}},
-        {{"/silent", "/installdir=C:\\vel|x"}, SwitchSays("installdir", TextId::SwitchFolderHasBadCharacters), {"vel|x"}},
-        {{"/silent", "/installdir=C:\\vel:x"}, SwitchSays("installdir", TextId::SwitchFolderHasBadCharacters), {"vel:x"}},
+        {{"/silent", "/installdir=C:\\vel|x"},
+         SwitchSays("installdir", TextId::SwitchFolderHasBadCharacters),
+         {"vel|x"}},
+        {{"/silent", "/installdir=C:\\vel:x"},
+         SwitchSays("installdir", TextId::SwitchFolderHasBadCharacters),
+         {"vel:x"}},
         {{"/code=10001"}, SwitchSays("code", TextId::SwitchOnlyWithSilent), {"10001"}},
         {{"/config=a.ini"}, SwitchSays("config", TextId::SwitchOnlyWithSilent), {"a.ini"}},
         {{"/log=a.log"}, SwitchSays("log", TextId::SwitchOnlyWithSilent), {"a.log"}},
         {{"/package=a.msi"}, SwitchSays("package", TextId::SwitchOnlyWithSilent), {"a.msi"}},
         {{"/silent", "/package="}, SwitchSays("package", TextId::SwitchNoValue), {}},
-        {{"/silent", "/package=a.msi", "/package=b.msi"}, SwitchSays("package", TextId::SwitchGivenTwice), {"a.msi", "b.msi"}},
-        {{"/uninstall", "/silent", "/installdir=C:\\Клиника"}, SwitchSays("installdir", TextId::SwitchNotWithUninstall), {"Клиника"}},
+        {{"/silent", "/package=a.msi", "/package=b.msi"},
+         SwitchSays("package", TextId::SwitchGivenTwice),
+         {"a.msi", "b.msi"}},
+        {{"/uninstall", "/silent", "/installdir=C:\\Клиника"},
+         SwitchSays("installdir", TextId::SwitchNotWithUninstall),
+         {"Клиника"}},
         {{"/uninstall", "/config=a.ini"}, SwitchSays("config", TextId::SwitchNotWithUninstall), {"a.ini"}},
         {{"/driverafter=C:\\vel"}, SwitchSays("driverafter", TextId::SwitchOnlyWithSilent), {}},
-        {{"/silent", "/driverafter=Программы\\vel"}, SwitchSays("driverafter", TextId::SwitchFolderNotFullPath), {"Программы"}},
-        {{"/silent", "/driverafter=C:\\vel", "/code=10001"}, SwitchSays("code", TextId::SwitchNotWithDriverAfter), {"10001"}},
-        {{"/silent", "/uninstall", "/driverafter=C:\\vel"}, SwitchSays("uninstall", TextId::SwitchNotWithDriverAfter), {}},
-        {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"}, SwitchSays("package", TextId::SwitchNotWithDriverAfter), {"a.msi"}},
+        {{"/silent", "/driverafter=Программы\\vel"},
+         SwitchSays("driverafter", TextId::SwitchFolderNotFullPath),
+         {"Программы"}},
+        {{"/silent", "/driverafter=C:\\vel", "/code=10001"},
+         SwitchSays("code", TextId::SwitchNotWithDriverAfter),
+         {"10001"}},
+        {{"/silent", "/uninstall", "/driverafter=C:\\vel"},
+         SwitchSays("uninstall", TextId::SwitchNotWithDriverAfter),
+         {}},
+        {{"/silent", "/driverafter=C:\\vel", "/package=a.msi"},
+         SwitchSays("package", TextId::SwitchNotWithDriverAfter),
+         {"a.msi"}},
         {{"/deadline=90"}, SwitchSays("deadline", TextId::SwitchOnlyWithSilent), {}},
         {{"/silent", "/deadline="}, SwitchSays("deadline", TextId::SwitchNoValue), {}},
         {{"/silent", "/deadline=0"}, deadlineOutOfRange, {}},
@@ -158,7 +188,9 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
         {{"/silent", "/deadline=99999999999"}, deadlineOutOfRange, {"99999999999"}},
         {{"/silent", "/deadline=60", "/deadline=90"}, SwitchSays("deadline", TextId::SwitchGivenTwice), {}},
         {{"/uninstall", "/silent", "/deadline=60"}, SwitchSays("deadline", TextId::SwitchNotWithUninstall), {}},
-        {{"/silent", "/driverafter=C:\\vel", "/deadline=60"}, SwitchSays("deadline", TextId::SwitchNotWithDriverAfter), {}},
+        {{"/silent", "/driverafter=C:\\vel", "/deadline=60"},
+         SwitchSays("deadline", TextId::SwitchNotWithDriverAfter),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -224,8 +256,8 @@ TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
               std::string::npos)
         << usage;
     for (const AnswerRow& row : kAnswerTable) {
-        const std::string shown =
-            "[/" + std::string(row.name) + (row.kind == AnswerKind::Flag ? "]" : "=" + std::string(Text(*row.shown)) + "]");
+        const std::string shown = "[/" + std::string(row.name) +
+                                  (row.kind == AnswerKind::Flag ? "]" : "=" + std::string(Text(*row.shown)) + "]");
         EXPECT_NE(usage.find(shown), std::string::npos) << shown;
     }
 }
@@ -267,10 +299,10 @@ TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
         "proxypassword=p=q\n"
         "removeservices=yes";  // no line end at the end of the file
     const Answers fromFile = ParseConfigText(text);
-    const CommandLine same = ParseCommandLine({"/silent", "/code=10001", "/password=секрет; не комментарий ",
-                                               "/installdir=C:\\Vel server", "/frontdesk=C:\\reg", "/driver=no",
-                                               "/proxy=127.0.0.1", "/proxyport=8080", "/proxylogin=регистратура",
-                                               "/proxypassword=p=q", "/removeservices"});
+    const CommandLine same =
+        ParseCommandLine({"/silent", "/code=10001", "/password=секрет; не комментарий ", "/installdir=C:\\Vel server",
+                          "/frontdesk=C:\\reg", "/driver=no", "/proxy=127.0.0.1", "/proxyport=8080",
+                          "/proxylogin=регистратура", "/proxypassword=p=q", "/removeservices"});
     const Answers& a = same.answers;
     for (const AnswerRow& row : kAnswerTable) {
         SCOPED_TRACE(row.name);
@@ -290,14 +322,22 @@ TEST(ConfigFile, RefusalsNameTheLineAndNeverQuoteIt) {
         {"[Клиника]\ncode=1\n", Refusal(LineLabel(1), TextId::ConfigSectionUnknown), {"Клиника", "клиника"}},
         {"[velsetup\n", Refusal(LineLabel(1), TextId::ConfigSectionUnclosed), {}},
         {"[velsetup]\n[velsetup]\n", Refusal(LineLabel(2), TextId::ConfigSectionTwice), {}},
-        {"[velsetup]\npasword=Ромашка2024\n", Refusal(LineLabel(2), TextId::ConfigKeyUnknown), {"pasword", "Ромашка2024"}},
+        {"[velsetup]\npasword=Ромашка2024\n",
+         Refusal(LineLabel(2), TextId::ConfigKeyUnknown),
+         {"pasword", "Ромашка2024"}},
         // A line without "=" may well be a password typed on its own.
         {"[velsetup]\nпароль-42\n", Refusal(LineLabel(2), TextId::ConfigNoEqualsSign), {"пароль-42"}},
-        {"[velsetup]\r\n\r\nproxyport=65536\r\n", Refusal(LineKeyLabel(3, "proxyport"), TextId::SwitchPortOutOfRange), {"65536"}},
+        {"[velsetup]\r\n\r\nproxyport=65536\r\n",
+         Refusal(LineKeyLabel(3, "proxyport"), TextId::SwitchPortOutOfRange),
+         {"65536"}},
         {"[velsetup]\ncode=\n", Refusal(LineKeyLabel(2, "code"), TextId::SwitchNoValue), {}},
         {"[velsetup]\ncode=\"\"\n", Refusal(LineKeyLabel(2, "code"), TextId::SwitchNoValue), {}},
-        {"[velsetup]\ncode=10001\nCODE=10002\n", Refusal(LineKeyLabel(3, "code"), TextId::SwitchGivenTwice), {"10001", "10002", "CODE"}},
-        {"[velsetup]\ninstalldir=Программы\n", Refusal(LineKeyLabel(2, "installdir"), TextId::SwitchFolderNotFullPath), {"Программы"}},
+        {"[velsetup]\ncode=10001\nCODE=10002\n",
+         Refusal(LineKeyLabel(3, "code"), TextId::SwitchGivenTwice),
+         {"10001", "10002", "CODE"}},
+        {"[velsetup]\ninstalldir=Программы\n",
+         Refusal(LineKeyLabel(2, "installdir"), TextId::SwitchFolderNotFullPath),
+         {"Программы"}},
         {"[velsetup]\ndriver=\"maybe\"\n", Refusal(LineKeyLabel(2, "driver"), TextId::SwitchWantsYesOrNo), {"maybe"}},
     };
     for (const auto& c : cases) {
@@ -321,7 +361,8 @@ TEST(ConfigFile, CommandLineWinsOverTheFile) {
 // command line with "=" and in the file, and then mean none, also over a value of the other
 // source; the answers every run needs may not.
 TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
-    const Answers fromFile = ParseConfigText("[velsetup]\nproxy=10.0.0.1\nproxyport=3128\nproxylogin=clinic07\nproxypassword=p07\n");
+    const Answers fromFile =
+        ParseConfigText("[velsetup]\nproxy=10.0.0.1\nproxyport=3128\nproxylogin=clinic07\nproxypassword=p07\n");
     std::vector<std::string> optional, required;
     for (const AnswerRow& row : kAnswerTable) (row.mayBeEmpty ? optional : required).emplace_back(row.name);
     for (const std::string key : {"proxy", "proxyport", "proxylogin", "proxypassword"}) {
@@ -348,9 +389,11 @@ TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
     }
     for (const std::string& key : required) {
         SCOPED_TRACE(key);
-        EXPECT_NE(RefusalOfConfig("[velsetup]\n" + key + "=\n").find(Refusal(LineKeyLabel(2, key), TextId::SwitchNoValue)),
+        EXPECT_NE(
+            RefusalOfConfig("[velsetup]\n" + key + "=\n").find(Refusal(LineKeyLabel(2, key), TextId::SwitchNoValue)),
+            std::string::npos);
+        EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find(SwitchSays(key, TextId::SwitchNoValue)),
                   std::string::npos);
-        EXPECT_NE(RefusalOf({"/silent", "/" + key + "="}).find(SwitchSays(key, TextId::SwitchNoValue)), std::string::npos);
     }
 }
 
@@ -358,7 +401,8 @@ TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
 TEST(ConfigFile, GivenAnswersAreNamedInTheListsOrder) {
     EXPECT_TRUE(GivenAnswerNames({}).empty());
     const Answers given = ParseConfigText("[velsetup]\nproxypassword=x\ncode=1\nremoveservices=no\nproxy=\n");
-    EXPECT_EQ(GivenAnswerNames(given), (std::vector<std::string_view>{"code", "proxy", "proxypassword", "removeservices"}));
+    EXPECT_EQ(GivenAnswerNames(given),
+              (std::vector<std::string_view>{"code", "proxy", "proxypassword", "removeservices"}));
 }
 
 }  // namespace

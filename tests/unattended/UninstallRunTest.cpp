@@ -46,9 +46,9 @@ std::string Removal(const std::wstring& product) {
 class Uninstall : public testing::Test {
 protected:
     void SetUp() override {
-
         std::vector<LoopbackPeer::Script> scripts;
-        for (const std::string& body : {std::string("1"), std::string(100001, 'c'), std::string(100001, 'd'), std::string(100001, 's')}) {
+        for (const std::string& body :
+             {std::string("1"), std::string(100001, 'c'), std::string(100001, 'd'), std::string(100001, 's')}) {
             scripts.push_back(LoopbackPeer::Script().Request().Respond(Ok(body)).Hangup());
         }
         LoopbackPeer peer(std::move(scripts));
@@ -100,15 +100,22 @@ TEST_F(Uninstall, LeavesNothingOfOursBehind) {
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
     EXPECT_TRUE(Exists(places.frontDesk)) << "the front desk's folder is not ours";
     const std::string first = ReadAll(logPath);
-    EXPECT_NE(first.find("\tsettings\tok\t" + std::string(Text(TextId::LogSettingsDeleted))), std::string::npos) << first;
-    EXPECT_NE(first.find("\tinstalled-programs\tok\t" + std::string(Text(TextId::LogEntryDeleted))), std::string::npos) << first;
+    EXPECT_NE(first.find("\tsettings\tok\t" + std::string(Text(TextId::LogSettingsDeleted))), std::string::npos)
+        << first;
+    EXPECT_NE(first.find("\tinstalled-programs\tok\t" + std::string(Text(TextId::LogEntryDeleted))), std::string::npos)
+        << first;
     // A second uninstall finds nothing to do, and says so rather than that it deleted it.
     EXPECT_EQ(RunUninstall(), ExitCode::Done);
     const std::string second = ReadAll(logPath).substr(first.size());
-    EXPECT_NE(second.find("\tuninstall\tok\t" + std::string(Text(TextId::LogInstallFolderNotRecorded))), std::string::npos) << second;
-    EXPECT_NE(second.find("\tservice\tok\t" + std::string(Text(TextId::LogVelServiceNotFound))), std::string::npos) << second;
-    EXPECT_NE(second.find("\tsettings\tok\t" + std::string(Text(TextId::LogSettingsAlreadyGone))), std::string::npos) << second;
-    EXPECT_NE(second.find("\tinstalled-programs\tok\t" + std::string(Text(TextId::LogEntryAlreadyGone))), std::string::npos)
+    EXPECT_NE(second.find("\tuninstall\tok\t" + std::string(Text(TextId::LogInstallFolderNotRecorded))),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("\tservice\tok\t" + std::string(Text(TextId::LogVelServiceNotFound))), std::string::npos)
+        << second;
+    EXPECT_NE(second.find("\tsettings\tok\t" + std::string(Text(TextId::LogSettingsAlreadyGone))), std::string::npos)
+        << second;
+    EXPECT_NE(second.find("\tinstalled-programs\tok\t" + std::string(Text(TextId::LogEntryAlreadyGone))),
+              std::string::npos)
         << second;
 }
 
@@ -121,8 +128,9 @@ TEST_F(Uninstall, KeepsTheUsersOwnFiles) {
     for (const wchar_t* ours : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe", L"velsetup.exe"}) {
         EXPECT_FALSE(Exists(install + ours)) << Narrow(ours);
     }
-    EXPECT_NE(ReadAll(logPath).find("\tfolder\tok\t" + Text(TextId::LogFolderKept, {Narrow(install), "backup, заметки.txt"})),
-              std::string::npos);
+    EXPECT_NE(
+        ReadAll(logPath).find("\tfolder\tok\t" + Text(TextId::LogFolderKept, {Narrow(install), "backup, заметки.txt"})),
+        std::string::npos);
 }
 
 TEST_F(Uninstall, AFileInUseKeepsTheSettingsAndTheEntryForAnotherTry) {
@@ -135,7 +143,8 @@ TEST_F(Uninstall, AFileInUseKeepsTheSettingsAndTheEntryForAnotherTry) {
         CloseHandle(held);
     }
     const std::string log = ReadAll(logPath);
-    EXPECT_NE(log.find("\tfiles\tfailed\t" + Text(TextId::LogFileNotDeleted, {Narrow(install) + "vel_client.exe"})), std::string::npos)
+    EXPECT_NE(log.find("\tfiles\tfailed\t" + Text(TextId::LogFileNotDeleted, {Narrow(install) + "vel_client.exe"})),
+              std::string::npos)
         << log;
     EXPECT_TRUE(registry.KeyExists(test::kSettingsKey));
     EXPECT_TRUE(registry.KeyExists(test::kInstalledProgramsKey));
@@ -168,7 +177,8 @@ TEST_F(Uninstall, OfThePackagesInstallationHandsOverToMsiexec) {
         };
         const std::size_t before = ReadAll(logPath).size();
         EXPECT_EQ(static_cast<int>(RunUninstall(std::move(run))), static_cast<int>(c.msiexecCode));
-        EXPECT_EQ(calls, (std::vector<std::wstring>{L"lock let go", std::wstring(system) + L"\\msiexec.exe /x " + product + L" /qn"}));
+        EXPECT_EQ(calls, (std::vector<std::wstring>{L"lock let go",
+                                                    std::wstring(system) + L"\\msiexec.exe /x " + product + L" /qn"}));
         const std::string lines = ReadAll(logPath).substr(before);
         // A failure says which command removes the package by hand.
         const std::string code = std::to_string(c.msiexecCode);
@@ -184,12 +194,18 @@ TEST_F(Uninstall, OfThePackagesInstallationHandsOverToMsiexec) {
 TEST_F(Uninstall, OfThePackagesInstallationRefusedWhenMsiexecCannotRemoveIt) {
     const std::wstring product = L"{B0F76615-5FF3-5BE7-A913-E4AF6C132EF4}";
     const struct {
-        std::function<std::optional<unsigned long>(const std::wstring&, const std::wstring&, std::chrono::milliseconds)> msiexec;
+        std::function<std::optional<unsigned long>(const std::wstring&, const std::wstring&, std::chrono::milliseconds)>
+            msiexec;
         std::string line;
     } cases[] = {
-        {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) -> std::optional<unsigned long> { throw Error("Не удается найти указанный файл."); },
-         "\tuninstall\tfailed\t" + Text(TextId::LogMsiexecNotStarted, {"Не удается найти указанный файл.", Removal(product)})},
-        {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) { return std::optional<unsigned long>(); },
+        {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) -> std::optional<unsigned long> {
+             throw Error("Не удается найти указанный файл.");
+         },
+         "\tuninstall\tfailed\t" +
+             Text(TextId::LogMsiexecNotStarted, {"Не удается найти указанный файл.", Removal(product)})},
+        {[](const std::wstring&, const std::wstring&, std::chrono::milliseconds) {
+             return std::optional<unsigned long>();
+         },
          "\tuninstall\tfailed\t" + Text(TextId::LogMsiexecStillRuns, {"60", Removal(product)})},
     };
     for (const auto& c : cases) {

@@ -26,8 +26,8 @@
 namespace vel::web {
 namespace {
 
-using test::Raised;
 using test::LoopbackPeer;
+using test::Raised;
 using Script = LoopbackPeer::Script;
 
 const std::string kPackageUrl = "http://" + std::string(kFileHost) + "/upload/vel_client.exe?17";
@@ -47,8 +47,9 @@ std::string Whole(const std::string& extra) {
     return "HTTP/1.1 200 OK\r\n" + extra + "Content-Length: " + std::to_string(kSize) + "\r\n\r\n";
 }
 std::string RangeResponse(std::size_t first, std::size_t last, std::size_t complete) {
-    return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) +
-           "/" + std::to_string(complete) + "\r\nContent-Length: " + std::to_string(last + 1 - first) + "\r\n\r\n";
+    return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
+           std::to_string(last) + "/" + std::to_string(complete) +
+           "\r\nContent-Length: " + std::to_string(last + 1 - first) + "\r\n\r\n";
 }
 std::string Rest(std::size_t from) { return RangeResponse(from, kSize - 1, kSize) + kBody.substr(from); }
 std::string RangeLines(std::size_t from, const std::string& validator) {
@@ -58,10 +59,11 @@ std::string RangeLines(std::size_t from, const std::string& validator) {
 // The first connection: the login (which sets a cookie for the service's hosts), then the
 // package request.
 Script LoginThen() {
-    return std::move(Script()
-                         .Request()
-                         .Respond("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Domain=vel-zapis.ru; Path=/\r\nContent-Length: 1\r\n\r\n1")
-                         .Request());
+    return std::move(
+        Script()
+            .Request()
+            .Respond("HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Domain=vel-zapis.ru; Path=/\r\nContent-Length: 1\r\n\r\n1")
+            .Request());
 }
 
 // A folder of its own for the package's temporary file.
@@ -115,7 +117,7 @@ struct Outcome {
     std::vector<std::string> requests;  // the package requests, without the login
     std::vector<std::uint64_t> expected;
     int restarts = 0;
-    bool barSteady = true;     // onBodyProgress never went back
+    bool barSteady = true;  // onBodyProgress never went back
     std::int32_t lastStart = 0;
     std::string onDisk;
     std::vector<std::wstring> files;  // in the folder afterwards
@@ -170,46 +172,80 @@ TEST(ClientResume, BodiesCutPartWay) {
     const std::vector<Case> cases = {
         {"closed, then the rest",
          {LoginThen().Respond(cutFirst).Hangup(), Script().Request().Respond(Rest(kCut))},
-         {"", RangeLines(kCut, "\"v1\"")}, 0, true, ""},
+         {"", RangeLines(kCut, "\"v1\"")},
+         0,
+         true,
+         ""},
         {"reset, then the rest",
          {LoginThen().Respond(cutFirst).Wait(100).Abort(), Script().Request().Respond(Rest(kCut))},
-         {"", RangeLines(kCut, "\"v1\"")}, 0, true, ""},
+         {"", RangeLines(kCut, "\"v1\"")},
+         0,
+         true,
+         ""},
         {"silent past the idle limit, then the rest",
          {LoginThen().Respond(cutFirst).Stall(), Script().Request().Respond(Rest(kCut))},
-         {"", RangeLines(kCut, "\"v1\"")}, 0, true, ""},
+         {"", RangeLines(kCut, "\"v1\"")},
+         0,
+         true,
+         ""},
         {"cut twice, each time the rest of what was saved",
          {LoginThen().Respond(cutFirst).Hangup(),
           Script().Request().Respond(RangeResponse(kCut, kSize - 1, kSize) + kBody.substr(kCut, 50000)).Hangup(),
           Script().Request().Respond(Rest(kCut + 50000))},
-         {"", RangeLines(kCut, "\"v1\""), RangeLines(kCut + 50000, "\"v1\"")}, 0, true, ""},
+         {"", RangeLines(kCut, "\"v1\""), RangeLines(kCut + 50000, "\"v1\"")},
+         0,
+         true,
+         ""},
         {"Last-Modified names the body",
-         {LoginThen().Respond(Whole(lastModified) + kBody.substr(0, kCut)).Hangup(), Script().Request().Respond(Rest(kCut))},
-         {"", RangeLines(kCut, date)}, 0, true, ""},
+         {LoginThen().Respond(Whole(lastModified) + kBody.substr(0, kCut)).Hangup(),
+          Script().Request().Respond(Rest(kCut))},
+         {"", RangeLines(kCut, date)},
+         0,
+         true,
+         ""},
         {"206 for another range: the whole body asked for again",
          {LoginThen().Respond(cutFirst).Hangup(),
           Script().Request().Respond(RangeResponse(0, kSize - 1, kSize) + kBody),
           Script().Request().Respond(Whole("") + kBody)},
-         {"", RangeLines(kCut, "\"v1\""), ""}, 1, false, ""},
+         {"", RangeLines(kCut, "\"v1\""), ""},
+         1,
+         false,
+         ""},
         {"200 to the range request: taken whole from its first byte",
          {LoginThen().Respond(cutFirst).Hangup(), Script().Request().Respond(Whole("") + kBody)},
-         {"", RangeLines(kCut, "\"v1\"")}, 1, false, ""},
+         {"", RangeLines(kCut, "\"v1\"")},
+         1,
+         false,
+         ""},
         {"no Accept-Ranges: the whole body again",
          {LoginThen().Respond(Whole("ETag: \"v1\"\r\n") + kBody.substr(0, kCut)).Hangup(),
           Script().Request().Respond(Whole("") + kBody)},
-         {"", ""}, 1, false, ""},
+         {"", ""},
+         1,
+         false,
+         ""},
         {"no validator: the whole body again",
          {LoginThen().Respond(Whole("Accept-Ranges: bytes\r\n") + kBody.substr(0, kCut)).Hangup(),
           Script().Request().Respond(Whole("") + kBody)},
-         {"", ""}, 1, false, ""},
+         {"", ""},
+         1,
+         false,
+         ""},
         {"cut four times: the last error after three retries",
          {LoginThen().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
           Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
           Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup(),
           Script().Request().Respond(Whole("") + kBody.substr(0, kCut)).Hangup()},
-         {"", "", "", ""}, 3, false, Raised(TextId::ConnectionClosed)},
+         {"", "", "", ""},
+         3,
+         false,
+         Raised(TextId::ConnectionClosed)},
         {"cut before any of the body: not asked again",
          {LoginThen().Respond(Whole(kOffer)).Hangup(), Script().Request().Respond(Rest(kCut))},
-         {""}, 0, true, Raised(TextId::ConnectionClosed)},
+         {""},
+         0,
+         true,
+         Raised(TextId::ConnectionClosed)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,10 +286,11 @@ TEST(ClientResume, WhatIsNeverAskedForAgain) {
         EXPECT_TRUE(out.files.empty());
     }
     {
-        const Outcome out = Fetch({LoginThen()
-                                       .Respond("HTTP/1.1 200 OK\r\n" + kOffer + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n")
-                                       .Hangup(),
-                                   Script().Request().Respond(Rest(kCut))});
+        const Outcome out = Fetch(
+            {LoginThen()
+                 .Respond("HTTP/1.1 200 OK\r\n" + kOffer + "Transfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n")
+                 .Hangup(),
+             Script().Request().Respond(Rest(kCut))});
         EXPECT_EQ(out.error, Raised(TextId::InvalidChunkSize));
         EXPECT_EQ(out.requests.size(), 1u);
     }
@@ -271,16 +308,17 @@ TEST(ClientCeiling, LargerPackagesAreRefused) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"announced over the ceiling", "HTTP/1.1 200 OK\r\nContent-Length: 1073741825\r\n\r\n" + kBody,
-         kPackageCeiling, CeilingText(kPackageCeiling)},
+        {"announced over the ceiling", "HTTP/1.1 200 OK\r\nContent-Length: 1073741825\r\n\r\n" + kBody, kPackageCeiling,
+         CeilingText(kPackageCeiling)},
         {"announced at the ceiling: taken", Whole("") + kBody, kSize, ""},
         {"chunked past the ceiling", chunked, 200000, CeilingText(200000)},
         {"read to the close past the ceiling", "HTTP/1.1 200 OK\r\n\r\n" + kBody, 200000, CeilingText(200000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = Fetch({LoginThen().Respond(c.response).Hangup(), Script().Request().Respond(c.response).Hangup()},
-                                  [&](Client& client, FileBody&) { client.limits.streamCap = c.cap; });
+        const Outcome out =
+            Fetch({LoginThen().Respond(c.response).Hangup(), Script().Request().Respond(c.response).Hangup()},
+                  [&](Client& client, FileBody&) { client.limits.streamCap = c.cap; });
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.requests.size(), 1u) << "never asked for again";
         if (c.error.empty()) {

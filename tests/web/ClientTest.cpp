@@ -22,15 +22,14 @@
 namespace vel::web {
 namespace {
 
+using test::LoopbackPeer;
 using test::Raised;
 using test::SocketFailure;
-using test::LoopbackPeer;
 using Script = LoopbackPeer::Script;
 using ::testing::ElementsAre;
 
 const std::string kLoginUrl = BuildLoginUrl(kWebHost, "12345", "secret");
-const std::string kLoginTarget =
-    "http://online.vel-zapis.ru:80/com/online/server.php?mode=login&id=12345&pass=secret";
+const std::string kLoginTarget = "http://online.vel-zapis.ru:80/com/online/server.php?mode=login&id=12345&pass=secret";
 const std::string kTail = "Accept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
 
 std::string Ok(const std::string& body) {
@@ -62,14 +61,20 @@ TEST(ClientRequest, ExactBytesOnTheWire) {
         std::string expected;  // with PORT for the peer's port
     };
     const std::vector<Case> cases = {
-        {"through the proxy", {"", 0, "", "", false}, true,
+        {"through the proxy",
+         {"", 0, "", "", false},
+         true,
          "GET " + kLoginTarget + " HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + kTail + "\r\n"},
-        {"through the proxy with basic authentication", {"", 0, "clinic", "p@ss:w", true}, true,
+        {"through the proxy with basic authentication",
+         {"", 0, "clinic", "p@ss:w", true},
+         true,
          "GET " + kLoginTarget + " HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + kTail +
              "Proxy-Authorization: Basic Y2xpbmljOnBAc3M6dw==\r\n\r\n"},
-        {"directly to another host", {"", 0, "clinic", "secret", true}, false,
-         "GET /com/online/server.php?mode=login&id=12345&pass=secret HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" +
-             kTail + "\r\n"},
+        {"directly to another host",
+         {"", 0, "clinic", "secret", true},
+         false,
+         "GET /com/online/server.php?mode=login&id=12345&pass=secret HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + kTail +
+             "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +111,8 @@ TEST(ClientRequest, CookiesOfAnEarlierResponseGoBack) {
     const auto requests = peer.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].find("Cookie:"), std::string::npos);
-    EXPECT_EQ(requests[1], "GET " + kLoginTarget + " HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + kTail +
-                               "Cookie: sid=42\r\n\r\n");
+    EXPECT_EQ(requests[1],
+              "GET " + kLoginTarget + " HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + kTail + "Cookie: sid=42\r\n\r\n");
     EXPECT_EQ(peer.Accepted(), 1) << "the second request reused the connection";
 }
 
@@ -170,13 +175,15 @@ TEST(ClientResponse, RefusedResponsesRaiseTheStatusLineAndAreNotFollowed) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"302", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 302 Found"},
+        {"302", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 302 Found"},
         {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found"},
         {"500", "HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nno\r\n0\r\n\r\n",
          "HTTP/1.1 500 Internal Server Error"},
         {"401", "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 2\r\n\r\nno",
          "HTTP/1.1 401 Unauthorized"},
-        {"200 with Location", "HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\nContent-Length: 1\r\n\r\n1", "HTTP/1.1 200 OK"},
+        {"200 with Location", "HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\nContent-Length: 1\r\n\r\n1",
+         "HTTP/1.1 200 OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,9 +206,11 @@ TEST(ClientFailure, BrokenPeers) {
     };
     const std::vector<Case> cases = {
         {"closes before the status line", Script().Request().Hangup(), Raised(TextId::ConnectionClosed)},
-        {"closes within the body", Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Hangup(),
+        {"closes within the body",
+         Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Hangup(),
          Raised(TextId::ConnectionClosed)},
-        {"line over the limit", Script().Request().Respond("HTTP/1.1 200 OK\r\nX: " + std::string(16382, 'x') + "\r\n\r\n"),
+        {"line over the limit",
+         Script().Request().Respond("HTTP/1.1 200 OK\r\nX: " + std::string(16382, 'x') + "\r\n\r\n"),
          Raised(TextId::MaxLineExceeded)},
         {"stalls before responding", Script().Request().Stall(), SocketFailure("10060", TextId::WsaConnectionTimedOut)},
         {"stalls within an accepted body",
@@ -222,8 +231,8 @@ TEST(ClientFailure, BrokenPeers) {
 TEST(ClientFailure, ResetByThePeer) {
     // Windows reports a reset as 10054; Wine turns it into an orderly close. Either way the
     // request fails at once and the read in progress ends.
-    const auto resetOrClosed = ::testing::AnyOf(SocketFailure("10054", TextId::WsaConnectionResetByPeer),
-                                                Raised(TextId::ConnectionClosed));
+    const auto resetOrClosed =
+        ::testing::AnyOf(SocketFailure("10054", TextId::WsaConnectionResetByPeer), Raised(TextId::ConnectionClosed));
     {
         LoopbackPeer peer({Script().Request().Abort()});
         Client client;
@@ -231,7 +240,8 @@ TEST(ClientFailure, ResetByThePeer) {
         EXPECT_THAT(ErrorOf(client, kLoginUrl), resetOrClosed);
     }
     {
-        LoopbackPeer peer({Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Wait(100).Abort()});
+        LoopbackPeer peer(
+            {Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc").Wait(100).Abort()});
         Client client;
         UseProxy(client, peer);
         int ends = 0;
@@ -311,7 +321,8 @@ TEST(ClientConnect, FailuresOfTheConnection) {
     const std::vector<Case> cases = {
         {"refused", "127.0.0.1", test::ClosedPort(), SocketFailure("10061", TextId::WsaConnectionRefused)},
         {"unresolvable proxy", "no-such-proxy.invalid", 3128, SocketFailure("11001", TextId::WsaHostNotFound)},
-        {"address with a port written into it", "127.0.0.1:3128", 3128, SocketFailure("11001", TextId::WsaHostNotFound)},
+        {"address with a port written into it", "127.0.0.1:3128", 3128,
+         SocketFailure("11001", TextId::WsaHostNotFound)},
         {"port out of range", "127.0.0.1", 70000, Raised(TextId::NotAProxyPort, {"70000"})},
     };
     for (const Case& c : cases) {
@@ -376,7 +387,8 @@ TEST(ClientConnection, KeptOpenReusedAndClosed) {
     }
     // The server drops a kept connection just as the next request arrives: sent once more.
     {
-        LoopbackPeer peer({Script().Request().Respond(Ok("a")).Request().Hangup(), Script().Request().Respond(Ok("b"))});
+        LoopbackPeer peer(
+            {Script().Request().Respond(Ok("a")).Request().Hangup(), Script().Request().Respond(Ok("b"))});
         Client client;
         UseProxy(client, peer);
         EXPECT_EQ(client.Get(kLoginUrl), "a");
@@ -410,7 +422,11 @@ TEST(ClientConnection, AnyFailureInsideARequestDropsTheConnection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackPeer peer({Script().Request().Respond("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc").Wait(300).Respond("defghij"),
+        LoopbackPeer peer({Script()
+                               .Request()
+                               .Respond("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")
+                               .Wait(300)
+                               .Respond("defghij"),
                            Script().Request().Respond(Ok("second"))});
         Client client;
         UseProxy(client, peer);
@@ -470,8 +486,10 @@ TEST(ClientBodyEvents, ThreeMegabytesWithContentLength) {
 }
 
 TEST(ClientBodyEvents, ChunkedAndReadToClose) {
-    LoopbackPeer chunked({Script().Request().Respond("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                                    "9c40\r\n" + std::string(40000, 'c') + "\r\n3\r\nabc\r\n0\r\n\r\n")});
+    LoopbackPeer chunked(
+        {Script().Request().Respond("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                    "9c40\r\n" +
+                                    std::string(40000, 'c') + "\r\n3\r\nabc\r\n0\r\n\r\n")});
     Client client;
     UseProxy(client, chunked);
     EventLog log;
@@ -489,8 +507,9 @@ TEST(ClientBodyEvents, ChunkedAndReadToClose) {
 }
 
 TEST(ClientBodyEvents, FailedResponsesBodyAndErrorsEndTheRead) {
-    LoopbackPeer peer({Script().Request().Respond("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"),
-                       });
+    LoopbackPeer peer({
+        Script().Request().Respond("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope!"),
+    });
     Client client;
     UseProxy(client, peer);
     EventLog log;

@@ -16,8 +16,8 @@
 namespace vel::web {
 namespace {
 
-using test::SocketFailure;
 using test::LoopbackPeer;
+using test::SocketFailure;
 
 // A resolver's response made by hand: 127.0.0.1 with each of the ports, in this order.
 class AddressList {

@@ -35,48 +35,62 @@ TEST(CookieJar, MatchingByHostAndPath) {
         std::vector<Ask> asks;
     };
     const std::vector<Case> cases = {
-        {"host only", {{"a=1"}},
+        {"host only",
+         {{"a=1"}},
          {{"online.vel-zapis.ru", "/com/online/server.php", "a=1"},
           {"ONLINE.vel-zapis.ru", "/com/online/x", "a=1"},
           {"sub.online.vel-zapis.ru", "/com/online/x", ""},
           {"files.vel-zapis.ru", "/com/online/x", ""}}},
-        {"default path is the request's folder", {{"a=1"}},
+        {"default path is the request's folder",
+         {{"a=1"}},
          {{"online.vel-zapis.ru", "/com/online", "a=1"},
           {"online.vel-zapis.ru", "/com/onlinex", ""},
           {"online.vel-zapis.ru", "/com", ""}}},
-        {"domain attribute", {{"a=1; Domain=.vel-zapis.ru; Path=/"}},
-         {{"files.vel-zapis.ru", "/upload/x", "a=1"},
-          {"vel-zapis.ru", "/", "a=1"},
-          {"evil-vel-zapis.ru", "/", ""}}},
-        {"foreign domain ignored", {{"a=1; Domain=other.ru; Path=/"}}, {{"online.vel-zapis.ru", "/", ""}, {"other.ru", "/", ""}}},
+        {"domain attribute",
+         {{"a=1; Domain=.vel-zapis.ru; Path=/"}},
+         {{"files.vel-zapis.ru", "/upload/x", "a=1"}, {"vel-zapis.ru", "/", "a=1"}, {"evil-vel-zapis.ru", "/", ""}}},
+        {"foreign domain ignored",
+         {{"a=1; Domain=other.ru; Path=/"}},
+         {{"online.vel-zapis.ru", "/", ""}, {"other.ru", "/", ""}}},
         {"top-level domain ignored", {{"a=1; Domain=ru; Path=/"}}, {{"online.vel-zapis.ru", "/", ""}}},
-        {"path attribute", {{"a=1; path=/com"}},
-         {{"online.vel-zapis.ru", "/com", "a=1"}, {"online.vel-zapis.ru", "/com/x", "a=1"},
-          {"online.vel-zapis.ru", "/comx", ""}, {"online.vel-zapis.ru", "/", ""}}},
-        {"relative path attribute means the default", {{"a=1; Path=x"}},
+        {"path attribute",
+         {{"a=1; path=/com"}},
+         {{"online.vel-zapis.ru", "/com", "a=1"},
+          {"online.vel-zapis.ru", "/com/x", "a=1"},
+          {"online.vel-zapis.ru", "/comx", ""},
+          {"online.vel-zapis.ru", "/", ""}}},
+        {"relative path attribute means the default",
+         {{"a=1; Path=x"}},
          {{"online.vel-zapis.ru", "/com/online/y", "a=1"}, {"online.vel-zapis.ru", "/com", ""}}},
-        {"ip address host", {{"a=1; Path=/", "127.0.0.1", "/"}},
-         {{"127.0.0.1", "/", "a=1"}, {"1.127.0.0.1", "/", ""}}},
-        {"longest path first, then oldest", {{"a=1; Path=/"}, {"b=2; Path=/com/online"}, {"c=3; Path=/"}},
+        {"ip address host", {{"a=1; Path=/", "127.0.0.1", "/"}}, {{"127.0.0.1", "/", "a=1"}, {"1.127.0.0.1", "/", ""}}},
+        {"longest path first, then oldest",
+         {{"a=1; Path=/"}, {"b=2; Path=/com/online"}, {"c=3; Path=/"}},
          {{"online.vel-zapis.ru", "/com/online/server.php", "b=2; a=1; c=3"}}},
-        {"same name, domain and path replaces", {{"a=1; Path=/"}, {"b=2; Path=/"}, {"a=9; Path=/"}},
+        {"same name, domain and path replaces",
+         {{"a=1; Path=/"}, {"b=2; Path=/"}, {"a=9; Path=/"}},
          {{"online.vel-zapis.ru", "/", "a=9; b=2"}}},
-        {"same name, other path is another cookie", {{"a=1; Path=/"}, {"a=2; Path=/com"}},
+        {"same name, other path is another cookie",
+         {{"a=1; Path=/"}, {"a=2; Path=/com"}},
          {{"online.vel-zapis.ru", "/com/x", "a=2; a=1"}}},
         {"secure cookies never go over plain http", {{"a=1; Secure; Path=/"}}, {{"online.vel-zapis.ru", "/", ""}}},
-        {"blanks trimmed, value kept whole", {{"  a = x=y \"q\" ; Path=/ ; HttpOnly"}},
+        {"blanks trimmed, value kept whole",
+         {{"  a = x=y \"q\" ; Path=/ ; HttpOnly"}},
          {{"online.vel-zapis.ru", "/", "a=x=y \"q\""}}},
-        {"malformed ones ignored", {{"novalue; Path=/"}, {"=1; Path=/"}, {"a=1\rX: y; Path=/"}, {"b=\x01; Path=/"}},
+        {"malformed ones ignored",
+         {{"novalue; Path=/"}, {"=1; Path=/"}, {"a=1\rX: y; Path=/"}, {"b=\x01; Path=/"}},
          {{"online.vel-zapis.ru", "/", ""}}},
-        {"set-cookie2 list", {{"a=\"1,2\"; Version=1; Path=/, b=2; Port=\"80,81\"; Path=/", "online.vel-zapis.ru", "/", true}},
+        {"set-cookie2 list",
+         {{"a=\"1,2\"; Version=1; Path=/, b=2; Port=\"80,81\"; Path=/", "online.vel-zapis.ru", "/", true}},
          {{"online.vel-zapis.ru", "/", "a=\"1,2\"; b=2"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CookieJar jar;
         for (const SetCookie& s : c.set) {
-            if (s.version2) jar.StoreSetCookie2(s.value, s.host, s.path, kNow);
-            else jar.StoreSetCookie(s.value, s.host, s.path, kNow);
+            if (s.version2)
+                jar.StoreSetCookie2(s.value, s.host, s.path, kNow);
+            else
+                jar.StoreSetCookie(s.value, s.host, s.path, kNow);
         }
         for (const Ask& ask : c.asks) {
             EXPECT_EQ(jar.CookieHeader(ask.host, ask.path, kNow), ask.header) << ask.host << ask.path;

@@ -42,15 +42,15 @@ TEST(LoginUrl, CodeAndPasswordArriveWhole) {
         EXPECT_EQ(url, "http://online.vel-zapis.ru/com/online/server.php?" + c.query);
         // The URL survives the client's splitting unchanged.
         const std::string request = BuildGetRequest(SplitUrl(url), {}, "");
-        EXPECT_EQ(request.substr(0, request.find("\r\n")),
-                  "GET /com/online/server.php?" + c.query + " HTTP/1.1");
+        EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /com/online/server.php?" + c.query + " HTTP/1.1");
     }
 }
 
 TEST(LoginVerdict, OnlyExactlyOneIsAccepted) {
     EXPECT_EQ(JudgeLoginResponse("1"), LoginVerdict::Accepted);
     EXPECT_EQ(JudgeLoginResponse(""), LoginVerdict::NoResponse);
-    for (const std::string& body : std::vector<std::string>{"1\r\n", "1\n", " 1", "01", "0", "11", "true", std::string("1\0", 2)}) {
+    for (const std::string& body :
+         std::vector<std::string>{"1\r\n", "1\n", " 1", "01", "0", "11", "true", std::string("1\0", 2)}) {
         EXPECT_EQ(JudgeLoginResponse(body), LoginVerdict::Rejected) << body;
     }
 }
@@ -64,15 +64,24 @@ TEST(ApplyProxyFields, FieldsIntoTheSettings) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"empty address only turns authentication off", true, {"", "u", "p", "1"},
-         {"old", 8080, "olduser", "oldpass", false}, ""},
+        {"empty address only turns authentication off",
+         true,
+         {"", "u", "p", "1"},
+         {"old", 8080, "olduser", "oldpass", false},
+         ""},
         {"blank address is an address", false, {" ", "", "", ""}, {" ", 8080, "", "", true}, ""},
         {"all fields", false, {"10.0.0.1", "u", "p", "3128"}, {"10.0.0.1", 3128, "u", "p", true}, ""},
         {"empty port keeps the port", false, {"proxy:3128", "u", "", ""}, {"proxy:3128", 8080, "u", "", true}, ""},
         {"hex port", false, {"p", "", "", "$50"}, {"p", 80, "", "", true}, ""},
-        {"bad port: address and credentials taken, port and flag kept", false, {"new", "nu", "np", "80a"},
-         {"new", 8080, "nu", "np", false}, Raised(TextId::NotAnInteger, {"80a"})},
-        {"port out of range", false, {"new", "", "", "70000"}, {"new", 8080, "", "", false},
+        {"bad port: address and credentials taken, port and flag kept",
+         false,
+         {"new", "nu", "np", "80a"},
+         {"new", 8080, "nu", "np", false},
+         Raised(TextId::NotAnInteger, {"80a"})},
+        {"port out of range",
+         false,
+         {"new", "", "", "70000"},
+         {"new", 8080, "", "", false},
          Raised(TextId::NotAProxyPort, {"70000"})},
     };
     for (const Case& c : cases) {

@@ -23,9 +23,21 @@ std::string ErrorOf(std::int32_t (*convert)(std::string_view), const std::string
 
 TEST(ParseTypedInteger, AcceptedForms) {
     const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"0", 0}, {"80", 80}, {"007", 7}, {"   8080", 8080}, {"+80", 80}, {"-80", -80},
-        {"$1F", 31}, {"$1f", 31}, {"x1F", 31}, {"X1f", 31}, {"0x1F", 31}, {"0X1f", 31},
-        {"-$10", -16}, {" +0x10", 16}, {"$0", 0},
+        {"0", 0},
+        {"80", 80},
+        {"007", 7},
+        {"   8080", 8080},
+        {"+80", 80},
+        {"-80", -80},
+        {"$1F", 31},
+        {"$1f", 31},
+        {"x1F", 31},
+        {"X1f", 31},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"-$10", -16},
+        {" +0x10", 16},
+        {"$0", 0},
         {"2147483647", std::numeric_limits<std::int32_t>::max()},
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"$7FFFFFFF", std::numeric_limits<std::int32_t>::max()},
@@ -39,9 +51,12 @@ TEST(ParseTypedInteger, AcceptedForms) {
 
 TEST(ParseTypedInteger, RejectedFormsNameTheText) {
     const std::vector<std::string> cases = {
-        "", " ", "80a", "80 ", " 80 ", "8 0", "+", "-", "$", "x", "0x", "--1", "+-1", "- 1",
-        "\t80", "1e3", "0x-1", "$$1", "0b1", "1.0", "2147483648", "-2147483649", "$80000000",
-        "$FFFFFFFF", "99999999999999999999", "８０",
+        "",           " ",           "80a",       "80 ",       " 80 ",
+        "8 0",        "+",           "-",         "$",         "x",
+        "0x",         "--1",         "+-1",       "- 1",       "\t80",
+        "1e3",        "0x-1",        "$$1",       "0b1",       "1.0",
+        "2147483648", "-2147483649", "$80000000", "$FFFFFFFF", "99999999999999999999",
+        "８０",
     };
     for (const std::string& text : cases) {
         EXPECT_EQ(ErrorOf(ParseTypedInteger, text), Raised(TextId::NotAnInteger, {text})) << "'" << text << "'";

@@ -21,8 +21,8 @@ TEST(SplitUrl, PartsOfAccepted) {
         std::string target;
     };
     const std::vector<Case> cases = {
-        {"http://online.vel-zapis.ru/com/online/server.php?mode=login&id=1&pass=2",
-         "online.vel-zapis.ru", 80, "/com/online/server.php?mode=login&id=1&pass=2"},
+        {"http://online.vel-zapis.ru/com/online/server.php?mode=login&id=1&pass=2", "online.vel-zapis.ru", 80,
+         "/com/online/server.php?mode=login&id=1&pass=2"},
         {"HTTP://Host.Example:8080/a", "Host.Example", 8080, "/a"},
         {"http://h", "h", 80, "/"},
         {"http://h?q=1", "h", 80, "/?q=1"},
@@ -45,9 +45,9 @@ TEST(SplitUrl, PartsOfAccepted) {
 }
 
 TEST(SplitUrl, RejectedUrls) {
-    for (const std::string url : {"https://h/", "ftp://h/", "h/path", "http://", "http:///p",
-                                  "http://h:/", "http://h:0/", "http://h:65536/", "http://h:8x/",
-                                  "http://a b/", "http://#h/", "http://user@h/"}) {
+    for (const std::string url :
+         {"https://h/", "ftp://h/", "h/path", "http://", "http:///p", "http://h:/", "http://h:0/", "http://h:65536/",
+          "http://h:8x/", "http://a b/", "http://#h/", "http://user@h/"}) {
         EXPECT_THROW(SplitUrl(url), Error) << url;
     }
 }
@@ -73,10 +73,12 @@ TEST(BuildGetRequest, ExactBytes) {
          "GET /com/online/server.php?mode=login&id=7&pass=x HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + tail + "\r\n"},
         {"through a proxy", login, proxy, "",
          "GET http://online.vel-zapis.ru:80/com/online/server.php?mode=login&id=7&pass=x HTTP/1.1\r\n"
-         "Host: online.vel-zapis.ru\r\n" + tail + "\r\n"},
+         "Host: online.vel-zapis.ru\r\n" +
+             tail + "\r\n"},
         {"proxy with basic authentication", login, proxyAuth, "",
          "GET http://online.vel-zapis.ru:80/com/online/server.php?mode=login&id=7&pass=x HTTP/1.1\r\n"
-         "Host: online.vel-zapis.ru\r\n" + tail + "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n"},
+         "Host: online.vel-zapis.ru\r\n" +
+             tail + "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n"},
         {"credentials never go to the web server", login, authWithoutProxy, "",
          "GET /com/online/server.php?mode=login&id=7&pass=x HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + tail + "\r\n"},
         {"credentials in Windows-1251", SplitUrl("http://h/"), cyrillicAuth, "",
@@ -84,8 +86,8 @@ TEST(BuildGetRequest, ExactBytes) {
          "GET http://h:80/ HTTP/1.1\r\nHost: h\r\n" + tail + "Proxy-Authorization: Basic yOLg7Trv4PDu6/w=\r\n\r\n"},
         {"cookies last", login, proxyAuth, "a=1; b=2",
          "GET http://online.vel-zapis.ru:80/com/online/server.php?mode=login&id=7&pass=x HTTP/1.1\r\n"
-         "Host: online.vel-zapis.ru\r\n" + tail +
-         "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\nCookie: a=1; b=2\r\n\r\n"},
+         "Host: online.vel-zapis.ru\r\n" +
+             tail + "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\nCookie: a=1; b=2\r\n\r\n"},
         {"the rest of a body, after everything else", SplitUrl("http://h/upload/x?5"), proxyAuth, "a=1",
          "GET http://h:80/upload/x?5 HTTP/1.1\r\nHost: h\r\n" + tail +
              "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\nCookie: a=1\r\n"

@@ -17,8 +17,8 @@ namespace vel::web {
 namespace {
 
 using test::Raised;
-using test::SocketFailure;
 using test::ScriptedSource;
+using test::SocketFailure;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -43,7 +43,7 @@ Outcome Receive(ScriptedSource& source, const ResponseLimits& limits = {}, Cooki
     std::vector<std::uint8_t> body;
     try {
         ReceiveResponse(source, limits, Recorder(out.events), jar ? *jar : localJar,
-                      {"online.vel-zapis.ru", "/com/online/server.php"}, body, out.reusable);
+                        {"online.vel-zapis.ru", "/com/online/server.php"}, body, out.reusable);
         out.body.assign(body.begin(), body.end());
     } catch (const Error& e) {
         out.error = e.Message();
@@ -78,7 +78,8 @@ TEST(ResponseBody, AcceptedResponsesGiveTheirBodyByteForByte) {
          kOkHead + "Transfer-Encoding: chunked\r\n\r\n3;x=y\r\nabc\r\nA \r\n0123456789\r\n0\r\nT: v\r\n\r\n",
          "abc0123456789", true},
         {"chunk sizes with leading zeros",
-         kOkHead + "Transfer-Encoding: chunked\r\n\r\n00000000000000002\r\nok\r\n0000000000000000000\r\n\r\n", "ok", true},
+         kOkHead + "Transfer-Encoding: chunked\r\n\r\n00000000000000002\r\nok\r\n0000000000000000000\r\n\r\n", "ok",
+         true},
         {"many leading zeros before an extension",
          kOkHead + "Transfer-Encoding: chunked\r\n\r\n000000000000000000000000002;x\r\nok\r\n00\r\n\r\n", "ok", true},
         {"empty coding after chunked", kOkHead + "Transfer-Encoding: chunked,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
@@ -86,17 +87,20 @@ TEST(ResponseBody, AcceptedResponsesGiveTheirBodyByteForByte) {
          kOkHead + "Transfer-Encoding: chunked\r\nTransfer-Encoding:\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
         {"empty elements around chunked",
          kOkHead + "Transfer-Encoding: , CHUNKED ,, ,\r\nTransfer-Encoding: ,\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
-        {"Transfer-Encoding without codings", kOkHead + "Transfer-Encoding: ,\r\n\r\nall to the close", "all to the close", false},
+        {"Transfer-Encoding without codings", kOkHead + "Transfer-Encoding: ,\r\n\r\nall to the close",
+         "all to the close", false},
         {"chunked wins over length, connection dropped",
          kOkHead + "Content-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
         {"http/1.0 keep-alive chunked, connection dropped",
-         "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", false},
+         "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok",
+         false},
         {"read to close", kOkHead + "\r\nall of it\r\nuntil close", "all of it\r\nuntil close", false},
         {"204 with a coding we do not read", "HTTP/1.1 204 No Content\r\nTransfer-Encoding: gzip\r\n\r\n", "", true},
         {"interim 100 skipped", "HTTP/1.1 100 Continue\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
         {"blank lines before status", "\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1", "1", true},
         {"bare LF line ends", "HTTP/1.1 200 OK\nContent-Length: 1\n\n1", "1", true},
-        {"bare CR in a header reads as a blank", kOkHead + "Transfer-Encoding: chunked\r\r\n\r\n2\r\nok\r\n0\r\n\r\n", "ok", true},
+        {"bare CR in a header reads as a blank", kOkHead + "Transfer-Encoding: chunked\r\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+         "ok", true},
         {"connection close", kOkHead + "Connection: Close\r\nContent-Length: 1\r\n\r\n1", "1", false},
         {"close in a list", kOkHead + "Connection: foo, close\r\nContent-Length: 1\r\n\r\n1", "1", false},
         {"proxy connection close", kOkHead + "Proxy-Connection: CLOSE\r\nContent-Length: 1\r\n\r\n1", "1", false},
@@ -104,10 +108,12 @@ TEST(ResponseBody, AcceptedResponsesGiveTheirBodyByteForByte) {
         {"http/1.0 keep-alive", "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\n1", "1", true},
         {"later http/1 minor version", "HTTP/1.2 200 OK\r\nContent-Length: 1\r\n\r\n1", "1", true},
         {"other major version", "HTTP/2.0 200 OK\r\nContent-Length: 1\r\n\r\n1", "1", false},
-        {"other major version, keep-alive", "HTTP/2.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\n1", "1", true},
+        {"other major version, keep-alive", "HTTP/2.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\n1",
+         "1", true},
         {"bytes beyond the body", kOkHead + "Content-Length: 1\r\n\r\n1junk", "1", false},
         {"same length twice", kOkHead + "Content-Length: 2\r\nContent-Length: 2, 2\r\n\r\nab", "ab", true},
-        {"binary body", kOkHead + "Content-Length: 4\r\n\r\n" + std::string("\0\xff\r\n", 4), std::string("\0\xff\r\n", 4), true},
+        {"binary body", kOkHead + "Content-Length: 4\r\n\r\n" + std::string("\0\xff\r\n", 4),
+         std::string("\0\xff\r\n", 4), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +142,9 @@ TEST(ResponseBody, AcceptedResponseTellsItsStatus) {
 }
 
 TEST(ResponseBody, PiecesOfAnyLengthGiveTheSameBody) {
-    const std::string response = kOkHead + "Set-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
-                               "5\r\nhello\r\n1;ext\r\n \r\n5\r\nworld\r\n0\r\n\r\n";
+    const std::string response = kOkHead +
+                                 "Set-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                 "5\r\nhello\r\n1;ext\r\n \r\n5\r\nworld\r\n0\r\n\r\n";
     for (std::size_t piece = 1; piece <= 7; ++piece) {
         SCOPED_TRACE(piece);
         ScriptedSource source;
@@ -167,19 +174,25 @@ TEST(ResponseFailure, RefusedResponsesRaiseTheirStatusLine) {
          "HTTP/1.1 407 Proxy Authentication Required", true},
         {"304", "HTTP/1.1 304 Not Modified\r\n\r\n", "HTTP/1.1 304 Not Modified", true},
         {"200 with Location", kOkHead + "Location: /x\r\nContent-Length: 1\r\n\r\n1", "HTTP/1.1 200 OK", true},
-        {"201 with empty Location", "HTTP/1.1 201 Created\r\nLocation:\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 201 Created", true},
-        {"status line kept as sent", "HTTP/1.1 404  odd   reason \r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404  odd   reason ", true},
+        {"201 with empty Location", "HTTP/1.1 201 Created\r\nLocation:\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 201 Created", true},
+        {"status line kept as sent", "HTTP/1.1 404  odd   reason \r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 404  odd   reason ", true},
         {"no reason", "HTTP/1.1 503\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 503", true},
-        {"bare CR in the reason", "HTTP/1.1 404 Not\rFound\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found", true},
+        {"bare CR in the reason", "HTTP/1.1 404 Not\rFound\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found",
+         true},
         {"highest status", "HTTP/1.1 599 Edge\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 599 Edge", true},
         {"reason in Windows-1251", "HTTP/1.1 404 \xcd\xe5 \xed\xe0\xe9\xe4\xe5\xed\xee\r\nContent-Length: 0\r\n\r\n",
          "HTTP/1.1 404 Не найдено", true},
-        {"body breaks off", "HTTP/1.1 404 Not Found\r\nContent-Length: 100\r\n\r\nshort", "HTTP/1.1 404 Not Found", false},
-        {"malformed body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", "HTTP/1.1 404 Not Found", false},
+        {"body breaks off", "HTTP/1.1 404 Not Found\r\nContent-Length: 100\r\n\r\nshort", "HTTP/1.1 404 Not Found",
+         false},
+        {"malformed body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+         "HTTP/1.1 404 Not Found", false},
         {"bad length", "HTTP/1.1 404 Not Found\r\nContent-Length: many\r\n\r\n", "HTTP/1.1 404 Not Found", false},
         {"connection close", "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
          "HTTP/1.1 404 Not Found", false},
-        {"chunked beside a length", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n0\r\n\r\n",
+        {"chunked beside a length",
+         "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n0\r\n\r\n",
          "HTTP/1.1 404 Not Found", false},
         {"http/1.0 keep-alive chunked",
          "HTTP/1.0 404 Not Found\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
@@ -206,12 +219,16 @@ TEST(ResponseFailure, BrokenResponsesRaiseTheirOwnText) {
         {"closed within the status line", "HTTP/1.1 200", Raised(TextId::ConnectionClosed)},
         {"closed within the headers", kOkHead + "Content-Length: 1\r\n", Raised(TextId::ConnectionClosed)},
         {"closed within the body", kOkHead + "Content-Length: 10\r\n\r\nhalf", Raised(TextId::ConnectionClosed)},
-        {"closed within a chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n9\r\nhalf", Raised(TextId::ConnectionClosed)},
-        {"closed before the last chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n", Raised(TextId::ConnectionClosed)},
+        {"closed within a chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n9\r\nhalf",
+         Raised(TextId::ConnectionClosed)},
+        {"closed before the last chunk", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n",
+         Raised(TextId::ConnectionClosed)},
         {"long status line", "HTTP/1.1 200 " + longLine + "\r\n\r\n", Raised(TextId::MaxLineExceeded)},
-        {"long header line", kOkHead + "X: " + longLine + "\r\nContent-Length: 0\r\n\r\n", Raised(TextId::MaxLineExceeded)},
+        {"long header line", kOkHead + "X: " + longLine + "\r\nContent-Length: 0\r\n\r\n",
+         Raised(TextId::MaxLineExceeded)},
         {"long line, never ended", kOkHead + "X: " + longLine, Raised(TextId::MaxLineExceeded)},
-        {"long chunk line", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1;" + longLine + "\r\n", Raised(TextId::MaxLineExceeded)},
+        {"long chunk line", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1;" + longLine + "\r\n",
+         Raised(TextId::MaxLineExceeded)},
         {"not http", "SSH-2.0-OpenSSH\r\n\r\n", Raised(TextId::InvalidResponse, {"SSH-2.0-OpenSSH"})},
         {"bad status code", "HTTP/1.1 2x0 OK\r\n\r\n", Raised(TextId::InvalidResponse, {"HTTP/1.1 2x0 OK"})},
         {"status below 100", "HTTP/1.1 099 Odd\r\n\r\n" + kOkHead + "Content-Length: 1\r\n\r\n1",
@@ -220,13 +237,16 @@ TEST(ResponseFailure, BrokenResponsesRaiseTheirOwnText) {
         {"status above 599", "HTTP/1.1 600 Beyond\r\nContent-Length: 0\r\n\r\n",
          Raised(TextId::InvalidResponse, {"HTTP/1.1 600 Beyond"})},
         {"bad length", kOkHead + "Content-Length: -1\r\n\r\n", Raised(TextId::InvalidContentLength)},
-        {"two lengths", kOkHead + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", Raised(TextId::InvalidContentLength)},
+        {"two lengths", kOkHead + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab",
+         Raised(TextId::InvalidContentLength)},
         {"huge length", kOkHead + "Content-Length: 99999999999999999999\r\n\r\n", Raised(TextId::InvalidContentLength)},
         {"bad chunk size", kOkHead + "Transfer-Encoding: chunked\r\n\r\nxyz\r\n", Raised(TextId::InvalidChunkSize)},
-        {"chunk size overflow", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1000000000000000\r\n", Raised(TextId::InvalidChunkSize)},
+        {"chunk size overflow", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1000000000000000\r\n",
+         Raised(TextId::InvalidChunkSize)},
         {"sixteen digits after leading zeros", kOkHead + "Transfer-Encoding: chunked\r\n\r\n0001000000000000000\r\n",
          Raised(TextId::InvalidChunkSize)},
-        {"chunk without its line end", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n0\r\n\r\n", Raised(TextId::InvalidChunkedFraming)},
+        {"chunk without its line end", kOkHead + "Transfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n0\r\n\r\n",
+         Raised(TextId::InvalidChunkedFraming)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +260,9 @@ TEST(ResponseFailure, BrokenResponsesRaiseTheirOwnText) {
 class RecordingWriter : public BodyWriter {
 public:
     void Expect(std::uint64_t length) override { calls.push_back("expect " + std::to_string(length)); }
-    void Write(std::span<const std::uint8_t> bytes) override { calls.push_back("write " + std::string(bytes.begin(), bytes.end())); }
+    void Write(std::span<const std::uint8_t> bytes) override {
+        calls.push_back("write " + std::string(bytes.begin(), bytes.end()));
+    }
     void Restart() override { calls.push_back("restart"); }
 
     std::vector<std::string> calls;
@@ -266,7 +288,8 @@ TEST(ResponseFailure, TransferCodingsOtherThanOneChunkedAreRefused) {
          unsupported},
         {"chunked on two lines", kOkHead + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n" + chunkedBody,
          unsupported},
-        {"empty elements among codings", kOkHead + "Transfer-Encoding: , gzip ,, chunked , ,\r\n" + chunkedBody, unsupported},
+        {"empty elements among codings", kOkHead + "Transfer-Encoding: , gzip ,, chunked , ,\r\n" + chunkedBody,
+         unsupported},
         {"coding with a parameter", kOkHead + "Transfer-Encoding: chunked;q=1\r\n" + chunkedBody, unsupported},
         {"a length does not stand in", kOkHead + "Content-Length: 2\r\nTransfer-Encoding: gzip\r\n\r\nzz", unsupported},
         {"http/1.0", "HTTP/1.0 200 OK\r\nTransfer-Encoding: deflate, chunked\r\n" + chunkedBody, unsupported},
@@ -305,8 +328,7 @@ TEST(ResponseLimits, HeaderSectionIsCapped) {
     limits.headerCap = 2000;
     std::string many = kOkHead;
     for (int i = 0; i < 100; ++i) many += "X-Filler: 0123456789\r\n";
-    EXPECT_EQ(ReceiveBytes(many + "\r\n", limits).error,
-              Raised(TextId::HeaderOverLimit, {"2000"}));
+    EXPECT_EQ(ReceiveBytes(many + "\r\n", limits).error, Raised(TextId::HeaderOverLimit, {"2000"}));
 
     // Interim responses count as well: an endless stream of them must end.
     std::string interim;
@@ -333,7 +355,8 @@ TEST(ResponseLimits, BodyOfAnAcceptedResponseIsCapped) {
         {"exactly the cap", kOkHead + "Content-Length: 10\r\n\r\n0123456789", ""},
         {"announced too large", kOkHead + "Content-Length: 11\r\n\r\n", tooLarge},
         {"announced absurdly large", kOkHead + "Content-Length: 999999999999999999\r\n\r\n", tooLarge},
-        {"chunks grow too large", kOkHead + "Transfer-Encoding: chunked\r\n\r\n6\r\n012345\r\n6\r\n012345\r\n0\r\n\r\n", tooLarge},
+        {"chunks grow too large", kOkHead + "Transfer-Encoding: chunked\r\n\r\n6\r\n012345\r\n6\r\n012345\r\n0\r\n\r\n",
+         tooLarge},
         {"read to close grows too large", kOkHead + "\r\n0123456789A", tooLarge},
     };
     for (const Case& c : cases) {
@@ -362,14 +385,19 @@ TEST(ResponseLimits, ChunkedFramingCountsAgainstTheBodyCap) {
     const std::vector<Case> cases = {
         {"framing and data within the cap", chunked + fits, "", true},
         {"framing up to the cap exactly", chunked + "32;ab\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n", "", true},
-        {"one byte of extension too many", chunked + "32;abc\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n", tooLarge, false},
-        {"long extension on a short chunk", chunked + "1;" + std::string(16000, 'e') + "\r\nx\r\n0\r\n\r\n", tooLarge, false},
+        {"one byte of extension too many", chunked + "32;abc\r\n" + std::string(50, 'd') + "\r\n0\r\n\r\n", tooLarge,
+         false},
+        {"long extension on a short chunk", chunked + "1;" + std::string(16000, 'e') + "\r\nx\r\n0\r\n\r\n", tooLarge,
+         false},
         {"many extensions, each under the line limit",
-         chunked + [] {
-             std::string chunks;
-             for (int i = 0; i < 10; ++i) chunks += "1;" + std::string(10, 'e') + "\r\nx\r\n";
-             return chunks;
-         }() + "0\r\n\r\n", tooLarge, false},
+         chunked +
+             [] {
+                 std::string chunks;
+                 for (int i = 0; i < 10; ++i) chunks += "1;" + std::string(10, 'e') + "\r\nx\r\n";
+                 return chunks;
+             }() +
+             "0\r\n\r\n",
+         tooLarge, false},
         {"extension on the last chunk", chunked + "0;" + std::string(100, 'e') + "\r\n\r\n", tooLarge, false},
         {"trailers", chunked + "2\r\nok\r\n0\r\nX-Trailer: " + std::string(60, 't') + "\r\n\r\n", tooLarge, false},
         {"failed response: drained within the cap", failed + fits, "HTTP/1.1 404 Not Found", true},
@@ -416,8 +444,10 @@ TEST(ResponseWaits, StallsEndWithTheirOwnText) {
         {"within an accepted body", kOkHead + "Content-Length: 5\r\n\r\n12", timedOut, 60000},
         {"within an accepted chunked body", kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\n12", timedOut, 60000},
         {"within a failed body", "HTTP/1.1 500 Oops\r\nContent-Length: 5\r\n\r\n12", Raised(TextId::ReadTimeout), 2000},
-        {"before a failed body", "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n", Raised(TextId::ReadTimeout), 2000},
-        {"within a failed chunked body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n", Raised(TextId::ReadTimeout), 2000},
+        {"before a failed body", "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n", Raised(TextId::ReadTimeout),
+         2000},
+        {"within a failed chunked body", "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n",
+         Raised(TextId::ReadTimeout), 2000},
         {"failed, read to close", "HTTP/1.1 302 Found\r\nLocation: /\r\n\r\nabc", Raised(TextId::ReadTimeout), 2000},
     };
     for (const Case& c : cases) {
@@ -435,7 +465,8 @@ TEST(ResponseWaits, StallsEndWithTheirOwnText) {
 
 TEST(ResponseWaits, NetworkFailuresPassThrough) {
     ScriptedSource source;
-    source.Bytes(kOkHead + "Content-Length: 5\r\n\r\n12").Failure(SocketFailure("10054", TextId::WsaConnectionResetByPeer));
+    source.Bytes(kOkHead + "Content-Length: 5\r\n\r\n12")
+        .Failure(SocketFailure("10054", TextId::WsaConnectionResetByPeer));
     const Outcome out = Receive(source);
     EXPECT_EQ(out.error, SocketFailure("10054", TextId::WsaConnectionResetByPeer));
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "end"));
@@ -487,9 +518,7 @@ TEST(ResponseBodyEvents, BodyInOnePieceWithTheHeaders) {
 
 TEST(ResponseBodyEvents, EachChunkIsARead) {
     ScriptedSource source;
-    source.Bytes(kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\nhe")
-        .Bytes("llo\r\n3\r\nabc\r\n")
-        .Bytes("0\r\n\r\n");
+    source.Bytes(kOkHead + "Transfer-Encoding: chunked\r\n\r\n5\r\nhe").Bytes("llo\r\n3\r\nabc\r\n").Bytes("0\r\n\r\n");
     const Outcome out = Receive(source);
     EXPECT_EQ(out.body, "helloabc");
     EXPECT_THAT(out.events, ElementsAre("begin 5", "work 2", "work 5", "end", "begin 3", "work 3", "end"));
@@ -512,7 +541,9 @@ TEST(ResponseBodyEvents, WhatFiresForEmptyAndFailedBodies) {
     const std::vector<Case> cases = {
         {"204 has no body to read", "HTTP/1.1 204 No Content\r\n\r\n", {}},
         {"length 0 is an empty read", kOkHead + "Content-Length: 0\r\n\r\n", {"begin 0", "end"}},
-        {"failed response's body", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc", {"begin 3", "work 3", "end"}},
+        {"failed response's body",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc",
+         {"begin 3", "work 3", "end"}},
         {"body cut off", kOkHead + "Content-Length: 9\r\n\r\nabc", {"begin 9", "work 3", "end"}},
     };
     for (const Case& c : cases) {

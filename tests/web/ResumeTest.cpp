@@ -37,15 +37,22 @@ TEST(ResumeOffer, WhatTheResponseThatBeginsTheBodyOffers) {
     const std::vector<Case> cases = {
         {"strong ETag", {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"ETag", "\"v1\""}}, "\"v1\""},
         {"ETag before Last-Modified",
-         {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"Last-Modified", date}, {"ETag", "\"v1\""}}, "\"v1\""},
-        {"Last-Modified alone", {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"Last-Modified", date}}, date},
+         {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"Last-Modified", date}, {"ETag", "\"v1\""}},
+         "\"v1\""},
+        {"Last-Modified alone",
+         {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"Last-Modified", date}},
+         date},
         {"Last-Modified in place of a weak ETag",
-         {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"ETag", "W/\"v1\""}, {"Last-Modified", date}}, date},
-        {"weak ETag alone", {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"ETag", "W/\"v1\""}}, std::nullopt},
+         {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"ETag", "W/\"v1\""}, {"Last-Modified", date}},
+         date},
+        {"weak ETag alone",
+         {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}, {"ETag", "W/\"v1\""}},
+         std::nullopt},
         {"no validator", {{"Accept-Ranges", "bytes"}, {"Content-Length", "1000"}}, std::nullopt},
         {"no Accept-Ranges", {{"Content-Length", "1000"}, {"ETag", "\"v1\""}}, std::nullopt},
         {"ranges refused", {{"Accept-Ranges", "none"}, {"Content-Length", "1000"}, {"ETag", "\"v1\""}}, std::nullopt},
-        {"no length: chunked", {{"Accept-Ranges", "bytes"}, {"Transfer-Encoding", "chunked"}, {"ETag", "\"v1\""}},
+        {"no length: chunked",
+         {{"Accept-Ranges", "bytes"}, {"Transfer-Encoding", "chunked"}, {"ETag", "\"v1\""}},
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -68,18 +75,30 @@ TEST(ResumeJudge, ResponsesToARangeRequest) {
         BodyRole role;
     };
     const std::vector<Case> cases = {
-        {"206 for exactly the rest", 206, {{"Content-Range", "bytes 600-999/1000"}, {"Content-Length", "400"}},
+        {"206 for exactly the rest",
+         206,
+         {{"Content-Range", "bytes 600-999/1000"}, {"Content-Length", "400"}},
          BodyRole::Rest},
-        {"206 for the rest, chunked", 206, {{"Content-Range", "bytes 600-999/1000"}, {"Transfer-Encoding", "chunked"}},
+        {"206 for the rest, chunked",
+         206,
+         {{"Content-Range", "bytes 600-999/1000"}, {"Transfer-Encoding", "chunked"}},
          BodyRole::Rest},
-        {"206 from another byte", 206, {{"Content-Range", "bytes 500-999/1000"}, {"Content-Length", "500"}},
+        {"206 from another byte",
+         206,
+         {{"Content-Range", "bytes 500-999/1000"}, {"Content-Length", "500"}},
          BodyRole::StartOver},
-        {"206 up to another end", 206, {{"Content-Range", "bytes 600-899/1000"}, {"Content-Length", "300"}},
+        {"206 up to another end",
+         206,
+         {{"Content-Range", "bytes 600-899/1000"}, {"Content-Length", "300"}},
          BodyRole::StartOver},
-        {"206 of a body of another length", 206, {{"Content-Range", "bytes 600-1199/1200"}, {"Content-Length", "600"}},
+        {"206 of a body of another length",
+         206,
+         {{"Content-Range", "bytes 600-1199/1200"}, {"Content-Length", "600"}},
          BodyRole::StartOver},
         {"206 of a length it does not know", 206, {{"Content-Range", "bytes 600-999/*"}}, BodyRole::StartOver},
-        {"206 whose length is not the rest's", 206, {{"Content-Range", "bytes 600-999/1000"}, {"Content-Length", "401"}},
+        {"206 whose length is not the rest's",
+         206,
+         {{"Content-Range", "bytes 600-999/1000"}, {"Content-Length", "401"}},
          BodyRole::StartOver},
         {"206 without Content-Range", 206, {{"Content-Type", "multipart/byteranges; boundary=x"}}, BodyRole::StartOver},
         {"200: the body whole", 200, {{"Content-Length", "1000"}}, BodyRole::Whole},
@@ -136,7 +155,7 @@ std::string ReadResponse(BodyTransfer& transfer, const std::string& response) {
     bool reusable = false;
     return vel::test::MessageOf([&] {
         ReceiveResponse(source, ResponseLimits{}, transfer.Events(), cookies, {"h", "/"}, transfer.Writer(), reusable,
-                      [&](const ResponseHead& head) { transfer.CheckHead(head); });
+                        [&](const ResponseHead& head) { transfer.CheckHead(head); });
         transfer.Finish();
     });
 }
@@ -154,8 +173,10 @@ TEST(ResumeTransfer, TheRestJoinsWhatWasSavedAndTheBarGoesOn) {
     EXPECT_EQ(transfer.NextRange()->from, 5u);
     EXPECT_EQ(transfer.NextRange()->validator, "\"v1\"");
 
-    EXPECT_EQ(ReadResponse(transfer, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\n"
-                                   "Content-Length: 5\r\n\r\n56789"), "");
+    EXPECT_EQ(ReadResponse(transfer,
+                           "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\n"
+                           "Content-Length: 5\r\n\r\n56789"),
+              "");
     EXPECT_EQ(into.body, "0123456789");
     EXPECT_EQ(into.calls, (std::vector<std::string>{"expect 10", "start 10", "start 10"}))
         << "the whole length announced once to the writer, and again to the bar";
@@ -177,14 +198,17 @@ TEST(ResumeTransfer, TheRestThatRunsPastTheBodyIsRefused) {
     Recorder into;
     const BodyEvents events = into.Events();
     BodyTransfer transfer(into, events, kPackageCeiling);
-    ReadResponse(transfer, "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234");
-    const std::string chunked = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nTransfer-Encoding: chunked\r\n\r\n";
+    ReadResponse(transfer,
+                 "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: 10\r\n\r\n01234");
+    const std::string chunked =
+        "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\nTransfer-Encoding: chunked\r\n\r\n";
     EXPECT_EQ(ReadResponse(transfer, chunked + "6\r\n56789X\r\n0\r\n\r\n"), Raised(TextId::RestMismatch));
     EXPECT_EQ(into.body, "01234");
 }
 
 TEST(ResumeCeiling, ItsTextSaysTheLimit) {
-    EXPECT_EQ(CeilingText(kPackageCeiling), Raised(TextId::PackageOverCeiling, {Raised(TextId::SizeInGigabytes, {"1"})}));
+    EXPECT_EQ(CeilingText(kPackageCeiling),
+              Raised(TextId::PackageOverCeiling, {Raised(TextId::SizeInGigabytes, {"1"})}));
     EXPECT_EQ(CeilingText(64u << 20), Raised(TextId::PackageOverCeiling, {Raised(TextId::SizeInMegabytes, {"64"})}));
     EXPECT_EQ(CeilingText(1000), Raised(TextId::PackageOverCeiling, {Raised(TextId::SizeInBytes, {"1000"})}));
 }

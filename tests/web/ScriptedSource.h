@@ -17,15 +17,26 @@ class ScriptedSource : public ByteSource {
 public:
     struct Timeout {};
     struct Close {};
-    struct Fail { std::string text; };
+    struct Fail {
+        std::string text;
+    };
     using Step = std::variant<std::string, Timeout, Close, Fail>;
 
     ScriptedSource() = default;
     explicit ScriptedSource(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {}
 
-    ScriptedSource& Bytes(std::string bytes) { steps_.emplace_back(std::move(bytes)); return *this; }
-    ScriptedSource& Stall() { steps_.emplace_back(Timeout{}); return *this; }
-    ScriptedSource& Failure(std::string text) { steps_.emplace_back(Fail{std::move(text)}); return *this; }
+    ScriptedSource& Bytes(std::string bytes) {
+        steps_.emplace_back(std::move(bytes));
+        return *this;
+    }
+    ScriptedSource& Stall() {
+        steps_.emplace_back(Timeout{});
+        return *this;
+    }
+    ScriptedSource& Failure(std::string text) {
+        steps_.emplace_back(Fail{std::move(text)});
+        return *this;
+    }
 
     std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) override {
         waits.push_back(timeoutMs);

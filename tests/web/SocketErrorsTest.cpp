@@ -19,8 +19,10 @@ TEST(SocketErrorText, CodeLineBreakAndEnglishText) {
     EXPECT_EQ(SocketErrorText(10065), SocketFailure("10065", TextId::WsaNoRouteToHost));
     EXPECT_EQ(SocketErrorText(10054), SocketFailure("10054", TextId::WsaConnectionResetByPeer));
     // The table wins over a text from elsewhere; codes it lacks take the given text, or none.
-    EXPECT_EQ(SocketErrorText(10061, "No connection could be made."), SocketFailure("10061", TextId::WsaConnectionRefused));
-    EXPECT_EQ(SocketErrorText(12345, "Something odd."), Raised(TextId::SocketErrorWithText, {"12345", "Something odd."}));
+    EXPECT_EQ(SocketErrorText(10061, "No connection could be made."),
+              SocketFailure("10061", TextId::WsaConnectionRefused));
+    EXPECT_EQ(SocketErrorText(12345, "Something odd."),
+              Raised(TextId::SocketErrorWithText, {"12345", "Something odd."}));
     EXPECT_EQ(SocketErrorText(12345), Raised(TextId::SocketError, {"12345"}));
 }
 

@@ -34,10 +34,12 @@ TEST(Cp1251, EncodesUtf8AndUtf16Alike) {
 }
 
 TEST(Cp1251, MalformedInputBecomesQuestionMarks) {
-    EXPECT_EQ(Utf8ToCp1251("a\xff" "b"), "a?b");
-    EXPECT_EQ(Utf8ToCp1251("\xd0"), "?");                 // cut-off sequence
-    EXPECT_EQ(Utf8ToCp1251("\xc0\x80"), "??");            // overlong NUL
-    EXPECT_EQ(Utf8ToCp1251("\xed\xa0\x80"), "???");       // encoded surrogate
+    EXPECT_EQ(Utf8ToCp1251("a\xff"
+                           "b"),
+              "a?b");
+    EXPECT_EQ(Utf8ToCp1251("\xd0"), "?");            // cut-off sequence
+    EXPECT_EQ(Utf8ToCp1251("\xc0\x80"), "??");       // overlong NUL
+    EXPECT_EQ(Utf8ToCp1251("\xed\xa0\x80"), "???");  // encoded surrogate
     EXPECT_EQ(Utf16ToCp1251(std::u16string{u'a', char16_t(0xD800), u'b'}), "a?b");
     EXPECT_EQ(Utf16ToCp1251(std::u16string{char16_t(0xDC00)}), "?");
 }
@@ -78,8 +80,13 @@ TEST(PercentEncode, OnlyUnreservedBytesStayAsTheyAre) {
 
 TEST(Base64, StandardAlphabetWithPadding) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {"Aladdin:open sesame", "QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
         {"\xfb\xff\xbf", "+/+/"},
     };

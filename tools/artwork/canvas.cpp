@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-Color rgb(int r, int g, int b, float a)
-{
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+Color rgb(int r, int g, int b, float a) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+
+Color mix(Color from, Color to, float t) {
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+            from.a + (to.a - from.a) * t};
 }
 
-Color mix(Color from, Color to, float t)
-{
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-            from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
-}
-
-void Mask::blur(float sigma)
-{
+void Mask::blur(float sigma) {
     const int radius = int(std::ceil(sigma * 3));
     std::vector<float> kernel(2 * radius + 1);
     float sum = 0;
@@ -40,12 +35,9 @@ void Mask::blur(float sigma)
 }
 
 Canvas::Canvas(int width, int height, Color background, float scale)
-    : width_(width), height_(height), scale_(scale), pixels_(size_t(width) * height, background)
-{
-}
+    : width_(width), height_(height), scale_(scale), pixels_(size_t(width) * height, background) {}
 
-void Canvas::blend(int x, int y, Color c, float coverage)
-{
+void Canvas::blend(int x, int y, Color c, float coverage) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
     if (a <= 0) return;
@@ -55,14 +47,12 @@ void Canvas::blend(int x, int y, Color c, float coverage)
     d = {(c.r * a + d.r * keep) / outA, (c.g * a + d.g * keep) / outA, (c.b * a + d.b * keep) / outA, outA};
 }
 
-void Canvas::paint(const std::function<Color(Vec)>& paint)
-{
+void Canvas::paint(const std::function<Color(Vec)>& paint) {
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) blend(x, y, paint({(x + 0.5f) / scale_, (y + 0.5f) / scale_}), 1);
 }
 
-void Canvas::fill(const Shape& shape, Color c)
-{
+void Canvas::fill(const Shape& shape, Color c) {
     constexpr int kSamples = 4;
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
@@ -83,14 +73,12 @@ void Canvas::fill(const Shape& shape, Color c)
         }
 }
 
-void Canvas::outlined(const Shape& shape, Color fillColor, Color line, float lineWidth)
-{
+void Canvas::outlined(const Shape& shape, Color fillColor, Color line, float lineWidth) {
     fill(grow(shape, lineWidth), line);
     fill(shape, fillColor);
 }
 
-void Canvas::spot(Vec centre, float sigma, Color c)
-{
+void Canvas::spot(Vec centre, float sigma, Color c) {
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
             const float dx = (x + 0.5f) / scale_ - centre.x, dy = (y + 0.5f) / scale_ - centre.y;
@@ -98,8 +86,7 @@ void Canvas::spot(Vec centre, float sigma, Color c)
         }
 }
 
-void Canvas::composite(const Mask& mask, int dx, int dy, Color c)
-{
+void Canvas::composite(const Mask& mask, int dx, int dy, Color c) {
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x)
             if (mask.at(x, y) > 0) blend(x + dx, y + dy, c, mask.at(x, y));

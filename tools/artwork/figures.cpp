@@ -21,15 +21,13 @@ constexpr Vec kHead = {kAxis, 95};
 
 Vec at(float dx, float dy) { return {kHead.x + dx, kHead.y + dy}; }
 
-void drawNeck(Canvas& c)
-{
+void drawNeck(Canvas& c) {
     const Shape neck = roundRect(77, 108, 103, 166, 7);
     c.outlined(neck, kSkin, kLine);
     c.fill(intersect(neck, ellipse(at(0, 32), 16, 8)), kSkinShade);  // under the chin
 }
 
-void drawFace(Canvas& c, Color hair)
-{
+void drawFace(Canvas& c, Color hair) {
     c.outlined(pair(ellipse(at(-31, 6), 6, 9)), kSkin, kLine);
     c.fill(pair(ellipse(at(-30.5f, 6), 2.5f, 5)), kSkinShade);
     c.outlined(ellipse(kHead, 30, 35), kSkin, kLine);
@@ -44,18 +42,16 @@ void drawFace(Canvas& c, Color hair)
     c.fill(pair(circle(at(-18, 16), 5)), kCheek);
 }
 
-} // namespace
+}  // namespace
 
-void drawBackground(Canvas& c, const std::vector<LightSpot>& spots)
-{
+void drawBackground(Canvas& c, const std::vector<LightSpot>& spots) {
     const Color from = rgb(70, 120, 200), to = rgb(235, 160, 200);
     const float w = c.width() / c.scale(), h = c.height() / c.scale();
     c.paint([&](Vec p) { return mix(from, to, (p.x / w + p.y / h) / 2); });
     for (const LightSpot& s : spots) c.spot(s.centre, s.sigma, rgb(255, 255, 255, s.alpha));
 }
 
-void drawDoctor(Canvas& c)
-{
+void drawDoctor(Canvas& c) {
     const Color hair = rgb(92, 62, 48);
     const Color coat = rgb(250, 251, 253);
     const Color coatShade = rgb(220, 226, 238);
@@ -67,8 +63,8 @@ void drawDoctor(Canvas& c)
     drawNeck(c);
 
     // Coat and sleeves.
-    const Shape torso = unite(roundRect(24, 146, 156, 240, 28),
-                              polygon({{24, 200}, {156, 200}, {166, 330}, {14, 330}}));
+    const Shape torso =
+        unite(roundRect(24, 146, 156, 240, 28), polygon({{24, 200}, {156, 200}, {166, 330}, {14, 330}}));
     const Shape leftSleeve = capsule({32, 168}, {24, 282}, 14);
     const Shape rightUpper = capsule({148, 168}, {158, 240}, 14);
     c.outlined(torso, coat, kLine);
@@ -78,8 +74,8 @@ void drawDoctor(Canvas& c)
     c.outlined(polygon({{68, 146}, {112, 146}, {90, 214}}), shirt, kLine, 1.0f);
     c.outlined(polygon({{85, 154}, {95, 154}, {93, 162}, {87, 162}}), tie, kLine, 0.8f);
     c.outlined(polygon({{87, 162}, {93, 162}, {97, 196}, {90, 206}, {83, 196}}), tie, kLine, 0.8f);
-    for (const Shape& collar : {polygon({{72, 145}, {88, 153}, {79, 163}}),
-                                mirrorX(polygon({{72, 145}, {88, 153}, {79, 163}}), kAxis)})
+    for (const Shape& collar :
+         {polygon({{72, 145}, {88, 153}, {79, 163}}), mirrorX(polygon({{72, 145}, {88, 153}, {79, 163}}), kAxis)})
         c.outlined(collar, rgb(236, 242, 252), kLine, 0.9f);
 
     // Lapels, the front edge and buttons.
@@ -127,14 +123,12 @@ void drawDoctor(Canvas& c)
 
     // Head.
     drawFace(c, hair);
-    const Shape hairShape =
-        unite(subtract(ellipse(at(0, -9), 32.5f, 30), ellipse(at(4, 10), 40, 32)),
-              rotate(ellipse(at(-6, -25), 20, 9), at(-6, -25), -12));
+    const Shape hairShape = unite(subtract(ellipse(at(0, -9), 32.5f, 30), ellipse(at(4, 10), 40, 32)),
+                                  rotate(ellipse(at(-6, -25), 20, 9), at(-6, -25), -12));
     c.outlined(hairShape, hair, kLine);
 }
 
-void drawNurse(Canvas& c)
-{
+void drawNurse(Canvas& c) {
     const Color hair = rgb(126, 72, 46);
     const Color uniform = rgb(214, 234, 250);
     const Color uniformShade = rgb(188, 214, 240);
@@ -148,8 +142,7 @@ void drawNurse(Canvas& c)
 
     // Dress fitted at the waist, short sleeves, bare forearms.
     const Shape torso = unite(roundRect(28, 148, 152, 230, 28),
-                              polygon({{28, 200}, {152, 200}, {143, 250}, {158, 330},
-                                       {22, 330}, {37, 250}}));
+                              polygon({{28, 200}, {152, 200}, {143, 250}, {158, 330}, {22, 330}, {37, 250}}));
     c.outlined(torso, uniform, kLine);
     c.fill(intersect(torso, polygon({{0, 150}, {48, 150}, {44, 250}, {40, 330}, {0, 330}})), uniformShade);
     c.outlined(pair(capsule({26, 204}, {18, 284}, 8)), kSkin, kLine);

@@ -11,29 +11,16 @@ namespace {
 // rounds the edges of its boxes.
 int scaledEdge(int v, float scale) { return int(std::floor(v * scale + 0.5f)); }
 
-} // namespace
+}  // namespace
 
-Canvas drawFolder(float scale)
-{
+Canvas drawFolder(float scale) {
     // Drawn by hand pixel by pixel: at this size smooth shapes only blur, and soft
     // edges would blend with the white that stands for "transparent".
     static constexpr std::array<std::string_view, 16> kPixels = {
-        "................",
-        "................",
-        "................",
-        "..oooo..........",
-        ".ottttoooooooo..",
-        ".otttttttttttto.",
-        ".oooooooooooooo.",
-        ".oHHHHHHHHHHHHo.",
-        ".ohhhhhhhhhhhho.",
-        ".obbbbbbbbbbbbo.",
-        ".obbbbbbbbbbbbo.",
-        ".obbbbbbbbbbbbo.",
-        ".oddddddddddddo.",
-        ".oooooooooooooo.",
-        "................",
-        "................",
+        "................", "................", "................", "..oooo..........",
+        ".ottttoooooooo..", ".otttttttttttto.", ".oooooooooooooo.", ".oHHHHHHHHHHHHo.",
+        ".ohhhhhhhhhhhho.", ".obbbbbbbbbbbbo.", ".obbbbbbbbbbbbo.", ".obbbbbbbbbbbbo.",
+        ".oddddddddddddo.", ".oooooooooooooo.", "................", "................",
     };
     static_assert(std::ranges::all_of(kPixels, [](std::string_view row) { return row.size() == 16; }));
     const int size = scaledEdge(16, scale);
@@ -57,8 +44,7 @@ Canvas drawFolder(float scale)
     return c;
 }
 
-Canvas drawFloppy(int size)
-{
+Canvas drawFloppy(int size) {
     // Laid out on a 32-unit grid; even numbers land on pixel edges at 16 pixels too.
     const float k = size / 32.0f;
     Canvas c(size, size, {0, 0, 0, 0});

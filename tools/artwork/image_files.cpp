@@ -12,31 +12,25 @@
 
 namespace {
 
-uint8_t to8(float v)
-{
-    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-}
+uint8_t to8(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-void put16(std::vector<uint8_t>& out, unsigned v)
-{
+void put16(std::vector<uint8_t>& out, unsigned v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
+void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
 
-void putInfoHeader(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t imageSize)
-{
+void putInfoHeader(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t imageSize) {
     put32(out, 40);
     put32(out, uint32_t(width));
     put32(out, uint32_t(height));
-    put16(out, 1);     // planes
+    put16(out, 1);  // planes
     put16(out, bits);
-    put32(out, 0);     // BI_RGB
+    put32(out, 0);  // BI_RGB
     put32(out, imageSize);
     put32(out, 2835);  // 72 dpi
     put32(out, 2835);
@@ -44,20 +38,17 @@ void putInfoHeader(std::vector<uint8_t>& out, int width, int height, int bits, u
     put32(out, 0);
 }
 
-void save(const std::vector<uint8_t>& bytes, const std::string& path)
-{
+void save(const std::vector<uint8_t>& bytes, const std::string& path) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + path);
 }
 
-void putBig32(std::vector<uint8_t>& out, uint32_t v)
-{
+void putBig32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
 
-void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
+void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
     putBig32(out, uint32_t(data.size()));
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
@@ -66,8 +57,7 @@ void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
 }
 
 // A PNG of the canvas, 8-bit RGBA: the form that icon files keep their 256-pixel image in.
-std::vector<uint8_t> pngOf(const Canvas& image)
-{
+std::vector<uint8_t> pngOf(const Canvas& image) {
     std::vector<uint8_t> raw;
     for (int y = 0; y < image.height(); ++y) {
         raw.push_back(0);  // no filter
@@ -95,10 +85,9 @@ std::vector<uint8_t> pngOf(const Canvas& image)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-void writeJpeg(const Canvas& canvas, const std::string& path, int quality)
-{
+void writeJpeg(const Canvas& canvas, const std::string& path, int quality) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) throw std::runtime_error("cannot write " + path);
 
@@ -137,8 +126,7 @@ void writeJpeg(const Canvas& canvas, const std::string& path, int quality)
     if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
 }
 
-void writeBmp24(const Canvas& canvas, const std::string& path)
-{
+void writeBmp24(const Canvas& canvas, const std::string& path) {
     const int w = canvas.width(), h = canvas.height();
     const int stride = (w * 3 + 3) & ~3;
     const uint32_t imageSize = uint32_t(stride * h);
@@ -162,8 +150,7 @@ void writeBmp24(const Canvas& canvas, const std::string& path)
     save(out, path);
 }
 
-void writeIco(const std::vector<Canvas>& images, const std::string& path)
-{
+void writeIco(const std::vector<Canvas>& images, const std::string& path) {
     std::vector<uint8_t> out;
     put16(out, 0);
     put16(out, 1);  // icon

@@ -36,8 +36,7 @@ struct Line {
     int baseline;
 };
 
-void drawWhiteText(Canvas& c, std::initializer_list<Line> lines, int right)
-{
+void drawWhiteText(Canvas& c, std::initializer_list<Line> lines, int right) {
     Mask mask(c.width(), c.height());
     for (const Line& l : lines) l.font->draw(mask, l.text, right - l.font->measure(l.text), l.baseline);
     Mask shadow = mask;
@@ -47,8 +46,7 @@ void drawWhiteText(Canvas& c, std::initializer_list<Line> lines, int right)
     c.composite(mask, 0, 0, rgb(255, 255, 255));
 }
 
-void drawPageA(const std::string& path, float scale)
-{
+void drawPageA(const std::string& path, float scale) {
     Canvas c(scaled(kWidth, scale), scaled(kHeight, scale), rgb(0, 0, 0), scale);
     // Strong spots only behind the figure; the right part carries the page's texts.
     drawBackground(c, {{{36, 58}, 34, 0.35f},
@@ -63,8 +61,7 @@ void drawPageA(const std::string& path, float scale)
     writeJpeg(c, path, kJpegQuality);
 }
 
-void drawPageB(const std::string& path, const std::string& fonts, float scale)
-{
+void drawPageB(const std::string& path, const std::string& fonts, float scale) {
     Canvas c(scaled(kWidth, scale), scaled(kHeight, scale), rgb(0, 0, 0), scale);
     drawBackground(c, {{{40, 250}, 36, 0.32f},
                        {{140, 60}, 30, 0.28f},
@@ -88,10 +85,9 @@ void drawPageB(const std::string& path, const std::string& fonts, float scale)
     writeJpeg(c, path, kJpegQuality);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s <assets dir> [<font dir>]\n", argv[0]);
         return 2;

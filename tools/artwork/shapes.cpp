@@ -8,8 +8,7 @@ namespace {
 
 float length(float x, float y) { return std::sqrt(x * x + y * y); }
 
-float segmentDistance(Vec p, Vec a, Vec b)
-{
+float segmentDistance(Vec p, Vec a, Vec b) {
     const float bx = b.x - a.x, by = b.y - a.y;
     const float px = p.x - a.x, py = p.y - a.y;
     const float len2 = bx * bx + by * by;
@@ -17,15 +16,13 @@ float segmentDistance(Vec p, Vec a, Vec b)
     return length(px - bx * h, py - by * h);
 }
 
-} // namespace
+}  // namespace
 
-Shape circle(Vec c, float r)
-{
+Shape circle(Vec c, float r) {
     return [=](Vec p) { return length(p.x - c.x, p.y - c.y) - r; };
 }
 
-Shape ellipse(Vec c, float rx, float ry)
-{
+Shape ellipse(Vec c, float rx, float ry) {
     // A close estimate of the true distance; exact on the edge itself.
     return [=](Vec p) {
         const float x = p.x - c.x, y = p.y - c.y;
@@ -36,8 +33,7 @@ Shape ellipse(Vec c, float rx, float ry)
     };
 }
 
-Shape roundRect(float x0, float y0, float x1, float y1, float r)
-{
+Shape roundRect(float x0, float y0, float x1, float y1, float r) {
     const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     const float hx = (x1 - x0) / 2 - r, hy = (y1 - y0) / 2 - r;
     return [=](Vec p) {
@@ -46,8 +42,7 @@ Shape roundRect(float x0, float y0, float x1, float y1, float r)
     };
 }
 
-Shape polygon(std::vector<Vec> v)
-{
+Shape polygon(std::vector<Vec> v) {
     return [v = std::move(v)](Vec p) {
         float d = 1e30f;
         bool inside = false;
@@ -61,13 +56,11 @@ Shape polygon(std::vector<Vec> v)
     };
 }
 
-Shape capsule(Vec a, Vec b, float r)
-{
+Shape capsule(Vec a, Vec b, float r) {
     return [=](Vec p) { return segmentDistance(p, a, b) - r; };
 }
 
-Shape polyline(std::vector<Vec> v, float r)
-{
+Shape polyline(std::vector<Vec> v, float r) {
     return [v = std::move(v), r](Vec p) {
         float d = 1e30f;
         for (size_t i = 1; i < v.size(); ++i) d = std::min(d, segmentDistance(p, v[i - 1], v[i]));
@@ -75,33 +68,27 @@ Shape polyline(std::vector<Vec> v, float r)
     };
 }
 
-Shape unite(Shape a, Shape b)
-{
+Shape unite(Shape a, Shape b) {
     return [=](Vec p) { return std::min(a(p), b(p)); };
 }
 
-Shape intersect(Shape a, Shape b)
-{
+Shape intersect(Shape a, Shape b) {
     return [=](Vec p) { return std::max(a(p), b(p)); };
 }
 
-Shape subtract(Shape a, Shape b)
-{
+Shape subtract(Shape a, Shape b) {
     return [=](Vec p) { return std::max(a(p), -b(p)); };
 }
 
-Shape grow(Shape s, float d)
-{
+Shape grow(Shape s, float d) {
     return [=](Vec p) { return s(p) - d; };
 }
 
-Shape ring(Shape s, float halfWidth)
-{
+Shape ring(Shape s, float halfWidth) {
     return [=](Vec p) { return std::abs(s(p)) - halfWidth; };
 }
 
-Shape rotate(Shape s, Vec c, float degrees)
-{
+Shape rotate(Shape s, Vec c, float degrees) {
     const float a = -degrees * std::numbers::pi_v<float> / 180;
     const float cs = std::cos(a), sn = std::sin(a);
     return [=](Vec p) {
@@ -110,23 +97,19 @@ Shape rotate(Shape s, Vec c, float degrees)
     };
 }
 
-Shape mirrorX(Shape s, float axis)
-{
+Shape mirrorX(Shape s, float axis) {
     return [=](Vec p) { return s({2 * axis - p.x, p.y}); };
 }
 
-Shape scale(Shape s, float f)
-{
+Shape scale(Shape s, float f) {
     return [=](Vec p) { return s({p.x / f, p.y / f}) * f; };
 }
 
-std::vector<Vec> bezier(Vec p0, Vec p1, Vec p2, int steps)
-{
+std::vector<Vec> bezier(Vec p0, Vec p1, Vec p2, int steps) {
     std::vector<Vec> out;
     for (int i = 0; i <= steps; ++i) {
         const float t = float(i) / steps, u = 1 - t;
-        out.push_back({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
-                       u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
+        out.push_back({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x, u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
     }
     return out;
 }

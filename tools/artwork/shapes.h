@@ -23,11 +23,11 @@ Shape polyline(std::vector<Vec> points, float r);
 Shape unite(Shape a, Shape b);
 Shape intersect(Shape a, Shape b);
 Shape subtract(Shape a, Shape b);
-Shape grow(Shape s, float d);           // d < 0 shrinks
-Shape ring(Shape s, float halfWidth);   // a band of 2*halfWidth along the edge
+Shape grow(Shape s, float d);          // d < 0 shrinks
+Shape ring(Shape s, float halfWidth);  // a band of 2*halfWidth along the edge
 Shape rotate(Shape s, Vec centre, float degrees);
-Shape mirrorX(Shape s, float axis);     // reflected across the vertical line x = axis
-Shape scale(Shape s, float factor);     // about the origin
+Shape mirrorX(Shape s, float axis);  // reflected across the vertical line x = axis
+Shape scale(Shape s, float factor);  // about the origin
 
 // Points of a quadratic Bezier curve, for polyline().
 std::vector<Vec> bezier(Vec p0, Vec p1, Vec p2, int steps = 16);

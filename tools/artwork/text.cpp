@@ -8,8 +8,7 @@
 
 namespace {
 
-std::vector<char32_t> decodeUtf8(std::string_view s)
-{
+std::vector<char32_t> decodeUtf8(std::string_view s) {
     std::vector<char32_t> out;
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -25,7 +24,7 @@ std::vector<char32_t> decodeUtf8(std::string_view s)
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT;
 
-} // namespace
+}  // namespace
 
 struct Font::Impl {
     FT_Library library = nullptr;
@@ -33,8 +32,7 @@ struct Font::Impl {
 
     // Calls f(glyph slot, pen x in 26.6) for each character, in order.
     template <typename F>
-    void layout(std::string_view utf8, bool render, F f) const
-    {
+    void layout(std::string_view utf8, bool render, F f) const {
         FT_Pos pen = 0;
         FT_UInt previous = 0;
         for (char32_t cp : decodeUtf8(utf8)) {
@@ -53,22 +51,19 @@ struct Font::Impl {
     }
 };
 
-Font::Font(const std::string& path, int pixelSize) : impl_(std::make_unique<Impl>())
-{
+Font::Font(const std::string& path, int pixelSize) : impl_(std::make_unique<Impl>()) {
     if (FT_Init_FreeType(&impl_->library) != 0) throw std::runtime_error("cannot start FreeType");
     if (FT_New_Face(impl_->library, path.c_str(), 0, &impl_->face) != 0)
         throw std::runtime_error("cannot open font " + path);
     FT_Set_Pixel_Sizes(impl_->face, 0, pixelSize);
 }
 
-Font::~Font()
-{
+Font::~Font() {
     if (impl_->face) FT_Done_Face(impl_->face);
     if (impl_->library) FT_Done_FreeType(impl_->library);
 }
 
-int Font::measure(std::string_view utf8) const
-{
+int Font::measure(std::string_view utf8) const {
     FT_Pos width = 0;
     impl_->layout(utf8, false, [&](FT_GlyphSlot slot, FT_Pos pen) {
         if (!slot) width = pen;
@@ -76,8 +71,7 @@ int Font::measure(std::string_view utf8) const
     return int((width + 32) >> 6);
 }
 
-void Font::draw(Mask& mask, std::string_view utf8, int x, int baseline) const
-{
+void Font::draw(Mask& mask, std::string_view utf8, int x, int baseline) const {
     impl_->layout(utf8, true, [&](FT_GlyphSlot slot, FT_Pos pen) {
         if (!slot) return;
         const FT_Bitmap& bm = slot->bitmap;
@@ -94,8 +88,7 @@ void Font::draw(Mask& mask, std::string_view utf8, int x, int baseline) const
     });
 }
 
-int Font::capHeight() const
-{
+int Font::capHeight() const {
     if (FT_Load_Char(impl_->face, U'H', kLoadFlags) != 0) return 0;
     return int((impl_->face->glyph->metrics.horiBearingY + 32) >> 6);
 }

@@ -69,8 +69,8 @@ void EndlessLine(Peer& peer) {
 }
 
 void AnnounceThenFallSilent(Peer& peer, std::string_view length, std::string_view start) {
-    if (!peer.Send(Head("200 OK", "Content-Type: application/octet-stream\r\nContent-Length: " + std::string(length) +
-                                      "\r\n"))) {
+    if (!peer.Send(Head("200 OK",
+                        "Content-Type: application/octet-stream\r\nContent-Length: " + std::string(length) + "\r\n"))) {
         return;
     }
     if (!peer.Send(start)) return;
@@ -81,8 +81,9 @@ void BrokenChunk(Peer& peer, const std::string& body) {
     const std::string_view first = std::string_view(body).substr(0, std::min<std::size_t>(body.size(), 128 << 10));
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", first.size());
-    const std::string response = Head("200 OK", "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n") +
-                               size + std::string(first) + "\r\nzz\r\n";
+    const std::string response =
+        Head("200 OK", "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n") + size +
+        std::string(first) + "\r\nzz\r\n";
     peer.Send(response);
     peer.AwaitClose(5);
 }
@@ -153,32 +154,21 @@ std::string_view NameOf(Misbehaviour misbehaviour) {
 
 void Misbehave(Peer& peer, Misbehaviour misbehaviour, const std::string& goodBody, const std::string& elsewhere) {
     switch (misbehaviour) {
-    case Misbehaviour::Drip:
-        return Drip(peer, goodBody);
-    case Misbehaviour::EndlessHeader:
-        return EndlessHeader(peer);
-    case Misbehaviour::EndlessLine:
-        return EndlessLine(peer);
+    case Misbehaviour::Drip: return Drip(peer, goodBody);
+    case Misbehaviour::EndlessHeader: return EndlessHeader(peer);
+    case Misbehaviour::EndlessLine: return EndlessLine(peer);
     case Misbehaviour::HugeLength:
         return AnnounceThenFallSilent(peer, "1099511627776", std::string_view(goodBody).substr(0, 64 << 10));
     case Misbehaviour::ShortBody:
         return AnnounceThenFallSilent(peer, "3221225472", std::string_view(goodBody).substr(0, 64 << 10));
-    case Misbehaviour::BrokenChunk:
-        return BrokenChunk(peer, goodBody);
-    case Misbehaviour::Stall:
-        return BreakOff(peer, goodBody, Ending::Silence);
-    case Misbehaviour::Reset:
-        return BreakOff(peer, goodBody, Ending::Reset);
-    case Misbehaviour::Cut:
-        return BreakOff(peer, goodBody, Ending::Close);
-    case Misbehaviour::Redirect:
-        return Redirect(peer, elsewhere);
-    case Misbehaviour::TinyPage:
-        return TinyPage(peer);
-    case Misbehaviour::Empty:
-        return Empty(peer);
-    case Misbehaviour::Megabytes:
-        return Megabytes(peer);
+    case Misbehaviour::BrokenChunk: return BrokenChunk(peer, goodBody);
+    case Misbehaviour::Stall: return BreakOff(peer, goodBody, Ending::Silence);
+    case Misbehaviour::Reset: return BreakOff(peer, goodBody, Ending::Reset);
+    case Misbehaviour::Cut: return BreakOff(peer, goodBody, Ending::Close);
+    case Misbehaviour::Redirect: return Redirect(peer, elsewhere);
+    case Misbehaviour::TinyPage: return TinyPage(peer);
+    case Misbehaviour::Empty: return Empty(peer);
+    case Misbehaviour::Megabytes: return Megabytes(peer);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace standin {
 
 struct Request {
-    std::string line;    // the request line as received, for the log
+    std::string line;  // the request line as received, for the log
     std::string method;
     std::string target;  // as received
     std::string version;

@@ -59,8 +59,8 @@ Server::Response Server::LoginResponse(const Request& request) const {
     const auto mode = QueryValue(request.query, "mode");
     const auto id = QueryValue(request.query, "id");
     const auto pass = QueryValue(request.query, "pass");
-    const bool right = mode == "login" && id && pass && *id == Utf8ToCp1251(config_.code) &&
-                       *pass == Utf8ToCp1251(config_.password);
+    const bool right =
+        mode == "login" && id && pass && *id == Utf8ToCp1251(config_.code) && *pass == Utf8ToCp1251(config_.password);
     Response response;
     response.body += right ? '1' : '0';
     return response;
@@ -125,14 +125,18 @@ void Server::RespondByRange(const Request& request, const std::string& name, Res
         from = from * 10 + static_cast<std::size_t>(c - '0');
     }
     if (from >= size) {
-        response = {416, "Range Not Satisfiable", "text/html", Page("Range not satisfiable"),
-                  "Content-Range: bytes */" + std::to_string(size) + "\r\n", std::nullopt};
+        response = {416,
+                    "Range Not Satisfiable",
+                    "text/html",
+                    Page("Range not satisfiable"),
+                    "Content-Range: bytes */" + std::to_string(size) + "\r\n",
+                    std::nullopt};
         return;
     }
     response.status = 206;
     response.reason = "Partial Content";
     response.extraHeaders += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(size - 1) + "/" +
-                           std::to_string(size) + "\r\n";
+                             std::to_string(size) + "\r\n";
     response.body.erase(0, from);
 }
 
@@ -166,13 +170,23 @@ void Server::Serve(Peer& peer) {
         Response response;
         std::optional<Misbehaviour> misbehaviour;
         if (request.method != "GET" && request.method != "HEAD") {
-            response = {405, "Method Not Allowed", "text/html", Page("Only GET is served here"), "Allow: GET, HEAD\r\n", std::nullopt};
+            response = {
+                405,         "Method Not Allowed", "text/html", Page("Only GET is served here"), "Allow: GET, HEAD\r\n",
+                std::nullopt};
         } else if (request.absolute && !config_.hostile && !ProxyCredentialsRight(request)) {
-            response = {407, "Proxy Authentication Required", "text/html", Page("Proxy authentication required"),
-                      "Proxy-Authenticate: Basic realm=\"vel stand-in\"\r\n", std::nullopt};
+            response = {407,
+                        "Proxy Authentication Required",
+                        "text/html",
+                        Page("Proxy authentication required"),
+                        "Proxy-Authenticate: Basic realm=\"vel stand-in\"\r\n",
+                        std::nullopt};
         } else if (request.absolute && !IsOwnHost(request.host)) {
-            response = {403, "Forbidden", "text/html",
-                      Page("This stand-in responds only for the service's own hosts and never connects anywhere"), "", std::nullopt};
+            response = {403,
+                        "Forbidden",
+                        "text/html",
+                        Page("This stand-in responds only for the service's own hosts and never connects anywhere"),
+                        "",
+                        std::nullopt};
         } else {
             response = Route(request);
             // Hostile mode: a proxy user name "<misbehaviour>@login" spoils the login response,
@@ -206,7 +220,8 @@ void Server::Serve(Peer& peer) {
         if (response.cutAfter) {
             // The head announces the whole body; the connection closes midway through it.
             if (peer.Send(bytes)) peer.Send(std::string_view(response.body).substr(0, *response.cutAfter));
-            Log(peer, request, response.status, *response.cutAfter, "cut after " + std::to_string(*response.cutAfter) + " bytes");
+            Log(peer, request, response.status, *response.cutAfter,
+                "cut after " + std::to_string(*response.cutAfter) + " bytes");
             return;
         }
         const bool sent = peer.Send(bytes) && (request.method == "HEAD" || peer.Send(response.body));

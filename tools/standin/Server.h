@@ -23,15 +23,15 @@ enum class CutMode {
 };
 
 struct Config {
-    std::string code;      // the demo client code (UTF-8) that the login script accepts
-    std::string password;  // and its password
-    std::string packages;  // folder whose files the upload folder serves
+    std::string code;           // the demo client code (UTF-8) that the login script accepts
+    std::string password;       // and its password
+    std::string packages;       // folder whose files the upload folder serves
     std::string proxyUser;      // with proxyPassword: proxy requests must carry these
     std::string proxyPassword;  // (basic authentication); both empty: no check
-    bool hostile = false;  // the proxy user name picks a misbehaviour (see Server.cpp)
+    bool hostile = false;       // the proxy user name picks a misbehaviour (see Server.cpp)
     CutMode cut = CutMode::None;
     std::optional<std::size_t> cutAt;  // bytes sent of a transfer that breaks off; else half
-    int port = 0;          // the port listened on, once known
+    int port = 0;                      // the port listened on, once known
 };
 
 class Server {

@@ -48,15 +48,16 @@ constexpr int kMaxConnections = 64;
 
 [[noreturn]] void Usage(const char* problem) {
     std::fprintf(stderr, "vel-standin: %s\n", problem);
-    std::fprintf(stderr,
-                 "usage: vel-standin --code C --password P --packages DIR [--port N] [--listen ADDRESS]\n"
-                 "                   [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime SECONDS]\n"
-                 "                   [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]\n"
-                 "cut modes: the first transfer of each package breaks off after BYTES of its body (default half);\n"
-                 "  --cut-once serves the rest to a range request whose If-Range matches (206),\n"
-                 "  --ignore-ranges responds to a range request with the whole package (200),\n"
-                 "  --changing-entity changes the package's ETag with every transfer (If-Range never matches)\n"
-                 "hostile responses (proxy user \"<name>@login\" or \"<name>@upload\"):");
+    std::fprintf(
+        stderr,
+        "usage: vel-standin --code C --password P --packages DIR [--port N] [--listen ADDRESS]\n"
+        "                   [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime SECONDS]\n"
+        "                   [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]\n"
+        "cut modes: the first transfer of each package breaks off after BYTES of its body (default half);\n"
+        "  --cut-once serves the rest to a range request whose If-Range matches (206),\n"
+        "  --ignore-ranges responds to a range request with the whole package (200),\n"
+        "  --changing-entity changes the package's ETag with every transfer (If-Range never matches)\n"
+        "hostile responses (proxy user \"<name>@login\" or \"<name>@upload\"):");
     for (const std::string_view name : standin::MisbehaviourNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
     }
@@ -125,7 +126,8 @@ std::optional<standin::CutMode> CutModeOf(std::string_view option, std::optional
         rest.remove_prefix(1);
         std::size_t bytes = 0;
         for (const char c : rest) {
-            if (c < '0' || c > '9' || bytes > (std::size_t(1) << 40)) Usage("a cut mode takes a byte count: --cut-once=BYTES");
+            if (c < '0' || c > '9' || bytes > (std::size_t(1) << 40))
+                Usage("a cut mode takes a byte count: --cut-once=BYTES");
             bytes = bytes * 10 + static_cast<std::size_t>(c - '0');
         }
         cutAt = bytes;
@@ -154,20 +156,31 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) Usage("an option lacks its value");
             return argv[++i];
         };
-        if (option == "--code") config.code = value();
-        else if (option == "--password") config.password = value();
-        else if (option == "--packages") config.packages = value();
-        else if (option == "--port") port = std::atoi(value().c_str());
-        else if (option == "--listen") listenAddress = value();
-        else if (option == "--proxy-user") config.proxyUser = value();
-        else if (option == "--proxy-password") config.proxyPassword = value();
-        else if (option == "--hostile") config.hostile = true;
-        else if (option == "--log") logPath = value();
-        else if (option == "--lifetime") lifetime = std::atol(value().c_str());
+        if (option == "--code")
+            config.code = value();
+        else if (option == "--password")
+            config.password = value();
+        else if (option == "--packages")
+            config.packages = value();
+        else if (option == "--port")
+            port = std::atoi(value().c_str());
+        else if (option == "--listen")
+            listenAddress = value();
+        else if (option == "--proxy-user")
+            config.proxyUser = value();
+        else if (option == "--proxy-password")
+            config.proxyPassword = value();
+        else if (option == "--hostile")
+            config.hostile = true;
+        else if (option == "--log")
+            logPath = value();
+        else if (option == "--lifetime")
+            lifetime = std::atol(value().c_str());
         else if (const auto mode = CutModeOf(option, config.cutAt)) {
             if (config.cut != standin::CutMode::None) Usage("only one cut mode at a time");
             config.cut = *mode;
-        } else Usage("unknown option");
+        } else
+            Usage("unknown option");
     }
     if (config.code.empty() || config.password.empty() || config.packages.empty()) {
         Usage("--code, --password and --packages are needed");

@@ -109,9 +109,12 @@ std::string Disguised(std::string_view text) {
     const std::size_t from = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     for (std::size_t at = from; at < disguised.size(); ++at) {
         char& ch = disguised[at];
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        else if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        else if (static_cast<unsigned char>(ch) >= 0x80) ch = static_cast<char>(ch ^ 0x01);
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+        else if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+        else if (static_cast<unsigned char>(ch) >= 0x80)
+            ch = static_cast<char>(ch ^ 0x01);
     }
     return disguised;
 }

@@ -71,7 +71,8 @@ Reading Ours(std::string_view bytes) {
     std::vector<std::uint8_t> body;
     Reading reading;
     try {
-        reading.status = ReceiveResponse(source, {}, {}, cookies, {"online.vel-zapis.ru", "/"}, body, reading.keepAlive);
+        reading.status =
+            ReceiveResponse(source, {}, {}, cookies, {"online.vel-zapis.ru", "/"}, body, reading.keepAlive);
         reading.accepted = true;
         reading.body = std::string(body.begin(), body.end());
     } catch (const vel::Error& e) {
@@ -213,7 +214,7 @@ bool Has(const Theirs& theirs, std::string_view name) {
 
 // What a known difference leaves out of the comparison.
 struct Skip {
-    bool all = false;        // nothing can be compared: the two readings start from different bytes
+    bool all = false;  // nothing can be compared: the two readings start from different bytes
     bool body = false;
     bool keepAlive = false;
 };
@@ -245,7 +246,8 @@ bool HasStrayChunkSizeByte(std::string_view bytes) {
     }
     for (std::size_t at = headerEnd + 4; at < bytes.size();) {
         const std::size_t lineEnd = bytes.find("\r\n", at);
-        const std::string_view line = bytes.substr(at, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - at);
+        const std::string_view line =
+            bytes.substr(at, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - at);
         std::size_t digits = 0;
         std::uint64_t size = 0;
         while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) {
@@ -296,7 +298,8 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     // A header is Transfer-Encoding by its whole name. http_parser takes any name that starts
     // with it ("Transfer-Encodings") for one, and then reads even a 204 response to the close.
     for (const auto& [name, value] : theirs.headers) {
-        if (name.size() > 17 && EqualsNoCase(std::string_view(name).substr(0, 17), "Transfer-Encoding")) skip.all = true;
+        if (name.size() > 17 && EqualsNoCase(std::string_view(name).substr(0, 17), "Transfer-Encoding"))
+            skip.all = true;
     }
 
     // 1xx, 204 and 304 responses never have a body, whatever their headers say (RFC 9112 section
@@ -327,7 +330,8 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
     // "Connection: close" wins over "keep-alive" in the same response; http_parser keeps an
     // HTTP/1.0 connection that carries both.
     const bool close = HasElement(theirs, "Connection", "close") || HasElement(theirs, "Proxy-Connection", "close");
-    const bool keep = HasElement(theirs, "Connection", "keep-alive") || HasElement(theirs, "Proxy-Connection", "keep-alive");
+    const bool keep =
+        HasElement(theirs, "Connection", "keep-alive") || HasElement(theirs, "Proxy-Connection", "keep-alive");
     if (close && keep) skip.keepAlive = true;
 
     // Empty elements are skipped in Connection as well ("Connection: , keep-alive" keeps an
@@ -355,9 +359,11 @@ Skip KnownDifference(const Theirs& theirs, std::string_view bytes) {
 }
 
 [[noreturn]] void Disagree(const char* what, const Reading& ours, const Reading& theirs) {
-    std::fprintf(stderr, "response readings disagree on %s: ours status %d keep %d body %zu, http_parser status %d keep %d body %zu\n",
-                 what, ours.status, ours.keepAlive, ours.body ? ours.body->size() : 0, theirs.status, theirs.keepAlive,
-                 theirs.body ? theirs.body->size() : 0);
+    std::fprintf(
+        stderr,
+        "response readings disagree on %s: ours status %d keep %d body %zu, http_parser status %d keep %d body %zu\n",
+        what, ours.status, ours.keepAlive, ours.body ? ours.body->size() : 0, theirs.status, theirs.keepAlive,
+        theirs.body ? theirs.body->size() : 0);
     std::abort();
 }
 
@@ -372,6 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (skip.all) return 0;
     if (ours.status != theirs.reading.status) Disagree("the status code", ours, theirs.reading);
     if (!skip.body && ours.body && *ours.body != *theirs.reading.body) Disagree("the body", ours, theirs.reading);
-    if (!skip.keepAlive && ours.keepAlive != theirs.reading.keepAlive) Disagree("keeping the connection", ours, theirs.reading);
+    if (!skip.keepAlive && ours.keepAlive != theirs.reading.keepAlive)
+        Disagree("keeping the connection", ours, theirs.reading);
     return 0;
 }

@@ -96,7 +96,7 @@ void FuzzResponses(std::string_view bytes, std::uint8_t mode, std::uint8_t stall
         bool reusable = false;
         try {
             ReceiveResponse(source, limits, events, cookies, {"online.vel-zapis.ru", "/com/online/server.php"}, body,
-                          reusable);
+                            reusable);
             Check(body.size() <= limits.bodyCap);
         } catch (const vel::Error& e) {
             Check(IsValidUtf8(e.Message()) && !e.Message().empty());
@@ -120,8 +120,7 @@ void FuzzText(std::string_view bytes) {
     Check(IsValidUtf8(Cp1251ToUtf8(bytes)));
     try {
         ParseTypedInteger(bytes.substr(0, 40));
-    } catch (const vel::Error&) {
-    }
+    } catch (const vel::Error&) {}
     try {
         const Url url = SplitUrl(bytes);
         Check(url.target.starts_with('/') && url.target.find_first_of(" \r\n#") == std::string::npos);

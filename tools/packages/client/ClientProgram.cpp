@@ -70,11 +70,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         MoveWindow(GetDlgItem(window, kSettingsId), 8, 32, client.right - 16, client.bottom - 40, TRUE);
         return 0;
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -99,10 +96,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     HWND title = CreateWindowExW(0, L"STATIC",
                                  L"Vel client, local stand-in. Settings in HKLM\\Software\\VelServer (32-bit view):",
                                  WS_CHILD | WS_VISIBLE, 8, 8, 490, 18, window, nullptr, instance, nullptr);
-    HWND settings = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", SettingsText().c_str(),
-                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                                    8, 32, 490, 240, window, reinterpret_cast<HMENU>(INT_PTR(kSettingsId)), instance,
-                                    nullptr);
+    HWND settings =
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", SettingsText().c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 8, 32, 490,
+                        240, window, reinterpret_cast<HMENU>(INT_PTR(kSettingsId)), instance, nullptr);
     for (HWND control : {title, settings}) SendMessageW(control, WM_SETFONT, WPARAM(font.get()), TRUE);
 
     ShowWindow(window, showCommand);

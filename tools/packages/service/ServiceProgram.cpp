@@ -112,10 +112,8 @@ DWORD WINAPI Control(DWORD control, DWORD, void*, void*) {
         SetState(SERVICE_STOP_PENDING);
         SetEvent(g_stopEvent);
         return NO_ERROR;
-    case SERVICE_CONTROL_INTERROGATE:
-        return NO_ERROR;
-    default:
-        return ERROR_CALL_NOT_IMPLEMENTED;
+    case SERVICE_CONTROL_INTERROGATE: return NO_ERROR;
+    default: return ERROR_CALL_NOT_IMPLEMENTED;
     }
 }
 

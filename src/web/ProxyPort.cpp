@@ -5,22 +5,12 @@
 
 #include "system/Error.h"
 #include "texts/Texts.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 namespace {
 
 [[noreturn]] void RaiseNotInteger(std::string_view text) { throw Error(Text(TextId::NotAnInteger, {text})); }
-
-int DigitValue(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
-    return value < base ? value : -1;
-}
 
 }  // namespace
 

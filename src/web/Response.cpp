@@ -217,14 +217,7 @@ std::uint64_t ParseChunkSize(std::string_view line) {
     std::uint64_t size = 0;
     std::size_t significant = 0;
     for (; at < line.size(); ++at) {
-        const char c = line[at];
-        int value = -1;
-        if (c >= '0' && c <= '9')
-            value = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            value = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            value = c - 'A' + 10;
+        const int value = DigitValue(line[at], 16);
         if (value < 0) break;
         if (++significant > 15) throw Error(std::string(Text(TextId::InvalidChunkSize)));
         size = size * 16 + static_cast<std::uint64_t>(value);

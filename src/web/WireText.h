@@ -31,6 +31,9 @@ std::string PercentEncode(std::string_view bytes);
 // Standard Base64 (MIME alphabet, "=" padding, no line breaks).
 std::string Base64Encode(std::string_view bytes);
 
+// The value of an ASCII digit of the base (up to 16, either case), or -1 when it is none.
+int DigitValue(char c, int base);
+
 // ASCII-only case folding and comparison, for header names and tokens.
 char AsciiLower(char c);
 std::string AsciiLower(std::string_view text);

@@ -36,7 +36,7 @@ TEST(JpegTest, DecodesASmallPicture) {
 }
 
 TEST(JpegTest, PagePicturesHaveTheirSizeAndFormat) {
-    for (const char* name : {"/page_a.jpg", "/page_b.jpg"}) {
+    for (const char* name : {"/step_picture.jpg", "/finish_picture.jpg"}) {
         SCOPED_TRACE(name);
         const auto bytes = ReadFile(std::string(ASSETS) + name);
         ASSERT_FALSE(bytes.empty());
@@ -62,7 +62,7 @@ TEST(JpegTest, BrokenDataRaisesInsteadOfCrashing) {
 }
 
 TEST(JpegTest, DecodedStraightIntoBitmapRowsAsIntoBytes) {
-    for (const std::string path : {std::string(FIXTURES "/small.jpg"), std::string(ASSETS "/page_a.jpg")}) {
+    for (const std::string path : {std::string(FIXTURES "/small.jpg"), std::string(ASSETS "/step_picture.jpg")}) {
         SCOPED_TRACE(path);
         const auto bytes = ReadFile(path);
         ASSERT_FALSE(bytes.empty());

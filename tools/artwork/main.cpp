@@ -46,7 +46,7 @@ void drawWhiteText(Canvas& c, std::initializer_list<Line> lines, int right) {
     c.composite(mask, 0, 0, rgb(255, 255, 255));
 }
 
-void drawPageA(const std::string& path, float scale) {
+void drawStepPicture(const std::string& path, float scale) {
     Canvas c(scaled(kWidth, scale), scaled(kHeight, scale), rgb(0, 0, 0), scale);
     // Strong spots only behind the figure; the right part carries the page's texts.
     drawBackground(c, {{{36, 58}, 34, 0.35f},
@@ -61,7 +61,7 @@ void drawPageA(const std::string& path, float scale) {
     writeJpeg(c, path, kJpegQuality);
 }
 
-void drawPageB(const std::string& path, const std::string& fonts, float scale) {
+void drawFinishPicture(const std::string& path, const std::string& fonts, float scale) {
     Canvas c(scaled(kWidth, scale), scaled(kHeight, scale), rgb(0, 0, 0), scale);
     drawBackground(c, {{{40, 250}, 36, 0.32f},
                        {{140, 60}, 30, 0.28f},
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     const std::string fonts = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/liberation";
     try {
         for (const Scale& s : kScales) {
-            drawPageA(out + "/page_a" + s.suffix + ".jpg", s.factor);
-            drawPageB(out + "/page_b" + s.suffix + ".jpg", fonts, s.factor);
+            drawStepPicture(out + "/step_picture" + s.suffix + ".jpg", s.factor);
+            drawFinishPicture(out + "/finish_picture" + s.suffix + ".jpg", fonts, s.factor);
             writeBmp24(drawFolder(s.factor), out + "/folder" + s.suffix + ".bmp");
         }
         std::vector<Canvas> icons;

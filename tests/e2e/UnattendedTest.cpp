@@ -511,6 +511,7 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
     const std::wstring folder = L"C:\\e2e\\velserver\\";
     const std::wstring nowhere = AbsentDrive();
     Prepare(setup, folder);
+    // clang-format off
     const FailureCase cases[] = {
         // An unknown switch is named by its position: its text may be a mistyped password.
         {"unknown switch", Peer::StandIn, {{L"colour", L"blue"}}, 2, L"Аргумент 12: неизвестный ключ", true},
@@ -518,47 +519,23 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
         {"port out of range", Peer::StandIn, {{L"proxyport", L"70000"}}, 2, L"/proxyport", true},
         {"answers file missing", Peer::StandIn, {{L"config", kWork + L"missing.ini"}}, 2, L"/config", true},
         {"front-desk folder missing", Peer::StandIn, {{L"frontdesk", L"C:\\e2e\\nowhere"}}, 2, L"/frontdesk", true},
-        {"install folder on no drive",
-         Peer::StandIn,
-         {{L"installdir", nowhere + L"\\velserver\\"}},
-         2,
-         L"/installdir",
+        {"install folder on no drive", Peer::StandIn, {{L"installdir", nowhere + L"\\velserver\\"}}, 2, L"/installdir",
          true},
         {"log on no drive", Peer::StandIn, {{L"log", nowhere + L"\\logs\\velsetup.log"}}, 2, L"/log", true, true},
         // The system's own folders are never taken over: refused before the first request.
-        {"install folder a drive's root",
-         Peer::StandIn,
-         {{L"installdir", L"C:\\"}},
-         2,
-         L"/installdir: Каталог C:\\",
-         true},
-        {"install folder the system folder",
-         Peer::StandIn,
-         {{L"installdir", L"C:\\windows\\system32\\"}},
-         2,
-         L"/installdir: Каталог C:\\windows\\system32\\",
-         true},
-        {"install folder the Users folder",
-         Peer::StandIn,
-         {{L"installdir", L"C:\\users\\"}},
-         2,
-         L"/installdir: Каталог C:\\users\\",
-         true},
-        {"install folder back into Windows",
-         Peer::StandIn,
-         {{L"installdir", L"C:\\velserver\\..\\windows\\"}},
-         2,
-         L"/installdir: Каталог C:\\windows\\",
-         true},
+        {"install folder a drive's root", Peer::StandIn, {{L"installdir", L"C:\\"}}, 2, L"/installdir: Каталог C:\\", true},
+        {"install folder the system folder", Peer::StandIn, {{L"installdir", L"C:\\windows\\system32\\"}}, 2,
+         L"/installdir: Каталог C:\\windows\\system32\\", true},
+        {"install folder the Users folder", Peer::StandIn, {{L"installdir", L"C:\\users\\"}}, 2,
+         L"/installdir: Каталог C:\\users\\", true},
+        {"install folder back into Windows", Peer::StandIn, {{L"installdir", L"C:\\velserver\\..\\windows\\"}}, 2,
+         L"/installdir: Каталог C:\\windows\\", true},
         {"wrong password", Peer::StandIn, {{L"password", setup.password + L"x"}}, 6, kLoginRejected, false},
         {"nothing listens at the proxy port", Peer::Nobody, {}, 5, L"10061", false},
-        {"client program's download cut",
-         Peer::Hostile,
-         {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}},
-         7,
-         L"vel_client.exe",
-         false},
+        {"client program's download cut", Peer::Hostile,
+         {{L"proxylogin", L"cut@upload"}, {L"proxypassword", L"hostile-secret-7"}}, 7, L"vel_client.exe", false},
     };
+    // clang-format on
     const std::wstring defaultLog = Environment(L"TEMP") + L"\\velsetup.log";
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -64,9 +64,7 @@ protected:
         }
         return made;
     }
-    std::wstring SlowServiceCommand(const std::wstring& name) const {
-        return L"\"" + program_ + L"\" " + name + L" 0";
-    }
+    std::wstring SlowServiceCommand(const std::wstring& name) const { return L"\"" + program_ + L"\" " + name + L" 0"; }
 
     DWORD State(const std::wstring& name) const {
         const Service service(OpenServiceW(manager_.get(), name.c_str(), SERVICE_QUERY_STATUS));
@@ -89,8 +87,8 @@ protected:
         wchar_t value[1024] = {};
         DWORD size = sizeof value;
         const std::wstring key = L"SYSTEM\\CurrentControlSet\\Services\\" + name;
-        if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"ImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
-                         RRF_NOEXPAND, nullptr, value, &size) != ERROR_SUCCESS) {
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"ImagePath",
+                         RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value, &size) != ERROR_SUCCESS) {
             return L"<none>";
         }
         return value;

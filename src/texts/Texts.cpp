@@ -226,6 +226,7 @@ constexpr TextRow kTexts[] = {
     {TextId::TooManyOpenFiles, "Too many open files"},
     {TextId::FileAccessDenied, "File access denied"},
     {TextId::IoErrorNumbered, "I/O error {1}"},
+    {TextId::DigestFailed, "контрольная сумма SHA-256 не считается (код {1})"},
 
     // --- end of the wizard's texts ---
 
@@ -374,6 +375,13 @@ constexpr TextRow kTexts[] = {
     {TextId::DriverRestartNeededNote, " (нужна перезагрузка)"},
     {TextId::DriverRestartStartedNote, " (установщик начал перезагрузку)"},
     {TextId::DriverInstallerBusyNote, " (идёт другая установка; повторите позже)"},
+    {TextId::LogPackageUnchanged, "{1}: на сервере не изменился, файл в каталоге установки тот же: не получался"},
+    {TextId::LogPackageDifferentOnDisk,
+     "{1}: файл в каталоге установки не тот, что положен прошлым запуском: получается заново"},
+    {TextId::LogNothingChanged,
+     "ничего не изменилось: файлы, скрипт службы и служба не тронуты, служба не перезапускалась"},
+    {TextId::LogPackageNotRecorded,
+     "{1}: контрольная сумма файла не сохранена в реестре: следующий запуск получит его целиком"},
     // The driver after the package.
     {TextId::LogDriverWaitsForPackage,
      "драйвер будет установлен, когда закончится установка пакета Windows Installer (ожидание не дольше {1} мин)"},

@@ -202,6 +202,7 @@ enum class TextId : std::uint16_t {
     TooManyOpenFiles,
     FileAccessDenied,
     IoErrorNumbered,
+    DigestFailed,
 
     // --- end of the wizard's texts ---
 
@@ -319,6 +320,10 @@ enum class TextId : std::uint16_t {
     DriverRestartNeededNote,
     DriverRestartStartedNote,
     DriverInstallerBusyNote,
+    LogPackageUnchanged,
+    LogPackageDifferentOnDisk,
+    LogNothingChanged,
+    LogPackageNotRecorded,
     // The driver after the package.
     LogDriverWaitsForPackage,
     DriverWaitedTooLong,

@@ -248,6 +248,7 @@ constexpr TextRow kTexts[] = {
     {TextId::WrittenFileGone,
      "файл {1} исчез сразу после записи (удалён антивирусом?): добавьте каталог в исключения антивируса и "
      "повторите установку"},
+    {TextId::DigestFailed, "контрольная сумма SHA-256 не считается (код {1})"},
 
     // --- end of the wizard's texts ---
 
@@ -403,6 +404,13 @@ constexpr TextRow kTexts[] = {
     {TextId::LogServiceInstallOverExisting,
      "служба VelService уже зарегистрирована: vel_service.exe /install регистрирует её заново, и его результат "
      "оценивается только по коду завершения программы (0 - успех, иначе установка службы не выполнена)"},
+    {TextId::LogPackageUnchanged, "{1}: на сервере не изменился, файл в каталоге установки тот же: не получался"},
+    {TextId::LogPackageDifferentOnDisk,
+     "{1}: файл в каталоге установки не тот, что положен прошлым запуском: получается заново"},
+    {TextId::LogNothingChanged,
+     "ничего не изменилось: файлы, скрипт службы и служба не тронуты, служба не перезапускалась"},
+    {TextId::LogPackageNotRecorded,
+     "{1}: контрольная сумма файла не сохранена в реестре: следующий запуск получит его целиком"},
     // The driver after the package.
     {TextId::LogDriverWaitsForPackage,
      "драйвер будет установлен, когда закончится установка пакета Windows Installer (ожидание не дольше {1} мин)"},

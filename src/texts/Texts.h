@@ -211,6 +211,7 @@ enum class TextId : std::uint16_t {
     FileAccessDenied,
     IoErrorNumbered,
     WrittenFileGone,
+    DigestFailed,
 
     // --- end of the wizard's texts ---
 
@@ -331,6 +332,10 @@ enum class TextId : std::uint16_t {
     LogServiceCommandQuoted,
     ServiceCommandNotQuoted,
     LogServiceInstallOverExisting,
+    LogPackageUnchanged,
+    LogPackageDifferentOnDisk,
+    LogNothingChanged,
+    LogPackageNotRecorded,
     // The driver after the package.
     LogDriverWaitsForPackage,
     DriverWaitedTooLong,

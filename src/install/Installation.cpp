@@ -133,7 +133,9 @@ void PutPackagesInPlace(Fetched& fetched, const InstallationPlan& plan, Installa
             // The old record goes first: it must never vouch for the new file, nor for the old
             // one should this run be cut off after the new one is in place.
             ForgetPlacedPackage(name);
-            file.CommitMovingTargetAside();
+            file.CommitMovingTargetAside([&steps] { steps.KeepAlive(); });
+        } catch (const WrittenFileGone& gone) {
+            throw InstallFailure(InstallStep::Replace, nullptr, gone.Message());
         } catch (const Error& error) {
             throw InstallFailure(InstallStep::Replace, packages[index],
                                  Text(TextId::CannotReplaceProgramFile, {Narrow(target), error.Message()}));
@@ -147,13 +149,14 @@ void PutPackagesInPlace(Fetched& fetched, const InstallationPlan& plan, Installa
 void MakeShortcut(const InstallationPlan& plan, InstallationSteps& steps) {
     std::wstring link;
     try {
-        link = CreateDesktopShortcut(plan.installFolder, kClientProgramFile, plan.shortcutForAllUsers);
+        link = CreateDesktopShortcut(plan.installFolder, kClientProgramFile, plan.shortcutForAllUsers,
+                                     [&steps] { steps.KeepAlive(); });
     } catch (const Error& error) {
         throw InstallFailure(InstallStep::Shortcut, nullptr, error.Message());
     }
-    // The link object does not tell whether it saved itself.
+    // Saved, and gone at once: something removed it.
     if (!FileExists(link)) {
-        throw InstallFailure(InstallStep::Shortcut, nullptr, Text(TextId::ShortcutNotMade, {Narrow(link)}));
+        throw InstallFailure(InstallStep::Shortcut, nullptr, Text(TextId::WrittenFileGone, {Narrow(link)}));
     }
     steps.ShortcutMade(link);
 }

@@ -89,6 +89,8 @@ public:
     // The packages are in place: the service script written and started.
     virtual void RunServiceScript() = 0;
     virtual void ShortcutMade(const std::wstring& link) { (void)link; }
+    // Run every few milliseconds while a file held by another program is waited for.
+    virtual void KeepAlive() {}
     // The entry in the installed programs (or what stands for it).
     virtual void RecordInstallation() = 0;
 };

@@ -227,19 +227,45 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
         Registry key;
         if (!service.present || !service.find(key)) continue;
         if (service.find == FindCurrentService && found.currentIsOurs) {
-            if (!RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true})) {
+            const ServiceOutcome stop = RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true});
+            if (stop.kind == ServiceOutcome::Kind::NotStopped) {
                 throw StepFailure{"service-stop", ExitCode::ServiceFound,
                                   Text(TextId::ServiceNotStopped, {std::to_string(timeout.count() / 1000)})};
+            }
+            if (stop.kind != ServiceOutcome::Kind::Done) {
+                throw StepFailure{"service-stop", ExitCode::ServiceFound,
+                                  ServiceOutcomeText(service.name, stop, timeout)};
             }
             log.Add("service-stop", "ok", Text(TextId::LogServiceStoppedForUpdate));
             continue;
         }
-        RemoveService(key, service.name, {.stopLimit = timeout, .untilReportedStopped = false});
+        // Held open or depended on: said at once, not waited out.
+        const ServiceOutcome removal = RemoveService(key, service.name, {.stopLimit = timeout});
+        if (removal.kind != ServiceOutcome::Kind::Done && removal.kind != ServiceOutcome::Kind::NotStopped) {
+            throw StepFailure{"service-remove", ExitCode::ServiceFound,
+                              Text(TextId::WithReason, {Text(TextId::ServiceNotRemoved, {Text(service.caption)}),
+                                                        ServiceOutcomeText(service.name, removal, timeout)})};
+        }
         if (!WaitUntilServiceGone(service.find, timeout)) {
             throw StepFailure{"service-remove", ExitCode::ServiceFound,
                               Text(TextId::ServiceNotRemoved, {Text(service.caption)})};
         }
         log.Add("service-remove", "ok", Text(TextId::LogServiceRemoved, {Narrow(service.name)}));
+    }
+}
+
+// The service as its program registered it, its path put in quotes where it holds a space, before
+// the service is first started: unquoted, the system would try "C:\Vel.exe" for
+// "C:\Vel server\vel_service.exe" with the service's rights.
+void QuoteServiceCommandAfterInstall(RunLog& log) {
+    const ServiceQuoting quoting = QuoteServiceCommand(kCurrentServiceName);
+    if (quoting.kind == ServiceQuoting::Kind::Quoted) {
+        log.Add("service-path", "ok",
+                Text(TextId::LogServiceCommandQuoted, {Narrow(quoting.after), Narrow(quoting.before)}));
+    } else if (quoting.kind == ServiceQuoting::Kind::Failed) {
+        throw StepFailure{
+            "service-path", ExitCode::ScriptFailed,
+            Text(TextId::ServiceCommandNotQuoted, {Narrow(quoting.before), SystemErrorText(quoting.error, false)})};
     }
 }
 
@@ -254,6 +280,10 @@ ExitCode RunScriptSteps(const InstallRun& run, const ResolvedAnswers& all, Setti
     for (const ServiceStep& step : UnattendedServiceSteps(withDriver, Narrow(DriverLogPath(log.Path())))) {
         const std::string command = std::string(step.program) + " " + std::string(step.arguments);
         const bool driver = step.name == kDriverStepName;
+        // Whether the program takes a second registration for success is its own to say.
+        if (Registry key; step.name == kServiceInstallStepName && FindCurrentService(key)) {
+            log.Add(step.name, "note", Text(TextId::LogServiceInstallOverExisting));
+        }
         std::optional<unsigned long> exitCode;
         try {
             exitCode = run.runStep(step, all.installFolder);
@@ -271,6 +301,7 @@ ExitCode RunScriptSteps(const InstallRun& run, const ResolvedAnswers& all, Setti
         if (!driver) {
             if (*exitCode != 0) throw StepFailure{step.name.data(), ExitCode::ScriptFailed, ended};
             log.Add(step.name, "ok", ended);
+            if (step.name == kServiceInstallStepName) QuoteServiceCommandAfterInstall(log);
             continue;
         }
         settings.Write(setting::kDriverInstall, std::to_wstring(*exitCode));

@@ -290,7 +290,7 @@ void ExpectInstalled(const Site& setup, const Answers& answers, Entry entry = En
     const ServiceInfo service = QueryService(kServiceName);
     EXPECT_TRUE(service.registered) << "the service VelService is not registered";
     EXPECT_EQ(service.state, DWORD(SERVICE_RUNNING)) << "the service VelService is not running";
-    EXPECT_EQ(Utf8(Lower(service.imagePath)), Utf8(Lower(folder + L"vel_service.exe")));
+    EXPECT_EQ(Utf8(Lower(service.imagePath)), Utf8(Lower(RegisteredServiceCommand(folder + L"vel_service.exe"))));
     EXPECT_EQ(DriverInstalled(), withDriver) << "the driver package is " << (withDriver ? "not " : "") << "installed";
 
     // An unattended run puts it where every user sees it, whoever runs it.

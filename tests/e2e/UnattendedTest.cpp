@@ -763,7 +763,7 @@ TEST(Unattended, ReRunsRefreshAndFailuresLeaveTheInstallationAsItWas) {
     }
 }
 
-// Whether the run started any of the programs that stop, install or start the service or the driver.
+// The programs the watch saw the run start that stop, install or start the service or the driver.
 std::vector<std::wstring> ServiceProgramsStarted(const WatchedRun& run) {
     std::vector<std::wstring> started;
     for (const std::wstring& image : run.programsStarted) {
@@ -803,6 +803,8 @@ TEST(Unattended, ARefreshWhereNothingChangedChangesNothing) {
         EXPECT_TRUE(Names(unchanged.log, std::wstring(file) + L": на сервере не изменился")) << Utf8(file);
         EXPECT_FALSE(Names(unchanged.log, std::wstring(file) + L", ")) << Utf8(file) << " was fetched or placed";
     }
+    EXPECT_FALSE(Names(unchanged.log, L"net start VelService")) << "the service was started again";
+    EXPECT_FALSE(Names(unchanged.log, L"\tservice-stop\t")) << "the service was stopped";
     const std::vector<std::wstring> started = ServiceProgramsStarted(unchanged.run);
     EXPECT_TRUE(started.empty()) << "the service or the driver was touched: " << Utf8(started.front());
     EXPECT_TRUE(StateOf(folder) == installed) << "the installation changed";
@@ -817,8 +819,9 @@ TEST(Unattended, ARefreshWhereNothingChangedChangesNothing) {
         EXPECT_TRUE(Names(changed.log, std::wstring(file) + L": на сервере не изменился")) << Utf8(file);
     }
     EXPECT_FALSE(Names(changed.log, L"ничего не изменилось"));
-    const std::vector<std::wstring> restarted = ServiceProgramsStarted(changed.run);
-    EXPECT_NE(std::find(restarted.begin(), restarted.end(), L"net.exe"), restarted.end())
+    // A program that ends at once may end before the watch sees it: the log says what ran.
+    EXPECT_TRUE(Names(changed.log, L"\tservice-stop\tok\t")) << "the service was not stopped for the update";
+    EXPECT_TRUE(Names(changed.log, L"\tservice-start\tok\tnet start VelService"))
         << "the service was not started again";
     const auto client = ReadBytes(folder + L"vel_client.exe");
     const auto served = ReadBytes(setup.packages + L"\\vel_client.exe");

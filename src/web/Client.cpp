@@ -153,6 +153,7 @@ void Client::Get(const std::string& url, BodyWriter& into) {
     std::string lastBreak;  // the error of the last exchange that broke off
     for (int retry = 0;; ++retry) {
         const std::optional<RangeRequest> range = transfer.NextRange();
+        if (range && onResume) onResume(range->from);
         transfer.BeginRequest(range);
         try {
             Fetch(url, transfer.Writer(), transfer.Events(), responseLimits, range, checkHead);

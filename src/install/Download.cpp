@@ -40,6 +40,34 @@ private:
     Sha256* digest_;
 };
 
+// Counts the body and drops it, refusing one that would not fit where it would be saved.
+class CountingWriter : public web::BodyWriter {
+public:
+    explicit CountingWriter(const std::wstring& folder) : folder_(folder) {}
+    void Expect(std::uint64_t length) override {
+        if (length <= count) return;
+        const std::optional<unsigned long long> free = FreeSpaceIn(folder_);
+        if (free && *free < length - count) throw Error(NoRoomText(length - count, *free));
+    }
+    void Write(std::span<const std::uint8_t> bytes) override { count += bytes.size(); }
+    void Restart() override { count = 0; }
+
+    std::uint64_t count = 0;
+
+private:
+    const std::wstring& folder_;
+};
+
+// The folder itself or its nearest level above that exists: where its files would take room.
+std::wstring NearestExistingLevel(std::wstring folder) {
+    while (!FolderExists(folder)) {
+        std::wstring parent = ParentFolder(folder);
+        if (parent.empty() || parent == folder) break;
+        folder = std::move(parent);
+    }
+    return folder;
+}
+
 // The file in place, held, when the package's record names it digest for digest; else null, and
 // `different` tells whether a record was there.
 std::unique_ptr<HeldFile> HoldRecordedFile(const std::wstring& target, const PlacedPackage& record, bool& different) {
@@ -71,6 +99,15 @@ std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& 
     client.Get(PackageUrl(package, cacheBuster), writer);
     if (file->Size() <= kSaveThreshold) return nullptr;
     return file;
+}
+
+std::optional<std::uint64_t> CheckPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
+                                          const std::wstring& installFolder) {
+    const std::wstring room = NearestExistingLevel(installFolder);
+    CountingWriter writer(room);
+    client.Get(PackageUrl(package, cacheBuster), writer);
+    if (writer.count <= kSaveThreshold) return std::nullopt;
+    return writer.count;
 }
 
 PackageFetch FetchPackageIfChanged(web::Client& client, const Package& package, std::uint32_t cacheBuster,

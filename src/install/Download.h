@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "system/Digest.h"
@@ -28,6 +29,12 @@ std::uint32_t DrawCacheBuster();
 std::unique_ptr<ReplacingFile> FetchPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                                             const std::wstring& installFolder);
 
+// For a check before an installation: fetches `package` as FetchPackage does, with the same
+// test of the room on the install folder's drive (its nearest level that exists, since a check
+// makes none), but keeps nothing: the body is counted and dropped. Its length in bytes, or
+// nothing when it is too small to be a package. Raises vel::Error as FetchPackage does.
+std::optional<std::uint64_t> CheckPackage(web::Client& client, const Package& package, std::uint32_t cacheBuster,
+                                          const std::wstring& installFolder);
 // What a package's fetch came to when it is asked for only if it changed.
 struct PackageFetch {
     std::unique_ptr<ReplacingFile> file;  // the new body beside its target, not in place; null when

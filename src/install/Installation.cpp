@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "install/Download.h"
@@ -181,6 +182,32 @@ void RunInstallation(web::Client& client, const InstallationPlan& plan, Installa
     }
     MakeShortcut(plan, steps);
     steps.RecordInstallation();
+}
+
+void CheckInstallation(web::Client& client, const InstallationPlan& plan, InstallationSteps& steps) {
+    const std::uint32_t cacheBuster = DrawCacheBuster();
+    const std::vector<const Package*> packages = PackagesOfRun(plan.withDriver);
+    for (const Package* package : packages) {
+        steps.PackageStarts(*package);
+        std::optional<std::uint64_t> bytes;
+        try {
+            bytes = CheckPackage(client, *package, cacheBuster, plan.installFolder);
+        } catch (const Error& error) {
+            steps.PackageEnds(*package);
+            throw InstallFailure(InstallStep::Download, package, error.Message());
+        }
+        steps.PackageEnds(*package);
+        if (!bytes) {
+            throw InstallFailure(InstallStep::Download, package, std::string(Text(TextId::ResponseTooShortForProgram)));
+        }
+        steps.PackageFetched(*package, *bytes);
+    }
+    for (const Package* package : packages) {
+        const std::wstring target = JoinPath(plan.installFolder, package->fileName);
+        if (!FileFreeToReplace(target)) {
+            throw InstallFailure(InstallStep::Replace, package, Text(TextId::ProgramFileBusy, {Narrow(target)}));
+        }
+    }
 }
 
 }  // namespace vel

@@ -100,4 +100,10 @@ public:
 // ends before anything was replaced.
 void RunInstallation(web::Client& client, const InstallationPlan& plan, InstallationSteps& steps);
 
+// The check before an installation: every package fetched as RunInstallation fetches it (the
+// room on the drive tested the same way) and dropped, and whether a program holds one of the old
+// files; nothing is made, kept or changed, no install folder either. Only the hooks that report
+// are called. Raises InstallFailure as RunInstallation would at those steps.
+void CheckInstallation(web::Client& client, const InstallationPlan& plan, InstallationSteps& steps);
+
 }  // namespace vel

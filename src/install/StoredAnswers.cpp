@@ -22,6 +22,10 @@ void StoreFolders(Settings& settings, const std::wstring& installFolder, const s
     settings.Write(setting::kFrontDeskFolder, frontDeskFolder);
 }
 
+void StoreDriverChoice(Settings& settings, bool withDriver) {
+    settings.Write(setting::kDriverChoice, withDriver ? setting::kYes : setting::kNo);
+}
+
 std::wstring StoredInstallFolder(const Settings& settings) {
     const std::wstring stored = settings.Read(setting::kInstallFolder);
     return stored.empty() ? kDefaultInstallFolder : stored;

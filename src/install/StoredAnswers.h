@@ -16,6 +16,8 @@ void StoreClientCode(Settings& settings, const LoginAnswers& answers);
 void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers);
 // The install and front-desk folders stored.
 void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder);
+// The driver's answer stored (setting::kDriverChoice), for a later run that does not give it.
+void StoreDriverChoice(Settings& settings, bool withDriver);
 
 // The install folder that the install page starts with: the stored one, else the default.
 std::wstring StoredInstallFolder(const Settings& settings);

@@ -56,7 +56,10 @@ public:
         window_.progressBar->ShowNow();
         window_.progressPanel->Repaint();
     }
-    void BeforeReplacing() override { StoreFolders(window_.settings, plan_.installFolder, plan_.frontDeskFolder); }
+    void BeforeReplacing() override {
+        StoreFolders(window_.settings, plan_.installFolder, plan_.frontDeskFolder);
+        StoreDriverChoice(window_.settings, plan_.withDriver);
+    }
     void KeepAlive() override { ui::BusyScope::KeepAlive(); }
     void RunServiceScript() override {
         const std::wstring script =

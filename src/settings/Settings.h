@@ -34,6 +34,16 @@ inline constexpr const wchar_t* kWriteTest = L"test";
 inline constexpr const wchar_t* kDriverInstall = L"driver_install";
 inline constexpr const wchar_t* kDriverPending = L"pending";
 inline constexpr const wchar_t* kDriverFailed = L"failed";
+// The driver's answer of the last installation that stored its answers ("yes" or "no"), which a
+// later run without that answer keeps.
+inline constexpr const wchar_t* kDriverChoice = L"setup_driver";
+inline constexpr const wchar_t* kYes = L"yes";
+inline constexpr const wchar_t* kNo = L"no";
+// How the last unattended run ended, for inventory and detection rules: its exit code (REG_DWORD),
+// when it ended (REG_SZ, local time, ISO 8601) and the program's version (REG_SZ).
+inline constexpr const wchar_t* kSetupExitCode = L"setup_exit_code";
+inline constexpr const wchar_t* kSetupRunTime = L"setup_run_time";
+inline constexpr const wchar_t* kSetupVersion = L"setup_version";
 // Each package as the last run placed it, in a key of its own below the settings key
 // (kPlacedPackagesKey\<its file name>), apart from the values the service's programs read: the
 // SHA-256 of the file placed (kPackageDigest, 64 hexadecimal digits, written last) and what the

@@ -114,6 +114,16 @@ void Registry::WriteNumber(const std::wstring& name, unsigned long value) {
     }
 }
 
+bool Registry::HasValue(const std::wstring& name) const {
+    return key_ && RegQueryValueExW(key_, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool Registry::DeleteValue(const std::wstring& name) {
+    if (!key_) return false;
+    const LONG result = RegDeleteValueW(key_, name.c_str());
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
 bool Registry::DeleteKey(const std::wstring& path) {
     std::wstring relative;
     HKEY base = BaseFor(path, relative);

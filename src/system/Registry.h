@@ -35,6 +35,10 @@ public:
     void WriteString(const std::wstring& name, const std::wstring& value);
     // A REG_DWORD value; raises as WriteString does.
     void WriteNumber(const std::wstring& name, unsigned long value);
+    // Whether the open key holds a value of that name (of any type).
+    bool HasValue(const std::wstring& name) const;
+    // Deletes the value; true when it is gone afterwards.
+    bool DeleteValue(const std::wstring& name);
 
     // Deletes the key with everything below it, deepest first. Path rule as for OpenKey; a path
     // that names no key below the base (empty, or only backslashes) deletes nothing.

@@ -259,15 +259,20 @@ constexpr TextRow kTexts[] = {
      "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
      "Установка без участия пользователя:\r\n"
      "{1} (по умолчанию {2})\r\n\r\n"
+     "Проверка перед установкой: те же ключи и /check - ответы, реестр, службы, подключение, каталоги,\r\n"
+     "место на диске и загрузка пакетов; на компьютере ничего не меняется, код завершения тот же,\r\n"
+     "что дала бы установка.\r\n\r\n"
      "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
      "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
-     "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"
+     "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n"
+     "Итог запуска: HKLM\\Software\\VelServer (32 бита), setup_exit_code, setup_run_time, setup_version.\r\n\r\n"
      "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
      "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
      "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
-     "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
-     "1460 - установка не уложилась в /deadline, 1618 - идёт другая установка,\r\n"
-     "3010 - нужна перезагрузка для драйвера."},
+     "9 - ярлык или запись в списке программ, 10 - удалено не всё,\r\n"
+     "12 - установку пакета Windows Installer не удалось удалить через msiexec /x,\r\n"
+     "1460 - установка не уложилась в /deadline, 1602 - удаление отменено, 1618 - идёт другая установка,\r\n"
+     "1641 - установщик драйвера начал перезагрузку, 3010 - нужна перезагрузка для драйвера."},
     {TextId::PlaceholderFile, "ФАЙЛ"},
     {TextId::PlaceholderFolder, "ПАПКА"},
     {TextId::PlaceholderMinutes, "МИНУТЫ"},
@@ -490,6 +495,28 @@ constexpr TextRow kTexts[] = {
     {TextId::AnotherCopyBox,
      "Программа установки Vel Setup уже запущена на этом компьютере (мастер подключения, установка или "
      "удаление).\r\n\r\nДождитесь, когда она завершится."},
+    // Where each answer came from.
+    {TextId::LogAnswerOrigins, "откуда ответы: {1}"},
+    {TextId::AnswerOriginItem, "{1} - {2}"},
+    {TextId::AnswerFromSwitch, "командная строка"},
+    {TextId::AnswerFromFile, "файл ответов"},
+    {TextId::AnswerFromPackage, "свойство пакета"},
+    {TextId::AnswerFromStored, "сохранено прошлой установкой"},
+    {TextId::AnswerFromDefault, "по умолчанию"},
+    // The check before an installation (/check).
+    {TextId::SwitchNotWithPackage, "не применяется к запуску из пакета (/package)"},
+    {TextId::LogCheckPassed,
+     "проверка пройдена: ответы, доступ к реестру, службы, подключение, каталоги, место на диске и все пакеты в порядке"},
+    {TextId::LogCheckNothingChanged, "проверка (/check): на компьютере ничего не изменено"},
+    {TextId::EventRunCheck, "проверка перед установкой"},
+    // The exe's run over the package's installation.
+    {TextId::LogInstallationOfPackage,
+     "установку ведёт пакет Windows Installer {1}: его запись в списке программ, копия программы установки и "
+     "версия остаются ему"},
+    // The run's outcome kept for inventory.
+    {TextId::LogStatusNotWritten, "итог запуска не записан в {1}: {2}"},
+    // A download taken up again.
+    {TextId::LogDownloadResumed, "связь прервалась, загрузка продолжена с байта {1}"},
 
     // --- end of the unattended runs' texts ---
 };

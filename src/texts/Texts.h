@@ -406,6 +406,25 @@ enum class TextId : std::uint16_t {
     PackageUninstallFailed,
     // The entry point.
     AnotherCopyBox,
+    // Where each answer came from.
+    LogAnswerOrigins,
+    AnswerOriginItem,
+    AnswerFromSwitch,
+    AnswerFromFile,
+    AnswerFromPackage,
+    AnswerFromStored,
+    AnswerFromDefault,
+    // The check before an installation (/check).
+    SwitchNotWithPackage,
+    LogCheckPassed,
+    LogCheckNothingChanged,
+    EventRunCheck,
+    // The exe's run over the package's installation.
+    LogInstallationOfPackage,
+    // The run's outcome kept for inventory.
+    LogStatusNotWritten,
+    // A download taken up again.
+    LogDownloadResumed,
 
     // --- end of the unattended runs' texts ---
 

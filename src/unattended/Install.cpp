@@ -18,6 +18,7 @@
 #include "system/Error.h"
 #include "system/FileAccess.h"
 #include "system/Folders.h"
+#include "system/InstallerProducts.h"
 #include "system/PathText.h"
 #include "system/Paths.h"
 #include "system/Services.h"
@@ -48,19 +49,38 @@ std::wstring AnswerOrEmpty(const std::optional<std::string>& answer) {
     return answer ? Widen(*answer) : std::wstring{};
 }
 
-// What the pages would show for a missing answer, read without writing anything: the client
-// code and password stored (or the older program's), the stored folders (the front-desk one
-// possibly still under the older program's key), no proxy, the driver ticked. Raises a
-// StepFailure when an answer is missing or cannot work, naming its switch.
+// What the last installation stored, read without writing anything: the client code and
+// password (or the older program's), the folders (the front-desk one possibly still under the
+// older program's key), the proxy answers and the driver's. A value not there is none.
+Answers StoredAnswersOf(const Settings& stored) {
+    const auto text = [](const std::wstring& value) {
+        return value.empty() ? std::nullopt : std::optional<std::string>(Narrow(value));
+    };
+    Answers answers;
+    answers.clientCode = text(stored.InitialClientCode());
+    answers.password = text(stored.InitialPassword());
+    answers.installFolder = text(stored.Read(setting::kInstallFolder));
+    answers.frontDeskFolder = text(stored.Read(setting::kFrontDeskFolder));
+    if (!answers.frontDeskFolder)
+        answers.frontDeskFolder = text(stored.legacySettingsKey.ReadString(setting::kFrontDeskFolder));
+    const std::wstring driver = stored.Read(setting::kDriverChoice);
+    if (driver == setting::kYes || driver == setting::kNo) answers.withDriver = driver == setting::kYes;
+    answers.proxyAddress = text(stored.Read(setting::kProxyAddress));
+    answers.proxyPort = text(stored.Read(setting::kProxyPort));
+    answers.proxyLogin = text(stored.Read(setting::kProxyLogin));
+    answers.proxyPassword = text(stored.Read(setting::kProxyPassword));
+    return answers;
+}
+
+// The answers made whole, each missing one (none given, none stored) its default: the default
+// install folder, the driver, no proxy. Raises a StepFailure when an answer is missing or cannot
+// work, naming its switch.
 ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     ResolvedAnswers all;
-    all.login.clientCode = answers.clientCode ? Widen(*answers.clientCode) : stored.InitialClientCode();
-    all.login.password = answers.password ? Widen(*answers.password) : stored.InitialPassword();
-    all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : StoredInstallFolder(stored);
-    all.frontDeskFolder =
-        answers.frontDeskFolder ? Widen(*answers.frontDeskFolder) : stored.Read(setting::kFrontDeskFolder);
-    if (all.frontDeskFolder.empty())
-        all.frontDeskFolder = stored.legacySettingsKey.ReadString(setting::kFrontDeskFolder);
+    all.login.clientCode = AnswerOrEmpty(answers.clientCode);
+    all.login.password = AnswerOrEmpty(answers.password);
+    all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : std::wstring(kDefaultInstallFolder);
+    all.frontDeskFolder = AnswerOrEmpty(answers.frontDeskFolder);
     all.withDriver = answers.withDriver.value_or(true);
     all.login.proxyAddress = AnswerOrEmpty(answers.proxyAddress);
     all.login.proxyPort = AnswerOrEmpty(answers.proxyPort);
@@ -110,11 +130,27 @@ std::string Describe(const ResolvedAnswers& all) {
     return Text(TextId::LogAnswersProxyLogin, {text, Narrow(all.login.proxyLogin)});
 }
 
-// The registry write test, as at the wizard's start.
-void CheckRegistryAccess(Settings& settings, RunLog& log) {
+// The registry write test, as at the wizard's start. For a check, the key is left as it was
+// found: the test's earlier value written back (or deleted when there was none), a key that the
+// test made deleted again.
+void CheckRegistryAccess(Settings& settings, RunLog& log, bool checkOnly) {
+    const bool keyExisted = settings.settingsKey.HasKey();
+    const bool hadValue = settings.settingsKey.HasValue(setting::kWriteTest);
+    const std::wstring earlier = hadValue ? settings.Read(setting::kWriteTest) : std::wstring{};
     settings.Open(true);
-    if (!settings.RegistryWritable())
-        throw StepFailure{"registry", ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
+    const bool writable = settings.RegistryWritable();
+    if (checkOnly) {
+        if (!keyExisted) {
+            settings.DeleteAll();
+        } else if (writable) {
+            if (hadValue) {
+                settings.Write(setting::kWriteTest, earlier);
+            } else {
+                settings.settingsKey.DeleteValue(setting::kWriteTest);
+            }
+        }
+    }
+    if (!writable) throw StepFailure{"registry", ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
     log.Add("registry", "ok", Text(TextId::LogRegistryChecked));
 }
 
@@ -188,6 +224,7 @@ void StoreAnswers(Settings& settings, const ResolvedAnswers& all, RunLog& log) {
     StoreClientCode(settings, all.login);
     StoreProxyAnswers(settings, all.login);
     StoreFolders(settings, all.installFolder, all.frontDeskFolder);
+    StoreDriverChoice(settings, all.withDriver);
     log.Add("settings", "ok", Text(TextId::LogAnswersStored));
 }
 
@@ -361,8 +398,10 @@ class LoggedSteps : public InstallationSteps {
 public:
     // `answersStored` is set once the answers are in the settings.
     LoggedSteps(const InstallRun& run, const ResolvedAnswers& all, const FoundServices& found, Settings& settings,
-                RunLog& log, bool& answersStored, std::function<void()> checkDeadline)
-        : answersStored_(answersStored),
+                RunLog& log, bool& answersStored, std::function<void()> checkDeadline,
+                std::optional<std::wstring> packageProduct)
+        : packageProduct_(std::move(packageProduct)),
+          answersStored_(answersStored),
           checkDeadline_(std::move(checkDeadline)),
           run_(run),
           all_(all),
@@ -416,14 +455,23 @@ public:
     void RunServiceScript() override { outcome = RunScriptSteps(run_, all_, settings_, log_); }
     void ShortcutMade(const std::wstring& link) override { log_.Add("shortcut", "ok", Narrow(link)); }
     void RecordInstallation() override {
-        if (!run_.byPackage) return RecordInstalledProgram(all_, log_);
-        LeaveEntryToPackage(all_, log_);
-        if (all_.withDriver && !nothingChanged_) HandDriverOver(run_, all_, log_);
+        if (run_.byPackage) {
+            LeaveEntryToPackage(all_, log_);
+            if (all_.withDriver && !nothingChanged_) HandDriverOver(run_, all_, log_);
+        } else if (packageProduct_) {
+            // The package's installation, refreshed by the setup program itself: the package keeps
+            // its entry, the setup program's copy and the version, and no second entry is made.
+            log_.Add("installed-programs", "ok", Text(TextId::LogInstallationOfPackage, {Narrow(*packageProduct_)}));
+            LeaveEntryToPackage(all_, log_);
+        } else {
+            RecordInstalledProgram(all_, log_);
+        }
     }
 
     ExitCode outcome = ExitCode::Done;
 
 private:
+    std::optional<std::wstring> packageProduct_;
     bool& answersStored_;
     bool nothingChanged_ = false;
     std::function<void()> checkDeadline_;
@@ -477,7 +525,8 @@ InstallRun::InstallRun()
           return RunServiceStep(step, folder, stepTimeout);
       }),
       shortcutForAllUsers(true),
-      startDriverLater(StartDriverAfterPackage) {}
+      startDriverLater(StartDriverAfterPackage),
+      findPackage([] { return InstalledProductOf(VEL_PACKAGE_UPGRADE_CODE); }) {}
 
 ExitCode InstallRun::Run(RunLog& log) {
     log.Hide(Secrets(answers));
@@ -490,6 +539,9 @@ ExitCode InstallRun::Run(RunLog& log) {
     };
     client.onWait = checkDeadline;
     client.onBodyProgress = [checkDeadline](std::int32_t) { checkDeadline(); };
+    client.onResume = [&log](std::uint64_t from) {
+        log.Add("download", "ok", Text(TextId::LogDownloadResumed, {std::to_string(from)}));
+    };
     Settings settings;
     // A settings key that only this run's write test made goes again when the run ends before
     // the answers are stored: a failed first installation leaves nothing of ours.
@@ -498,16 +550,24 @@ ExitCode InstallRun::Run(RunLog& log) {
         // Nothing is written before the answers are complete and workable.
         settings.Open(false);
         keyMadeHere = !settings.settingsKey.HasKey();
-        const ResolvedAnswers all = ResolveAnswers(answers, settings);
+        // Each answer not given is the last installation's.
+        SourcedAnswers sourced{answers, origins};
+        for (std::size_t at = 0; at < kAnswerTable.size(); ++at) {
+            if (!IsGiven(answers, kAnswerTable[at])) sourced.origins[at] = AnswerOrigin::Default;
+        }
+        TakeStored(sourced, StoredAnswersOf(settings));
+        const ResolvedAnswers all = ResolveAnswers(sourced.answers, settings);
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
+        log.Add("answers", "ok", DescribeOrigins(sourced.origins));
 
         // Until every package is here, whole, nothing of the machine's changes but the write
         // test's value (and the install folder, which goes again if this run made it).
-        CheckRegistryAccess(settings, log);
+        CheckRegistryAccess(settings, log, checkOnly);
         const FoundServices found = CheckServices(all, log);
         CheckLogin(client, all, log);
-        LoggedSteps steps(*this, all, found, settings, log, answersStored, checkDeadline);
+        LoggedSteps steps(*this, all, found, settings, log, answersStored, checkDeadline,
+                          byPackage ? std::nullopt : findPackage());
         const InstallationPlan plan{.installFolder = all.installFolder,
                                     .frontDeskFolder = all.frontDeskFolder,
                                     .withDriver = all.withDriver,
@@ -515,6 +575,12 @@ ExitCode InstallRun::Run(RunLog& log) {
                                     .shortcutForAllUsers = shortcutForAllUsers,
                                     .askIfChanged = true};
         try {
+            if (checkOnly) {
+                CheckInstallation(client, plan, steps);
+                log.Add("check", "ok", Text(TextId::LogCheckPassed));
+                log.Add("check", "ok", Text(TextId::LogCheckNothingChanged));
+                return ExitCode::Done;
+            }
             RunInstallation(client, plan, steps);
         } catch (const InstallFailure& failure) {
             throw AsStepFailure(failure);
@@ -522,7 +588,9 @@ ExitCode InstallRun::Run(RunLog& log) {
         return steps.outcome;
     } catch (const StepFailure& failed) {
         log.Add(failed.step, "failed", failed.message);
-        if (keyMadeHere && !answersStored) {
+        if (checkOnly) {
+            log.Add("check", "ok", Text(TextId::LogCheckNothingChanged));
+        } else if (keyMadeHere && !answersStored) {
             Settings made;
             made.Open(false);
             if (made.settingsKey.HasKey() && made.DeleteAll()) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "install/ServiceScriptText.h"
+#include "unattended/AnswerOrigins.h"
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
 #include "unattended/Switches.h"
@@ -28,6 +29,12 @@ DriverResult DriverInstallResult(unsigned long installerExitCode);
 
 struct InstallRun {
     Answers answers;
+    // Where each given answer came from, for the log (every one from the command line unless
+    // told); an answer not given is taken from what the last installation stored, else its default.
+    AnswerOrigins origins = AllFromSwitches();
+    // "/check": everything up to the point where every package is here, then the end with nothing
+    // on the machine changed (the write test's value put back as it was).
+    bool checkOnly = false;
     // The HTTP client of the login check and the downloads.
     web::Client client;
     // Runs a step of the service script from the install folder and waits for it: its exit
@@ -48,6 +55,10 @@ struct InstallRun {
     // driver's.
     bool byPackage = false;
     std::function<unsigned long(const std::wstring& installFolder, const std::wstring& logPath)> startDriverLater;
+    // The product code of the Windows Installer package installed on this machine (by its upgrade
+    // code), if any: a run of the setup program itself over the package's installation refreshes
+    // it and leaves the entry, the setup program's copy and the version to the package.
+    std::function<std::optional<std::wstring>()> findPackage;
     // How long a step may take before the run gives up on it.
     std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};
     // How long a removed service may take to disappear before the run gives up on it.
@@ -59,6 +70,12 @@ struct InstallRun {
 
     InstallRun();
     ExitCode Run(RunLog& log);
+
+    static AnswerOrigins AllFromSwitches() {
+        AnswerOrigins all;
+        all.fill(AnswerOrigin::Switch);
+        return all;
+    }
 };
 
 }  // namespace vel::unattended

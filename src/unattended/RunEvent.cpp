@@ -41,6 +41,7 @@ TextId KindText(RunKind kind) {
     case RunKind::Install: return TextId::EventRunInstall;
     case RunKind::Uninstall: return TextId::EventRunUninstall;
     case RunKind::Refused: return TextId::EventRunRefused;
+    case RunKind::Check: return TextId::EventRunCheck;
     }
     return TextId::EventRunRefused;
 }

@@ -14,7 +14,7 @@ namespace vel::unattended {
 // The source the events are written under, as the installed programs name the program.
 inline constexpr std::wstring_view kEventSource = L"Vel Setup";
 
-enum class RunKind { Install, Uninstall, Refused };  // Refused: switches that could not be read
+enum class RunKind { Install, Uninstall, Refused, Check };  // Refused: switches that could not be read
 
 struct RunEvent {
     unsigned long id = 0;

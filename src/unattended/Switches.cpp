@@ -175,6 +175,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             silentNames.push_back(name);
             line.silent = true;
+        } else if (name == "check") {
+            if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
+            if (line.check) Refuse(label, Text(TextId::SwitchGivenTwice));
+            line.check = true;
         } else if (name == "uninstall") {
             if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
             if (uninstall) Refuse(label, Text(TextId::SwitchGivenTwice));
@@ -204,6 +208,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
 
+    if (line.check && !help) {
+        if (uninstall) Refuse(SwitchLabel("check"), Text(TextId::SwitchNotWithUninstall));
+        if (line.driverFolder) Refuse(SwitchLabel("check"), Text(TextId::SwitchNotWithDriverAfter));
+        if (line.packageFile) Refuse(SwitchLabel("check"), Text(TextId::SwitchNotWithPackage));
+        line.silent = true;
+    }
     if (help) {
         line.mode = Mode::Help;
     } else if (line.driverFolder) {
@@ -264,6 +274,13 @@ bool HasSilentSwitch(const std::vector<std::string>& arguments) {
     });
 }
 
+bool HasCheckSwitch(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
+               Lower(argument.substr(1)) == "check";
+    });
+}
+
 std::string DescribeArguments(const std::vector<std::string>& arguments) {
     std::string text;
     for (const std::string& argument : arguments) {
@@ -276,7 +293,7 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
         const AnswerRow* answer = isSwitch ? FindAnswer(name) : nullptr;
         const bool known = isSwitch && (answer || IsSilentName(name) || name == "uninstall" || name == "config" ||
                                         name == "log" || name == "package" || name == "driverafter" ||
-                                        name == "deadline" || name == "?" || name == "help");
+                                        name == "deadline" || name == "check" || name == "?" || name == "help");
         if (!known) {
             text += "(?)";
         } else if (equals == std::string::npos) {

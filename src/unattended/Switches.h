@@ -37,6 +37,10 @@ struct CommandLine {
     // "/deadline=MINUTES": how long an install may take in all before it gives up, having
     // replaced nothing (kDefaultDeadline when not given).
     std::optional<std::chrono::minutes> deadline;
+    // "/check": the install's every step up to the point where every package is here, then the
+    // end, nothing on the machine changed (no folder, no setting, no service, no entry, no file).
+    // Implies "/silent".
+    bool check = false;
     Answers answers;  // from the command line only
 };
 
@@ -49,7 +53,8 @@ inline constexpr std::chrono::minutes kLongestDeadline{7 * 24 * 60};
 // switch, or for an argument that is no known switch its position (from 1): a stray argument, an
 // unknown switch, a missing value or an empty one (taken only for the optional proxy answers,
 // given with "="), a value given twice, a bad port, a folder that is not
-// a full path, answers without "/silent", install answers with "/uninstall". The message never
+// a full path, answers without "/silent" (or "/check"), install answers with "/uninstall", "/check"
+// with "/uninstall", "/driverafter" or "/package". The message never
 // quotes the arguments: a piece of an unquoted password could be among them.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
@@ -58,6 +63,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // argument that swallowed it (no box may then be shown), and the value of the first "/log="
 // (where the refusal is logged).
 bool HasSilentSwitch(const std::vector<std::string>& arguments);
+// Whether "/check" is among command lines that ParseCommandLine refuses: such a run changes
+// nothing either.
+bool HasCheckSwitch(const std::vector<std::string>& arguments);
 
 // The arguments as the start line of the log shows them: each known switch by its name, the
 // passwords' values as "***" whatever their length, other values as given unless they hold a

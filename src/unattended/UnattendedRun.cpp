@@ -8,6 +8,8 @@
 
 #include "Version.h"
 #include "install/ProductFiles.h"
+#include "settings/Settings.h"
+#include "system/Clock.h"
 #include "system/Account.h"
 #include "system/Error.h"
 #include "system/EventLog.h"
@@ -19,6 +21,7 @@
 #include "system/StandardStreams.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
+#include "unattended/AnswerOrigins.h"
 #include "unattended/DriverAfterPackage.h"
 #include "unattended/ExitCode.h"
 #include "unattended/Install.h"
@@ -49,6 +52,9 @@ void Finish(RunLog& log, ExitCode code) {
 struct RunEnd {
     bool unattended = true;  // false for "/?" and the wizard's pages
     RunKind kind = RunKind::Refused;
+    // Whether the run's outcome is kept in the settings key (not for "/check", which changes
+    // nothing, nor for the driver's installation after the package, which keeps its own value).
+    bool keepsOutcome = true;
     std::wstring logPath;  // the log the run's last line went to; empty when none
 };
 
@@ -148,7 +154,7 @@ std::string GivenNames(const Answers& answers, bool asProperties) {
 // "velsetup.ini" in the package's folder. A clinic's own file never takes an answer from the
 // shared one beside the package. The log's first lines name the file by its full path and the
 // answers that came from the command line and the package's properties, by name.
-Answers CollectAnswers(const CommandLine& line, RunLog& log) {
+SourcedAnswers CollectAnswers(const CommandLine& line, RunLog& log) {
     const std::wstring package = line.packageFile ? FullPath(PlainPath(Widen(*line.packageFile))) : std::wstring{};
     const std::wstring besideFolder = ParentFolder(line.packageFile ? package : ProgramPath());
     Answers fromFile;
@@ -182,7 +188,7 @@ Answers CollectAnswers(const CommandLine& line, RunLog& log) {
         log.Add("config", "ok", Text(TextId::LogAnswersFromPackage, {GivenNames(fromPackage, true)}));
     }
     log.Add("config", "ok", Text(TextId::LogAnswersFromCommandLine, {GivenNames(line.answers, false)}));
-    return Merge(fromFile, Merge(fromPackage, line.answers));
+    return MergeGiven(fromFile, fromPackage, line.answers);
 }
 
 // The start line's message: the version and the switches as DescribeArguments shows them.
@@ -200,8 +206,11 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
         InstallRun run;
         run.byPackage = line.packageFile.has_value();
         run.deadline = line.deadline.value_or(kDefaultDeadline);
+        run.checkOnly = line.check;
         try {
-            run.answers = CollectAnswers(line, log);
+            const SourcedAnswers given = CollectAnswers(line, log);
+            run.answers = given.answers;
+            run.origins = given.origins;
         } catch (const Error& error) {
             log.Add("config", "failed", error.Message());
             return ExitCode::BadSwitches;
@@ -243,6 +252,8 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
     try {
         line = ParseCommandLine(arguments);
     } catch (const Error& error) {
+        // A refused "/check" changes nothing either.
+        end.keepsOutcome = !HasCheckSwitch(arguments);
         std::string logFailure;
         if (const std::unique_ptr<RunLog> log = OpenLog(FindLogSwitch(arguments), logFailure, end)) {
             end.logPath = log->Path();
@@ -260,7 +271,8 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
     }
 
     std::string logFailure;
-    end.kind = line.mode == Mode::Uninstall ? RunKind::Uninstall : RunKind::Install;
+    end.kind = line.mode == Mode::Uninstall ? RunKind::Uninstall : line.check ? RunKind::Check : RunKind::Install;
+    end.keepsOutcome = !line.check && line.mode != Mode::DriverAfterPackage;
     const std::unique_ptr<RunLog> log = OpenLog(line.logFile, logFailure, end);
     if (!log) {
         showOutcome(logFailure);
@@ -317,6 +329,38 @@ void ReportEnd(ExitCode code, const RunEnd& end) {
     }
 }
 
+// "2026-12-12T09:30:05": local time in ISO 8601, as inventory tools read it.
+std::wstring IsoLocalTime(const LocalDateTime& time) {
+    wchar_t text[32] = {};
+    swprintf(text, 32, L"%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour, time.minute,
+             time.second);
+    return text;
+}
+
+// The run's outcome in the settings key, beside driver_install, for inventory and detection
+// rules: its exit code, when it ended and the program's version. Only into a key that is there:
+// a first installation that failed, and an uninstall that removed the key, leave nothing of ours.
+// A value that cannot be written changes no exit code: the standard error and the log say so.
+void KeepOutcome(ExitCode code, const RunEnd& end) {
+    try {
+        Settings settings;
+        settings.Open(false);
+        if (!settings.settingsKey.HasKey()) return;
+        settings.settingsKey.WriteNumber(setting::kSetupExitCode, static_cast<unsigned long>(Code(code)));
+        settings.Write(setting::kSetupRunTime, IsoLocalTime(LocalNow()));
+        settings.Write(setting::kSetupVersion, Widen(VEL_VERSION_TEXT));
+    } catch (const Error& error) {
+        const std::string line = Text(TextId::LogStatusNotWritten, {Narrow(kSettingsKeyPath), error.Message()});
+        WriteStandardError(Text(TextId::StandardErrorLine, {line}));
+        if (end.logPath.empty()) return;
+        try {
+            RunLog(end.logPath).Add("status", "failed", line);
+        } catch (const Error&) {
+            // The log is gone meanwhile: the standard error has said it.
+        }
+    }
+}
+
 }  // namespace
 
 bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& package) {
@@ -341,6 +385,7 @@ int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts
             // No log can be written: the exit code and the event tell the deployment tool.
         }
     }
+    if (end.unattended && end.keepsOutcome) KeepOutcome(static_cast<ExitCode>(code), end);
     if (end.unattended) ReportEnd(static_cast<ExitCode>(code), end);
     return code;
 }

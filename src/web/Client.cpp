@@ -161,6 +161,7 @@ Client::Outcome Client::Get(const std::string& url, BodyWriter& into, const Vali
     std::string lastBreak;  // the error of the last exchange that broke off
     for (int retry = 0;; ++retry) {
         const std::optional<RangeRequest> range = transfer.NextRange();
+        if (range && onResume) onResume(range->from);
         transfer.BeginRequest(range);
         try {
             const Validators asked = retry == 0 ? ifChanged : Validators{};

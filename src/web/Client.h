@@ -46,6 +46,9 @@ public:
     // Runs every 100 ms or so while a request waits for the network, so that the caller's
     // window can stay alive during a long download.
     std::function<void()> onWait;
+    // Runs when a streamed body that broke off is asked for again from byte `from` (a range
+    // request), so that the caller can say the download was resumed.
+    std::function<void(std::uint64_t from)> onResume;
 
     Client();
     ~Client();

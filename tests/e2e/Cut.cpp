@@ -60,8 +60,9 @@ std::map<std::wstring, std::wstring> AllSettings() {
         } else {
             text = L"type " + std::to_wstring(type) + L", " + std::to_wstring(size) + L" bytes";
         }
-        // The registry write test's number, new at every run, is no answer.
-        if (Lower(name) != L"test") values[Lower(name)] = text;
+        // The registry write test's number and the time the last run ended, new at every run, are
+        // no answers.
+        if (Lower(name) != L"test" && Lower(name) != vel::setting::kSetupRunTime) values[Lower(name)] = text;
     }
     return values;
 }

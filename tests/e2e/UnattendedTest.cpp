@@ -23,6 +23,7 @@
 
 #include "e2e/Environment.h"
 #include "support/LoopbackPeer.h"
+#include "Version.h"
 #include "unattended/AnswerTable.h"
 
 namespace e2e {
@@ -1568,6 +1569,185 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == first.Window(); }, 5s))
         << "the running wizard's window was not brought to the front";
     first.Close();
+}
+
+// The outcome of the last run as inventory reads it: setup_exit_code (REG_DWORD) beside the
+// settings; none when the key or the value is not there.
+std::optional<DWORD> StatusExitCode() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelServer", 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0, value = 0, size = sizeof(value);
+    const LONG read = RegQueryValueExW(key, L"setup_exit_code", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+    return value;
+}
+
+// "2026-12-12T09:30:05"
+bool IsIsoLocalTime(const std::wstring& text) {
+    static const wchar_t kShape[] = L"0000-00-00T00:00:00";
+    if (text.size() != std::size(kShape) - 1) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (kShape[i] == L'0' ? !std::iswdigit(text[i]) : text[i] != kShape[i]) return false;
+    }
+    return true;
+}
+
+// Everything of ours a person, a console or an inventory could see on the machine.
+struct Visible {
+    InstalledState installed;
+    bool key = false, folder = false, programFolder = false, shortcut = false;
+    std::vector<std::wstring> folderFiles, packages;
+    std::optional<std::wstring> runTime, driverChoice;
+    bool operator==(const Visible&) const = default;
+};
+
+Visible VisibleOf(const std::wstring& folder) {
+    return {StateOf(folder),
+            SettingsKeyExists(),
+            FolderExists(folder),
+            FolderExists(kProgramFolder),
+            FileExists(CommonDesktopFolder() + L"vel_client.exe.lnk"),
+            FilesIn(folder),
+            InstalledPackages(),
+            ReadSetting(L"setup_run_time"),
+            ReadSetting(L"setup_driver")};
+}
+
+// Whether an uninstall of the install folder left only what the service and the client program
+// made there themselves (the service's log), none of ours.
+bool OnlyTheirFilesIn(const std::wstring& folder) {
+    const std::vector<std::wstring> files = FilesIn(folder);
+    return std::none_of(files.begin(), files.end(), PutThereByTheWizard);
+}
+
+// Whether the install folder an uninstall left, holding the service's own log, is ours again for
+// the next install. Until it is, the rows that install into it take the folder away first, as an
+// administrator had to.
+constexpr bool kLeftFolderIsOursAgain = false;
+
+// The lifecycle of one workstation, every route after every other, as a fleet sees it: each step
+// with the exit code it must end with and what it must leave (the files, the settings, the
+// service, the entries, the package's registration, the status values for inventory). The
+// service runs between the steps and keeps its log in the install folder. A check comes before
+// each install and changes nothing; a run with no answers after one with all of them keeps the
+// proxy and the driver's answer; the exe over the package's installation leaves the entry to the
+// package; an older package is refused.
+TEST(Lifecycle, EveryRouteAfterEveryOther) {
+    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
+    const std::wstring folder = Answer(answers, L"installdir");
+    const std::wstring package = BuildFile("VelSetup.msi"), older = BuildFile("tests/e2e/VelSetup-older.msi");
+    const std::wstring product = ProductCodeOf(package);
+    const std::wstring logFile = kWork + L"lifecycle.log";
+
+    enum class Do { Check, Exe, ExeUninstall, Package, PackageOlder, Repair, PackageUninstall };
+    enum class Then { Unchanged, ByExe, ByPackage, Removed };
+    const struct {
+        const char* what;
+        Do action;
+        bool allAnswers;  // every answer given, or none at all
+        DWORD exitCode;
+        Then then;
+        bool intoLeftFolder = false;  // installs into the folder an uninstall left
+    } steps[] = {
+        {"a check on a clean machine", Do::Check, true, 0, Then::Unchanged},
+        {"install by the exe, every answer", Do::Exe, true, 0, Then::ByExe},
+        {"a refresh with no answer: the stored proxy and driver", Do::Exe, false, 0, Then::ByExe},
+        {"a check of the installation, no answer", Do::Check, false, 0, Then::Unchanged},
+        {"an upgrade by the package, no property", Do::Package, false, 0, Then::ByPackage},
+        {"the exe over the package's installation", Do::Exe, false, 0, Then::ByPackage},
+        {"a downgrade by the older package", Do::PackageOlder, false, 1603, Then::Unchanged},
+        {"uninstall by the exe, handed over to the package", Do::ExeUninstall, false, 0, Then::Removed},
+        {"a check before the reinstall", Do::Check, true, 0, Then::Unchanged, true},
+        {"reinstall by the package, every answer", Do::Package, true, 0, Then::ByPackage, true},
+        {"a repair of the package", Do::Repair, false, 0, Then::Unchanged},
+        {"uninstall by the package", Do::PackageUninstall, false, 0, Then::Removed},
+        {"a check before the reinstall", Do::Check, true, 0, Then::Unchanged, true},
+        {"reinstall by the exe, every answer", Do::Exe, true, 0, Then::ByExe, true},
+        {"uninstall by the exe", Do::ExeUninstall, false, 0, Then::Removed},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Say(std::string("step: ") + step.what);
+        if (step.intoLeftFolder && !kLeftFolderIsOursAgain) RemoveTree(folder);
+        const Visible before = VisibleOf(folder);
+        const std::wstring given = step.allAnswers ? Switches(answers) : L"";
+        DeleteFileW(logFile.c_str());
+        WatchedRun run;
+        Log log;
+        switch (step.action) {
+        case Do::Check:
+        case Do::Exe:
+        case Do::ExeUninstall: {
+            const std::wstring command = step.action == Do::Check ? L"/check" + given
+                                         : step.action == Do::Exe ? L"/silent" + given
+                                                                  : L"/uninstall /silent";
+            Outcome outcome = RunSetup(setup.velsetup, command + L" /log=" + logFile, logFile);
+            run = outcome.run;
+            log = outcome.log;
+            ExpectSoundLog(log, SecretsOf(answers));
+            break;
+        }
+        case Do::Package:
+        case Do::PackageOlder:
+        case Do::Repair:
+        case Do::PackageUninstall: {
+            const std::wstring command =
+                step.action == Do::Package        ? L"/i " + package + (step.allAnswers ? Properties(answers) : L"")
+                : step.action == Do::PackageOlder ? L"/i " + older
+                : step.action == Do::Repair       ? L"/i " + product + L" REINSTALL=ALL REINSTALLMODE=omus"
+                                                  : L"/x " + product;
+            const PackageRun outcome = RunMsiexec(command + L" /qn", kWork + L"lifecycle.msi.log");
+            run = outcome.run;
+            ExpectNoSecretInInstallerLog(outcome.log, SecretsOf(answers));
+            break;
+        }
+        }
+        ASSERT_EQ(Code(run), std::to_string(step.exitCode));
+        ExpectUnseen(run);
+
+        switch (step.then) {
+        case Then::Unchanged: EXPECT_TRUE(VisibleOf(folder) == before) << "the machine changed"; break;
+        case Then::ByExe:
+        case Then::ByPackage:
+            ExpectInstalled(setup, answers, step.then == Then::ByExe ? Entry::Ours : Entry::Package);
+            EXPECT_EQ(InstalledPackages(),
+                      step.then == Then::ByExe ? std::vector<std::wstring>{} : std::vector<std::wstring>{product});
+            EXPECT_EQ(ReadSetting(L"setup_driver").value_or(L"(absent)"), L"no");
+            EXPECT_EQ(StatusExitCode(), std::optional<DWORD>(0));
+            EXPECT_EQ(ReadSetting(L"setup_version").value_or(L"(absent)"), L"" VEL_VERSION_TEXT);
+            EXPECT_TRUE(IsIsoLocalTime(ReadSetting(L"setup_run_time").value_or(L"")));
+            EXPECT_GE(ReadSetting(L"setup_run_time").value_or(L""), before.runTime.value_or(L""));
+            break;
+        case Then::Removed:
+            WaitUntil([&] { return OnlyTheirFilesIn(folder); }, 15s, 200ms);
+            EXPECT_TRUE(OnlyTheirFilesIn(folder)) << "a file of ours stayed in the install folder";
+            EXPECT_FALSE(QueryService(kServiceName).registered) << "the service is still registered";
+            EXPECT_FALSE(SettingsKeyExists()) << "the settings key stayed (status values included)";
+            EXPECT_FALSE(ReadProgramEntry().present) << "the setup program's entry stayed";
+            EXPECT_TRUE(InstalledPackages().empty()) << "the package is still registered";
+            EXPECT_FALSE(FileExists(CommonDesktopFolder() + L"vel_client.exe.lnk")) << "the shortcut stayed";
+            break;
+        }
+        if (!step.allAnswers && step.action == Do::Exe) {
+            // Where each answer came from, none of them given.
+            EXPECT_TRUE(Names(log, L"proxy - сохранено прошлой установкой"));
+            EXPECT_TRUE(Names(log, L"driver - сохранено прошлой установкой"));
+        }
+        if (step.action == Do::Check) {
+            EXPECT_TRUE(Names(log, L"\tcheck\tok\tпроверка пройдена"));
+            EXPECT_FALSE(Names(log, L"\tsettings\t")) << "the check stored something";
+        }
+        if (step.then == Then::ByPackage && step.action == Do::Exe) {
+            EXPECT_TRUE(Names(log, L"установку ведёт пакет Windows Installer " + product));
+        }
+        if (step.then != Then::Removed && step.action != Do::Check && QueryService(kServiceName).registered) {
+            // The service at work leaves its own log in the folder, as on a workstation.
+            WaitUntil([&] { return FileExists(folder + L"vel_service.log"); }, 10s, 200ms);
+        }
+    }
 }
 
 }  // namespace

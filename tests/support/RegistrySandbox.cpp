@@ -87,6 +87,16 @@ std::wstring RegistrySandbox::GetString(const std::wstring& key, const std::wstr
     return buffer;
 }
 
+std::optional<DWORD> RegistrySandbox::GetDword(const std::wstring& key, const std::wstring& name) const {
+    HKEY handle = OpenForReading(key);
+    if (!handle) return std::nullopt;
+    DWORD value = 0, size = sizeof(value), type = 0;
+    const LONG result = RegQueryValueExW(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(handle);
+    if (result != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+    return value;
+}
+
 bool RegistrySandbox::ValueExists(const std::wstring& key, const std::wstring& name) const {
     HKEY handle = OpenForReading(key);
     if (!handle) return false;

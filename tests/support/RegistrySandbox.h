@@ -33,6 +33,8 @@ public:
                 std::optional<REGSAM> view = std::nullopt);
     std::wstring GetString(const std::wstring& key, const std::wstring& name) const;
     bool ValueExists(const std::wstring& key, const std::wstring& name) const;
+    // A REG_DWORD value; nothing when the key or the value is missing or of another type.
+    std::optional<DWORD> GetDword(const std::wstring& key, const std::wstring& name) const;
     bool KeyExists(const std::wstring& key) const;
 
     // Creates the key with a security descriptor that allows reading only, as a key of

@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Version.h"
 #include "support/Folders.h"
 #include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
+#include "settings/Settings.h"
 #include "system/Error.h"
 #include "system/EventLog.h"
 #include "system/Folders.h"
@@ -479,6 +481,58 @@ TEST_F(CommandLineRun, EveryRunEndsWithOneEvent) {
     EXPECT_EQ(Run({L"/silent", L"/log=" + logPath, L"/proxyport=x"}), static_cast<int>(ExitCode::BadSwitches));
     WriteEventsThrough(nullptr);
     EXPECT_NE(Log().find("\tevent\tfailed\t" + Text(TextId::EventNotWritten, {""})), std::string::npos) << Log();
+}
+
+// Every run with switches ends by keeping its outcome beside the settings for inventory, whatever
+// the outcome, but only in a key that is there (a first installation that fails, and an uninstall
+// that removed the key, leave nothing of ours), and never for a check, which changes nothing.
+TEST_F(CommandLineRun, EveryRunKeepsItsOutcomeWhereTheKeyIsThere) {
+    const std::wstring noFolder = L"/frontdesk=" + root + L"\\нет";
+    const struct {
+        const char* name;
+        bool keyBefore;
+        std::vector<std::wstring> arguments;
+        int code;
+        std::optional<DWORD> kept;  // setup_exit_code afterwards; nothing: no value
+        bool keyAfter;
+    } cases[] = {
+        {"refused switches", true, {L"/silent", L"/log=" + logPath, L"/proxyport=x"}, 2, 2, true},
+        {"refused switches, no key", false, {L"/silent", L"/log=" + logPath, L"/proxyport=x"}, 2, std::nullopt, false},
+        {"an install that cannot work",
+         true,
+         {L"/silent", L"/log=" + logPath, L"/code=1", L"/password=p", noFolder},
+         2,
+         2,
+         true},
+        {"a refused check", true, {L"/check", L"/log=" + logPath, L"/proxyport=x"}, 2, std::nullopt, true},
+        {"a check", true, {L"/check", L"/log=" + logPath, L"/code=1", L"/password=p", noFolder}, 2, std::nullopt, true},
+        {"an uninstall that removed the key",
+         true,
+         {L"/uninstall", L"/silent", L"/log=" + logPath},
+         0,
+         std::nullopt,
+         false},
+        {"the list of switches", true, {L"/?"}, 0, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings settings;
+        settings.Open(false);
+        settings.DeleteAll();
+        if (c.keyBefore) registry.SetString(test::kSettingsKey, L"id", L"10001");
+        EXPECT_EQ(Run(c.arguments), c.code) << Log();
+        EXPECT_EQ(registry.GetDword(test::kSettingsKey, L"setup_exit_code"), c.kept);
+        EXPECT_EQ(registry.KeyExists(test::kSettingsKey), c.keyAfter) << "a key was made or taken away";
+        if (!c.kept) {
+            EXPECT_FALSE(registry.ValueExists(test::kSettingsKey, L"setup_run_time"));
+            continue;
+        }
+        const std::wstring time = registry.GetString(test::kSettingsKey, L"setup_run_time");
+        EXPECT_TRUE(time.size() == 19 && time[4] == L'-' && time[7] == L'-' && time[10] == L'T' && time[13] == L':' &&
+                    time[16] == L':')
+            << Narrow(time);
+        EXPECT_EQ(Narrow(registry.GetString(test::kSettingsKey, L"setup_version")), VEL_VERSION_TEXT);
+    }
 }
 
 // The package's run as the system account takes no answers from a file that an ordinary user

@@ -102,12 +102,20 @@ struct Recorded {
 
 // The run with its script steps recorded; each step ends with the exit code that `exitOf`
 // gives for its name (0 unless told), or does not end at all (nullopt).
+// How a run is set up beyond its answers.
+struct RunShape {
+    bool checkOnly = false;
+    std::optional<std::wstring> package;  // the product code of a package installed on the machine
+};
+
 ExitCode RunInstall(Machine& machine, const Answers& answers, Recorded& recorded,
-                    std::function<std::optional<unsigned long>(std::string_view)> exitOf = {},
-                    bool forAllUsers = false) {
+                    std::function<std::optional<unsigned long>(std::string_view)> exitOf = {}, bool forAllUsers = false,
+                    const RunShape& shape = {}) {
     InstallRun run;
     run.answers = answers;
     run.shortcutForAllUsers = forAllUsers;
+    run.checkOnly = shape.checkOnly;
+    run.findPackage = [&shape] { return shape.package; };
     run.runStep = [&](const ServiceStep& step, const std::wstring& folder) -> std::optional<unsigned long> {
         recorded.steps.push_back(std::string(step.name) + ": " + std::string(step.program) + " " +
                                  std::string(step.arguments));
@@ -655,6 +663,114 @@ TEST(UnattendedInstall, EveryMissingLevelIsMadeAndTakenAwayWhenTheRunGivesUp) {
     WitnessSecurity(nullptr);
     EXPECT_TRUE(Exists(folder + L"vel_service.exe"));
     EXPECT_EQ(protectedLevels, (std::vector<std::wstring>{top, top + L"\\уровня", top + L"\\уровня\\каталога"}));
+}
+
+// A re-run with no answers at all (a boot-time refresh, an upgrade without them) is the
+// installation as it was made: through the stored proxy with its login, without the driver when
+// it was installed without it.
+TEST(UnattendedInstall, ARunWithoutAnswersKeepsTheInstallationAsMade) {
+    Machine machine;
+    const std::string package(100001, 'p');
+    auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok("1"), Ok(package), Ok(package)});
+    Answers all = machine.AllAnswers(peer->Port());
+    all.withDriver = false;
+    Recorded first, second;
+    ASSERT_EQ(RunInstall(machine, all, first), ExitCode::Done) << machine.Log();
+    EXPECT_EQ(machine.Setting(L"setup_driver"), "no");
+    ASSERT_EQ(RunInstall(machine, Answers{}, second), ExitCode::Done) << machine.Log();
+
+    const std::vector<std::string> requests = peer->Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_NE(requests[3].find("Proxy-Authorization: Basic "), std::string::npos) << "the stored proxy login was lost";
+    EXPECT_EQ(second.steps, first.steps) << "the second run did other steps (the driver?)";
+    EXPECT_EQ(machine.Setting(L"proxy"), "127.0.0.1");
+    EXPECT_EQ(machine.Setting(L"proxylogin"), "регистратура");
+    EXPECT_EQ(machine.Setting(L"proxypass"), kProxyPassword);
+    EXPECT_EQ(machine.Setting(L"setup_driver"), "no");
+    const std::string stored(Text(TextId::AnswerFromStored));
+    EXPECT_NE(machine.Log().find(Text(TextId::AnswerOriginItem, {"proxypassword", stored})), std::string::npos)
+        << machine.Log();
+    EXPECT_EQ(machine.Log().find(kProxyPassword), std::string::npos);
+}
+
+// A check before the installation does every step up to the point where every package is here
+// and then ends with the code the installation would have given there, leaving nothing: no
+// folder, no setting, no key, no file, no step of the script, no shortcut, no entry.
+TEST(UnattendedInstall, ACheckChangesNothing) {
+    const std::string package(100001, 'p');
+    const struct {
+        const char* name;
+        std::vector<std::string> responses;
+        bool keyBefore;
+        ExitCode expected;
+        std::string lastStep;
+    } cases[] = {
+        {"all well", {Ok("1"), Ok(package), Ok(package), Ok(package)}, false, ExitCode::Done, "\tcheck\tok\t"},
+        {"all well over an earlier key",
+         {Ok("1"), Ok(package), Ok(package), Ok(package)},
+         true,
+         ExitCode::Done,
+         "\tcheck\tok\t"},
+        {"password refused", {Ok("0")}, false, ExitCode::LoginRefused, "\tlogin\tfailed\t"},
+        {"a package cut short",
+         {Ok("1"), Ok(package), Ok("short")},
+         false,
+         ExitCode::PackageFailed,
+         "\tdownload\tfailed\t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        if (c.keyBefore) {
+            machine.registry.SetString(test::kSettingsKey, L"id", L"20002");
+            machine.registry.SetString(test::kSettingsKey, L"test", L"12345");
+        }
+        auto peer = Serve(c.responses);
+        Recorded recorded;
+        EXPECT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded, {}, false, {.checkOnly = true}),
+                  c.expected)
+            << machine.Log();
+        EXPECT_EQ(peer->Requests().size(), c.responses.size());
+        EXPECT_FALSE(Exists(machine.install)) << "the install folder was made";
+        EXPECT_EQ(machine.registry.KeyExists(test::kSettingsKey), c.keyBefore);
+        if (c.keyBefore) {
+            EXPECT_EQ(machine.Setting(L"id"), "20002");
+            EXPECT_EQ(machine.Setting(L"test"), "12345") << "the write test's value was not put back";
+            EXPECT_FALSE(machine.registry.ValueExists(test::kSettingsKey, L"pass"));
+        }
+        EXPECT_TRUE(recorded.steps.empty());
+        EXPECT_FALSE(Exists(machine.desktop + L"\\vel_client.exe.lnk"));
+        EXPECT_FALSE(machine.registry.KeyExists(test::kInstalledProgramsKey));
+        const std::string log = machine.Log();
+        EXPECT_NE(log.find(c.lastStep), std::string::npos) << log;
+        EXPECT_NE(log.find("\tcheck\tok\t" + std::string(Text(TextId::LogCheckNothingChanged))), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("\tsettings\t"), std::string::npos) << log;
+    }
+}
+
+// The setup program run by itself over the Windows Installer package's installation refreshes
+// it and leaves the installed-programs entry, its copy and the version to the package: no second
+// "Vel Setup" entry, and one an earlier build wrote goes.
+TEST(UnattendedInstall, OverThePackagesInstallationTheEntryStaysThePackages) {
+    Machine machine;
+    const std::string package(100001, 'p');
+    const std::wstring product = L"{B0F76615-5FF3-5BE7-A913-E4AF6C132EF4}";
+    for (const bool earlierEntry : {false, true}) {
+        SCOPED_TRACE(earlierEntry ? "with an entry of an earlier build" : "alone");
+        if (earlierEntry) machine.registry.SetString(test::kInstalledProgramsKey, L"DisplayName", L"Vel Setup");
+        auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
+        Recorded recorded;
+        ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded, {}, false, {.package = product}),
+                  ExitCode::Done)
+            << machine.Log();
+        EXPECT_EQ(recorded.steps.size(), 3u) << "the driver is the run's own: it is not inside the package's";
+        EXPECT_TRUE(Exists(machine.install + L"vel_service.exe"));
+        EXPECT_FALSE(machine.registry.KeyExists(test::kInstalledProgramsKey)) << "a second entry";
+        EXPECT_FALSE(Exists(machine.install + L"velsetup.exe")) << "a copy of the setup program beside the package's";
+        EXPECT_NE(machine.Log().find(Text(TextId::LogInstallationOfPackage, {Narrow(product)})), std::string::npos)
+            << machine.Log();
+    }
 }
 
 }  // namespace

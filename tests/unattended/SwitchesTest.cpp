@@ -13,6 +13,7 @@
 #include "support/RefusalTexts.h"
 #include "system/Error.h"
 #include "texts/Texts.h"
+#include "unattended/ExitCode.h"
 #include "unattended/Switches.h"
 
 namespace vel::unattended {
@@ -48,6 +49,13 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(byPackage.mode, Mode::Install);
     EXPECT_EQ(byPackage.packageFile, "\\\\server\\deploy\\VelSetup.msi");
     EXPECT_EQ(ParseCommandLine({"/silent", "/uninstall", "/package=C:\\x.msi"}).mode, Mode::Uninstall);
+
+    // A check before the installation: the install's answers, silent by itself.
+    const CommandLine check = ParseCommandLine({"/CHECK", "/code=10001"});
+    EXPECT_EQ(check.mode, Mode::Install);
+    EXPECT_TRUE(check.check && check.silent);
+    EXPECT_EQ(check.answers.clientCode, "10001");
+    EXPECT_FALSE(ParseCommandLine({"/silent"}).check);
 
     // The driver's installation that the package's run leaves for after the package's own.
     // The install's deadline: none given, the default; whole minutes up to a week.
@@ -188,6 +196,11 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
         {{"/silent", "/deadline=99999999999"}, deadlineOutOfRange, {"99999999999"}},
         {{"/silent", "/deadline=60", "/deadline=90"}, SwitchSays("deadline", TextId::SwitchGivenTwice), {}},
         {{"/uninstall", "/silent", "/deadline=60"}, SwitchSays("deadline", TextId::SwitchNotWithUninstall), {}},
+        {{"/check=yes"}, SwitchSays("check", TextId::SwitchTakesNoValue), {}},
+        {{"/check", "/check"}, SwitchSays("check", TextId::SwitchGivenTwice), {}},
+        {{"/check", "/uninstall"}, SwitchSays("check", TextId::SwitchNotWithUninstall), {}},
+        {{"/check", "/silent", "/driverafter=C:\\vel"}, SwitchSays("check", TextId::SwitchNotWithDriverAfter), {}},
+        {{"/check", "/package=a.msi"}, SwitchSays("check", TextId::SwitchNotWithPackage), {"a.msi"}},
         {{"/silent", "/driverafter=C:\\vel", "/deadline=60"},
          SwitchSays("deadline", TextId::SwitchNotWithDriverAfter),
          {}},
@@ -251,8 +264,7 @@ TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
     EXPECT_NE(usage.find("velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
                          "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
                          "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-                         "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
-                         "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n"),
+                         "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"),
               std::string::npos)
         << usage;
     for (const AnswerRow& row : kAnswerTable) {
@@ -264,22 +276,43 @@ TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
 
 // The whole "/?" text, kept as it is written here: deployment scripts and their writers read it.
 TEST(CommandLine, TheListOfSwitchesIsTheOneDeploymentScriptsRead) {
-    EXPECT_EQ(UsageText(),
-              "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
-              "Установка без участия пользователя:\r\n"
-              "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
-              "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
-              "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-              "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
-              "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
-              "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
-              "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"
-              "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
-              "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
-              "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
-              "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
-              "1460 - установка не уложилась в /deadline, 1618 - идёт другая установка,\r\n"
-              "3010 - нужна перезагрузка для драйвера.");
+    EXPECT_EQ(
+        UsageText(),
+        "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
+        "Установка без участия пользователя:\r\n"
+        "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
+        "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
+        "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
+        "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
+        "Проверка перед установкой: те же ключи и /check - ответы, реестр, службы, подключение, каталоги,\r\n"
+        "место на диске и загрузка пакетов; на компьютере ничего не меняется, код завершения тот же,\r\n"
+        "что дала бы установка.\r\n\r\n"
+        "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
+        "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
+        "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n"
+        "Итог запуска: HKLM\\Software\\VelServer (32 бита), setup_exit_code, setup_run_time, setup_version.\r\n\r\n"
+        "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
+        "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
+        "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
+        "9 - ярлык или запись в списке программ, 10 - удалено не всё,\r\n"
+        "12 - установку пакета Windows Installer не удалось удалить через msiexec /x,\r\n"
+        "1460 - установка не уложилась в /deadline, 1602 - удаление отменено, 1618 - идёт другая установка,\r\n"
+        "1641 - установщик драйвера начал перезагрузку, 3010 - нужна перезагрузка для драйвера.");
+}
+
+// Every exit code a run can end with is in the list, so that "/?" and the docs' table agree.
+TEST(CommandLine, TheListOfSwitchesGivesEveryExitCode) {
+    const std::string usage = UsageText();
+    for (const ExitCode code :
+         {ExitCode::Done, ExitCode::Unexpected, ExitCode::BadSwitches, ExitCode::NoRegistryAccess,
+          ExitCode::ServiceFound, ExitCode::NoConnection, ExitCode::LoginRefused, ExitCode::PackageFailed,
+          ExitCode::ScriptFailed, ExitCode::ShortcutFailed, ExitCode::UninstallIncomplete, ExitCode::PackageNotRemoved,
+          ExitCode::DeadlinePassed, ExitCode::Cancelled, ExitCode::AnotherInstallation, ExitCode::RestartStarted,
+          ExitCode::RestartNeeded}) {
+        const std::string shown = std::to_string(static_cast<int>(code)) + " - ";
+        const std::size_t at = usage.find(shown);
+        EXPECT_TRUE(at != std::string::npos && (usage[at - 1] == ' ' || usage[at - 1] == '\n')) << shown;
+    }
 }
 
 TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {

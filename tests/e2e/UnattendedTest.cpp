@@ -1655,6 +1655,7 @@ TEST(Lifecycle, EveryRouteAfterEveryOther) {
         {"a check on a clean machine", Do::Check, true, 0, Then::Unchanged},
         {"install by the exe, every answer", Do::Exe, true, 0, Then::ByExe},
         {"a refresh with no answer: the stored proxy and driver", Do::Exe, false, 0, Then::ByExe},
+        {"a refresh with nothing changed", Do::Exe, false, 0, Then::ByExe},
         {"a check of the installation, no answer", Do::Check, false, 0, Then::Unchanged},
         {"an upgrade by the package, no property", Do::Package, false, 0, Then::ByPackage},
         {"the exe over the package's installation", Do::Exe, false, 0, Then::ByPackage},
@@ -1730,6 +1731,10 @@ TEST(Lifecycle, EveryRouteAfterEveryOther) {
             EXPECT_TRUE(InstalledPackages().empty()) << "the package is still registered";
             EXPECT_FALSE(FileExists(CommonDesktopFolder() + L"vel_client.exe.lnk")) << "the shortcut stayed";
             break;
+        }
+        if (std::string_view(step.what) == "a refresh with nothing changed") {
+            EXPECT_TRUE(Names(log, L"\tinstall\tunchanged\tничего не изменилось"))
+                << "a refresh with nothing changed replaced the installation";
         }
         if (!step.allAnswers && step.action == Do::Exe) {
             // Where each answer came from, none of them given.

@@ -6,6 +6,8 @@
 #include "system/FileAccess.h"
 #include "system/Launch.h"
 #include "system/PathText.h"
+#include "system/Paths.h"
+#include "system/ProtectedFolder.h"
 #include "system/Services.h"
 
 namespace vel {
@@ -21,11 +23,19 @@ bool ServiceFound(Registry& key, const wchar_t* path) {
 // Deletes a stopped service's program file as its key names it: taken exactly as stored, and
 // only when it is a full path (a quoted path, one with arguments or a relative one deletes
 // nothing: a relative one would be resolved against the process's current directory, which is
-// wherever the folder chooser was last, and name some other file). The service's process may
-// still be ending after it reported itself stopped.
+// wherever the folder chooser was last, and name some other file). Its folder must pass the
+// folder rules first: on a drive, not in a folder of the system, and every level neither a link
+// nor another account's; the levels are held until the file is gone, so that none can be
+// swapped for a link meanwhile (the file's own name, a link or not, is what is deleted). The
+// service's process may still be ending after it reported itself stopped.
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
-    if (!IsFull(FormOf(imagePath))) return;
+    if (!IsFull(FormOf(imagePath)) || !OnDrive(imagePath)) return;
+    const std::wstring folder = ParentFolder(imagePath);
+    const std::wstring comparable = ComparableFolderPath(folder);
+    if (comparable.size() <= 3 || SystemPlaceOf(comparable, SystemPlaces())) return;
+    FolderHold hold;
+    if (CheckFolderLevels(folder, &hold).outcome != FolderProtection::Made) return;
     RetryFor(
         5s, 100ms, [&] { return DeleteFileIfPresent(imagePath); }, whileWaiting);
 }

@@ -99,7 +99,12 @@ void WizardWindow::OnInstallClick() {
     }
     installFolderEdit->SetText(folder.folder);
 
-    const InstallationPlan plan{folder.folder, frontDeskFolderEdit->Text(), driverCheckBox->Checked()};
+    // The folder stays held, as checked, until the run ends.
+    const InstallationPlan plan{.installFolder = folder.folder,
+                                .frontDeskFolder = frontDeskFolderEdit->Text(),
+                                .withDriver = driverCheckBox->Checked(),
+                                .hold = folder.hold,
+                                .openToOthers = folder.openToOthers};
     PageSteps steps(*this, plan);
     try {
         // For the length of the run: the window kept alive while the client works, and the bar

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "install/InstallFolder.h"
@@ -33,6 +34,9 @@ struct ResolvedAnswers {
     std::wstring installFolder, frontDeskFolder;
     bool withDriver = true;
     bool removeServices = false;
+    // The install folder and its levels, held from their check to the run's end.
+    std::shared_ptr<FolderHold> folderHold;
+    bool folderOpenToOthers = false;
 };
 
 // A failure of a step: the step, its exit code and what the log says.
@@ -92,6 +96,8 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
                                                           : message)};
     }
     all.installFolder = folder.folder;
+    all.folderHold = folder.hold;
+    all.folderOpenToOthers = folder.openToOthers;
     return all;
 }
 
@@ -431,7 +437,8 @@ ExitCode InstallRun::Run(RunLog& log) {
         const FoundServices found = CheckServices(all, log);
         CheckLogin(client, all, log);
         LoggedSteps steps(*this, all, found, settings, log, answersStored, checkDeadline);
-        const InstallationPlan plan{all.installFolder, all.frontDeskFolder, all.withDriver, false, shortcutForAllUsers};
+        const InstallationPlan plan{all.installFolder,   all.frontDeskFolder, all.withDriver,        false,
+                                    shortcutForAllUsers, all.folderHold,      all.folderOpenToOthers};
         try {
             RunInstallation(client, plan, steps);
         } catch (const InstallFailure& failure) {

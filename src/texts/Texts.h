@@ -67,6 +67,8 @@ enum class TextId : std::uint16_t {
     InputBoxCancelButton,
     InvalidPicture,
     NoMemoryForPicture,
+    ServiceScriptNotStarted,
+    ClientNotStarted,
 
     // --- The installation's steps (install, settings, web). ---
     NoRegistryAccessBox,
@@ -179,6 +181,12 @@ enum class TextId : std::uint16_t {
     WsaNonAuthoritativeHostNotFound,
     WsaNonRecoverableError,
     WsaNoDataRecord,
+    ShortcutBlockedOnDesktop,
+    ServiceStopTimedOut,
+    ServiceDependentsRunning,
+    ServiceMarkedForDeletion,
+    ServiceManagerRefused,
+    FrontDeskDriveNotFound,
 
     // --- The system's messages (system). ---
     SystemErrorUnnamed,
@@ -204,6 +212,8 @@ enum class TextId : std::uint16_t {
     TooManyOpenFiles,
     FileAccessDenied,
     IoErrorNumbered,
+    WrittenFileGone,
+    DigestFailed,
 
     // --- end of the wizard's texts ---
 
@@ -321,6 +331,13 @@ enum class TextId : std::uint16_t {
     DriverRestartNeededNote,
     DriverRestartStartedNote,
     DriverInstallerBusyNote,
+    LogServiceCommandQuoted,
+    ServiceCommandNotQuoted,
+    LogServiceInstallOverExisting,
+    LogPackageUnchanged,
+    LogPackageDifferentOnDisk,
+    LogNothingChanged,
+    LogPackageNotRecorded,
     // The driver after the package.
     LogDriverWaitsForPackage,
     DriverWaitedTooLong,

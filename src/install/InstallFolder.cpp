@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "system/Error.h"
@@ -37,22 +38,53 @@ std::wstring AccountName(const std::wstring& sid) {
     return domainLength > 0 && domain[0] ? std::wstring(domain) + L"\\" + name : std::wstring(name);
 }
 
-// Whether an existing folder is an earlier installation of ours, or holds nothing at all.
+// Whether an existing folder is an earlier installation of ours, or holds nothing at all. An
+// installation our uninstall left behind holds the service's log alone: that is ours too. A
+// folder an ordinary user made never gets this far (its owner is refused first).
 bool EmptyOrOurs(const std::wstring& folder, const InstallFolderContext& context) {
     if (!context.storedFolder.empty() &&
         SamePath(ComparableFolderPath(context.storedFolder), ComparableFolderPath(folder))) {
         return true;
     }
     const std::vector<std::wstring> names = NamesIn(folder);
-    if (names.empty()) return true;
-    return std::any_of(names.begin(), names.end(), [](const std::wstring& name) { return IsProductFileName(name); });
+    return HoldsOnlyOurs(folder) ||
+           std::any_of(names.begin(), names.end(), [](const std::wstring& name) { return IsProductFileName(name); });
 }
 
 [[noreturn]] void Raise(const InstallFolderCheck& check) { throw Error(Narrow(InstallFolderMessage(check))); }
 
 InstallFolderCheck Verdict(InstallFolderFault fault, const std::wstring& folder,
                            const FolderProtectionResult& levels = {}) {
-    return {fault, folder, levels.level, levels.owner};
+    return {fault, folder, levels.level, levels.owner, nullptr, false};
+}
+
+// The fault of a levels' check, where there is one.
+std::optional<InstallFolderFault> LevelsFault(FolderProtection outcome) {
+    switch (outcome) {
+    case FolderProtection::Link: return InstallFolderFault::Link;
+    case FolderProtection::Foreign: return InstallFolderFault::Foreign;
+    case FolderProtection::Held: return InstallFolderFault::Held;
+    default: return std::nullopt;
+    }
+}
+
+// The place rules on a full path: a drive's root, the system's and the person's folders, the
+// front-desk folder and the folders above it.
+std::optional<InstallFolderFault> PlaceFault(const std::wstring& folder, const InstallFolderContext& context) {
+    const std::wstring comparable = ComparableFolderPath(folder);
+    if (comparable.size() <= 3 || SystemPlaceOf(comparable, SystemPlaces())) return InstallFolderFault::SystemFolder;
+    if (!context.frontDeskFolder.empty() && SameOrBelow(ComparableFolderPath(context.frontDeskFolder), comparable))
+        return InstallFolderFault::FrontDesk;
+    return std::nullopt;
+}
+
+// The folder a message suggests instead: the usual one, unless that is the folder refused.
+std::wstring Suggestion(const std::wstring& refused) {
+    if (!SamePath(ComparableFolderPath(refused), ComparableFolderPath(kDefaultInstallFolder)))
+        return kDefaultInstallFolder;
+    std::wstring other = kDefaultInstallFolder;
+    other.pop_back();
+    return other + L"2\\";
 }
 
 }  // namespace
@@ -80,12 +112,9 @@ InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFo
         return Verdict(InstallFolderFault::NotOnDrive, WithFinalBackslash(asked));
     }
     if (HasUnusableName(folder)) return Verdict(InstallFolderFault::UnusableName, folder);
-    const std::wstring comparable = ComparableFolderPath(folder);
-    if (comparable.size() <= 3 || SystemPlaceOf(comparable, SystemPlaces()))
-        return Verdict(InstallFolderFault::SystemFolder, folder);
-    if (!context.frontDeskFolder.empty() && SameOrBelow(ComparableFolderPath(context.frontDeskFolder), comparable)) {
-        return Verdict(InstallFolderFault::FrontDesk, folder);
-    }
+    if (const std::optional<InstallFolderFault> fault = PlaceFault(folder, context)) return Verdict(*fault, folder);
+    // A mapped network drive, a removable disk: not a place for a program the system runs.
+    if (!OnFixedDrive(folder)) return Verdict(InstallFolderFault::NotOnDrive, folder);
 
     // The nearest level that exists, and how many below it are missing.
     std::wstring level = folder;
@@ -94,44 +123,83 @@ InstallFolderCheck CheckInstallFolder(const std::wstring& asked, const InstallFo
     if (!FolderExists(level) || (levels == FolderLevels::One && missing > 1))
         return Verdict(InstallFolderFault::Missing, folder);
 
-    const FolderProtectionResult owners = CheckFolderLevels(folder);
-    if (owners.outcome == FolderProtection::Link) return Verdict(InstallFolderFault::Link, folder, owners);
-    if (owners.outcome == FolderProtection::Foreign) return Verdict(InstallFolderFault::Foreign, folder, owners);
+    // From here every existing level is held: what is checked below is what the run will use.
+    auto hold = std::make_shared<FolderHold>();
+    const FolderProtectionResult owners = CheckFolderLevels(folder, hold.get());
+    if (const std::optional<InstallFolderFault> fault = LevelsFault(owners.outcome))
+        return Verdict(*fault, folder, owners);
+    void* const nearest = hold->HandleOf(level);
+
+    // The place the path reaches, where a drive letter stands for another (subst, a mapped
+    // drive, a link among Wine's drives): the held levels compared by what they are with the
+    // system's folders and with the front-desk folder's levels.
+    std::vector<FileIdentity> reached;
+    for (std::wstring above = level;; above = ParentFolder(above)) {
+        if (const std::optional<FileIdentity> identity = IdentityOf(hold->HandleOf(above)))
+            reached.insert(reached.begin(), *identity);
+        if (above.size() <= 3 || ParentFolder(above) == above) break;
+    }
+    if (SystemPlaceReached(reached, missing == 0, SystemPlaces()))
+        return Verdict(InstallFolderFault::SystemFolder, folder);
+    if (missing == 0 && !reached.empty() && !context.frontDeskFolder.empty()) {
+        for (std::wstring frontDesk = FullFolderPath(context.frontDeskFolder);; frontDesk = ParentFolder(frontDesk)) {
+            if (FolderIdentity(frontDesk) == reached.back()) return Verdict(InstallFolderFault::FrontDesk, folder);
+            if (frontDesk.size() <= 3 || ParentFolder(frontDesk) == frontDesk) break;
+        }
+    }
+    if (nearest && !VolumeKeepsAccessLists(nearest)) return Verdict(InstallFolderFault::NoAccessLists, folder);
+
     if (missing == 0 && !EmptyOrOurs(folder, context)) return Verdict(InstallFolderFault::NotOurs, folder);
-    return Verdict(InstallFolderFault::None, folder);
+    InstallFolderCheck sound = Verdict(InstallFolderFault::None, folder);
+    if (missing == 0 && nearest) {
+        const std::optional<SecurityFacts> facts = SecurityOf(folder);
+        sound.openToOthers = facts && facts->openToOthers;
+    }
+    sound.hold = std::move(hold);
+    return sound;
+}
+
+bool HoldsOnlyOurs(const std::wstring& folder) {
+    const std::vector<std::wstring> names = NamesIn(folder);
+    return std::all_of(names.begin(), names.end(), [](const std::wstring& name) {
+        return IsProductFileName(name) || SamePath(name, kServiceLogFile);
+    });
 }
 
 std::wstring InstallFolderMessage(const InstallFolderCheck& check) {
     const std::wstring& folder = check.folder;
     switch (check.fault) {
-    case InstallFolderFault::NotOnDrive:
-        return FolderText(TextId::InstallFolderNotOnDrive, folder, kDefaultInstallFolder);
+    case InstallFolderFault::NotOnDrive: return FolderText(TextId::InstallFolderNotOnDrive, folder, Suggestion(folder));
     case InstallFolderFault::UnusableName:
-        return FolderText(TextId::InstallFolderUnusableName, folder, kDefaultInstallFolder);
+        return FolderText(TextId::InstallFolderUnusableName, folder, Suggestion(folder));
     case InstallFolderFault::SystemFolder:
-        return FolderText(TextId::InstallFolderIsSystemFolder, folder, kDefaultInstallFolder);
+        return FolderText(TextId::InstallFolderIsSystemFolder, folder, Suggestion(folder));
     case InstallFolderFault::FrontDesk:
-        return FolderText(TextId::InstallFolderHoldsFrontDesk, folder, kDefaultInstallFolder);
-    case InstallFolderFault::NotOurs: return FolderText(TextId::InstallFolderNotOurs, folder, kDefaultInstallFolder);
+        return FolderText(TextId::InstallFolderHoldsFrontDesk, folder, Suggestion(folder));
+    case InstallFolderFault::NotOurs: return FolderText(TextId::InstallFolderNotOurs, folder, Suggestion(folder));
     case InstallFolderFault::Link:
         if (SamePath(FullFolderPath(check.level), folder)) return FolderText(TextId::InstallFolderIsLink, folder);
         return FolderText(TextId::InstallFolderLevelIsLink, folder, check.level);
     case InstallFolderFault::Foreign:
         return FolderText(TextId::InstallFolderForeignOwner, check.level, AccountName(check.owner));
+    case InstallFolderFault::Held: return FolderText(TextId::InstallFolderHeldByAnotherProgram, check.level);
+    case InstallFolderFault::NoAccessLists:
+        return FolderText(TextId::InstallFolderWithoutAccessLists, folder, Suggestion(folder));
     case InstallFolderFault::Missing:
     case InstallFolderFault::None: break;
     }
     return NoInstallFolderMessage(folder);
 }
 
-void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade) {
-    const FolderProtectionResult result = MakeProtectedLevels(folder, firstMade);
+void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade, FolderHold* hold) {
+    const FolderProtectionResult result = MakeProtectedLevels(folder, firstMade, hold);
     switch (result.outcome) {
     case FolderProtection::Made:
     case FolderProtection::Kept:
     case FolderProtection::Protected: return;
     case FolderProtection::Link: Raise(Verdict(InstallFolderFault::Link, folder, result));
     case FolderProtection::Foreign: Raise(Verdict(InstallFolderFault::Foreign, folder, result));
+    case FolderProtection::Held: Raise(Verdict(InstallFolderFault::Held, folder, result));
     case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
     case FolderProtection::Failed: break;
     }
@@ -148,6 +216,7 @@ bool ProtectInstallFolder(const std::wstring& folder) {
     case FolderProtection::Protected: return true;
     case FolderProtection::Link: Raise(Verdict(InstallFolderFault::Link, folder, result));
     case FolderProtection::Foreign: Raise(Verdict(InstallFolderFault::Foreign, folder, result));
+    case FolderProtection::Held: Raise(Verdict(InstallFolderFault::Held, folder, result));
     case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
     case FolderProtection::Failed: break;
     }

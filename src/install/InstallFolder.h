@@ -7,9 +7,11 @@
 // protected as Program Files is before the installation replaces anything in it. Knows no
 // window: the install page and the unattended run show or log these.
 
+#include <memory>
 #include <string>
 
 #include "install/ProductFiles.h"
+#include "system/ProtectedFolder.h"
 
 namespace vel {
 
@@ -24,7 +26,7 @@ std::wstring NoFrontDeskFolderMessage(const std::wstring& folder);
 // What keeps a folder from being the install folder, seen without changing anything.
 enum class InstallFolderFault {
     None,
-    NotOnDrive,    // not a full path on a drive of this computer ("X:\..."): a share, a device
+    NotOnDrive,    // not a full path on a fixed drive of this computer ("X:\..."): a share, a mapped or removable drive
     UnusableName,  // a name ending in a dot or a space, or holding a character no name may hold
     SystemFolder,  // a drive's root, the Windows folder or below it, Program Files, a profile, a known folder
     FrontDesk,     // the front-desk program's folder, or a folder above it
@@ -32,14 +34,22 @@ enum class InstallFolderFault {
     Link,          // it, or a level above it, is a junction, symbolic link or mount point
     Foreign,       // it, or a level above it, belongs to another account than the system's or administrators'
     Missing,       // neither it nor its parent exists (the pages make one level only)
+    Held,          // another program holds it, or a level above it, open with the right to delete or rename it
+    NoAccessLists,  // its volume keeps no owners nor access lists (FAT32, exFAT)
 };
 
-// The verdict on a folder, with the full path every later step uses.
+// The verdict on a folder, with the full path every later step uses. A folder found sound is
+// held, with every existing level above it, for as long as `hold` is kept (the run keeps it to
+// its last step): nobody can rename or delete them meanwhile.
 struct InstallFolderCheck {
     InstallFolderFault fault = InstallFolderFault::None;
     std::wstring folder;  // full, with one final backslash
-    std::wstring level;   // Link, Foreign: the folder at fault (the install folder or a level above)
+    std::wstring level;   // Link, Foreign, Held: the folder at fault (the install folder or a level above)
     std::wstring owner;   // Foreign: its owner's SID
+    std::shared_ptr<FolderHold> hold;
+    // The install folder exists and its access list lets others change it (OpenToOthers): it is
+    // protected before anything is written into it, leftovers removal included.
+    bool openToOthers = false;
 };
 
 // What else the verdict depends on: the front-desk folder asked for, and the install folder the
@@ -56,14 +66,20 @@ enum class FolderLevels { One, All };
 InstallFolderCheck CheckInstallFolder(const std::wstring& folder, const InstallFolderContext& context,
                                       FolderLevels levels = FolderLevels::One);
 
-// The message of a fault, naming the folder (NoInstallFolderMessage for Missing).
+// The message of a fault, naming the folder (NoInstallFolderMessage for Missing). Where it
+// suggests a folder, never the one it refuses.
 std::wstring InstallFolderMessage(const InstallFolderCheck& check);
 
-// Makes the missing levels of a checked folder from the top down, each with the protections;
-// an existing folder is left as it is. Raises an Error carrying the message the user sees; the
-// first level made is returned in `firstMade` (empty when none), for a run given up on to take
-// them away again.
-void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade);
+// Whether an existing folder's names are all of an installation of ours: our files, what a cut
+// run of ours leaves, the service's own log (which an uninstall leaves behind). An empty folder
+// is one too.
+bool HoldsOnlyOurs(const std::wstring& folder);
+
+// Makes the missing levels of a checked folder from the top down, each with the protections,
+// each joining `hold`; an existing folder is left as it is. Raises an Error carrying the message
+// the user sees; the first level made is returned in `firstMade` (empty when none), for a run
+// given up on to take them away again.
+void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade, FolderHold* hold = nullptr);
 
 // The existing install folder protected in place (owner Administrators, full control for SYSTEM
 // and Administrators, read and execute for Users, nothing from the folder above), unless it

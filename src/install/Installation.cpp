@@ -27,9 +27,10 @@ namespace {
 // was replaced.
 class PreparedFolder {
 public:
-    PreparedFolder(const InstallationPlan& plan, InstallationSteps& steps) : folder_(plan.installFolder) {
+    PreparedFolder(const InstallationPlan& plan, InstallationSteps& steps)
+        : folder_(plan.installFolder), hold_(plan.hold ? plan.hold : std::make_shared<FolderHold>()) {
         try {
-            MakeInstallFolder(plan.installFolder, firstMade_);
+            MakeInstallFolder(plan.installFolder, firstMade_, hold_.get());
         } catch (const Error& error) {
             throw InstallFailure(InstallStep::Folder, nullptr, error.Message());
         }
@@ -41,8 +42,10 @@ public:
     }
     ~PreparedFolder() {
         if (kept_ || firstMade_.empty()) return;
-        // From the install folder up to the first level made, each only when empty.
+        // From the install folder up to the first level made, each only when empty; held by
+        // this run until then.
         for (std::wstring level = folder_; level.size() >= firstMade_.size(); level = ParentFolder(level)) {
+            hold_->Release(level);
             if (!RemoveEmptyFolder(level)) break;
         }
     }
@@ -65,6 +68,7 @@ public:
 
 private:
     std::wstring folder_, firstMade_;
+    std::shared_ptr<FolderHold> hold_;
     bool kept_ = false;
     bool protected_ = false;
 };
@@ -166,8 +170,8 @@ void MakeShortcut(const InstallationPlan& plan, InstallationSteps& steps) {
 
 void RunInstallation(web::Client& client, const InstallationPlan& plan, InstallationSteps& steps) {
     PreparedFolder folder(plan, steps);
+    if (plan.protectBeforeFetching || plan.openToOthers) folder.Protect(steps);
     steps.LeftoversRemoved(RemoveLeftovers(plan.installFolder));
-    if (plan.protectBeforeFetching) folder.Protect(steps);
     Fetched packages = FetchPackages(client, plan, steps);
     folder.Protect(steps);
 

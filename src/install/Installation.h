@@ -11,11 +11,13 @@
 // through InstallationSteps; a failure of a shared step comes back as InstallFailure.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "install/Leftovers.h"
 #include "install/Packages.h"
 #include "system/Error.h"
+#include "system/ProtectedFolder.h"
 #include "web/Client.h"
 
 namespace vel {
@@ -56,6 +58,12 @@ struct InstallationPlan {
     // run's refresh); else every package is fetched whole (the pages). Either way the record of
     // each package placed is stored for the next run.
     bool askIfChanged = false;
+    // The install folder and its levels as the check holds them (the check's own hold); the
+    // levels this run makes join it. Held to the end of the run whoever keeps the plan.
+    std::shared_ptr<FolderHold> hold;
+    // The existing install folder lets others change it: protected before anything is written
+    // into it, whatever `protectBeforeFetching` says.
+    bool openToOthers = false;
 };
 
 // The front end's part of the run. The hooks that only report may do nothing; the others raise
@@ -97,7 +105,8 @@ public:
 
 // Runs the installation; raises InstallFailure for a shared step, and lets the front end's own
 // exceptions through. Levels of the install folder that this run made go again when the run
-// ends before anything was replaced.
+// ends before anything was replaced. The leftovers of a cut run of ours are removed once the
+// folder is held and, where others could change it, protected.
 void RunInstallation(web::Client& client, const InstallationPlan& plan, InstallationSteps& steps);
 
 // The check before an installation: every package fetched as RunInstallation fetches it (the

@@ -1,5 +1,6 @@
 #include "install/Leftovers.h"
 
+#include "install/ProductFiles.h"
 #include "system/FileAccess.h"
 #include "system/Folders.h"
 #include "system/PathText.h"
@@ -12,7 +13,9 @@ namespace vel {
 Leftovers RemoveLeftovers(const std::wstring& folder) {
     Leftovers found;
     for (const std::wstring& name : NamesIn(folder)) {
-        if (!IsReplacingFileLeftover(name)) continue;
+        // Ours alone: the temporary or set-aside copy of one of our files, never another program's.
+        const std::wstring_view target = ReplacingFileTarget(name);
+        if (target.empty() || !IsProductFileName(target)) continue;
         const std::wstring path = JoinPath(folder, name);
         if (!FileExists(path)) continue;  // a folder of that name is not ours
         (DeleteFileIfPresent(path) ? found.removed : found.held).push_back(name);

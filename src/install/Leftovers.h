@@ -1,7 +1,7 @@
 #pragma once
 // What a run that was cut off (a power cut, a process ended from outside) leaves in the install
 // folder: the temporary files its packages were being fetched into, and an old program file
-// moved aside while it ran (ReplacingFile's names).
+// moved aside while it ran (ReplacingFile's names, for one of our own files alone).
 // The next run finds them by that name and removes them before it fetches anything. Only one
 // copy of the setup program runs at a time, so such a file is never a live run's; one that a
 // program still holds open stays, and is named. Only files directly in the folder given, never

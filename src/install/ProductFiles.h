@@ -12,6 +12,9 @@ inline constexpr std::string_view kServiceProgramName = "vel_service.exe";
 inline constexpr std::string_view kDriverPackageName = "odbc.msi";
 inline constexpr std::string_view kServiceScriptName = "serv.bat";
 inline constexpr std::string_view kSetupCopyName = "velsetup.exe";
+// Not ours to write: the service program's own log, which it keeps beside itself and which an
+// uninstall therefore leaves in the install folder.
+inline constexpr std::string_view kServiceLogName = "vel_service.log";
 
 // A name above as the system's wide text (the names are plain ASCII).
 inline std::wstring WideName(std::string_view name) { return std::wstring(name.begin(), name.end()); }
@@ -21,6 +24,7 @@ inline const std::wstring kServiceProgramFile = WideName(kServiceProgramName);
 inline const std::wstring kDriverPackageFile = WideName(kDriverPackageName);
 inline const std::wstring kServiceScriptFile = WideName(kServiceScriptName);
 inline const std::wstring kSetupCopyFile = WideName(kSetupCopyName);
+inline const std::wstring kServiceLogFile = WideName(kServiceLogName);
 
 // Every file an installation may leave in the install folder.
 inline const std::wstring* const kProductFiles[] = {&kClientProgramFile, &kServiceProgramFile, &kDriverPackageFile,

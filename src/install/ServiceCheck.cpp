@@ -5,6 +5,8 @@
 #include "system/Clock.h"
 #include "system/FileAccess.h"
 #include "system/PathText.h"
+#include "system/Paths.h"
+#include "system/ProtectedFolder.h"
 #include "system/Services.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
@@ -22,12 +24,20 @@ bool ServiceFound(Registry& key, const wchar_t* path) {
 // Deletes a stopped service's program file as its key names it: taken exactly as stored (or
 // between its quotes, when quoted whole), and only when it is a full path (one with arguments or
 // a relative one deletes nothing: a relative one would be resolved against the process's current
-// directory, which is wherever the folder chooser was last, and name some other file). The
-// service's process may still be ending after it reported itself stopped.
+// directory, which is wherever the folder chooser was last, and name some other file). Its
+// folder must pass the folder rules first: on a drive, not in a folder of the system, and every
+// level neither a link nor another account's; the levels are held until the file is gone, so
+// that none can be swapped for a link meanwhile (the file's own name, a link or not, is what is
+// deleted). The service's process may still be ending after it reported itself stopped.
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
     const std::wstring program = ServiceProgramOnly(imagePath);
-    if (!IsFull(FormOf(program))) return;
+    if (!IsFull(FormOf(program)) || !OnDrive(program)) return;
+    const std::wstring folder = ParentFolder(program);
+    const std::wstring comparable = ComparableFolderPath(folder);
+    if (comparable.size() <= 3 || SystemPlaceOf(comparable, SystemPlaces())) return;
+    FolderHold hold;
+    if (CheckFolderLevels(folder, &hold).outcome != FolderProtection::Made) return;
     RetryFor(
         5s, 100ms, [&] { return DeleteFileIfPresent(program); }, whileWaiting);
 }

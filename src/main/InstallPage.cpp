@@ -114,7 +114,10 @@ void WizardWindow::OnInstallClick() {
         .installFolder = folder.folder,
         .frontDeskFolder = frontDeskFolderEdit->Text(),
         .withDriver = driverCheckBox->Checked(),
-        .shortcutForAllUsers = ShellRunsAsAnotherAccount(DesktopShellAccountSid(), RunningAccountSid())};
+        .shortcutForAllUsers = ShellRunsAsAnotherAccount(DesktopShellAccountSid(), RunningAccountSid()),
+        // The folder stays held, as checked, until the run ends.
+        .hold = folder.hold,
+        .openToOthers = folder.openToOthers};
     PageSteps steps(*this, plan);
     try {
         // For the length of the run: the window kept alive while the client works, and the bar

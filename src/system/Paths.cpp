@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -129,6 +130,14 @@ std::wstring ComparableFolderPath(const std::wstring& folder) {
 
 bool OnDrive(const std::wstring& path) { return FormOf(path) == PathForm::OnDrive; }
 
+bool OnFixedDrive(const std::wstring& path) {
+    if (!OnDrive(path)) return false;
+    const std::wstring root = path.substr(0, 3);
+    // A drive that is not there is told apart later, as a folder that cannot be found.
+    const UINT type = GetDriveTypeW(root.c_str());
+    return type == DRIVE_FIXED || type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN;
+}
+
 bool HasUnusableName(const std::wstring& path) {
     const std::size_t start = OnDrive(path) ? 3 : 0;
     for (std::size_t i = start; i < path.size(); ++i) {
@@ -171,6 +180,37 @@ std::vector<SystemPlace> SystemPlaces() {
 const SystemPlace* SystemPlaceOf(const std::wstring& folder, const std::vector<SystemPlace>& places) {
     for (const SystemPlace& place : places) {
         if (place.withBelow ? SameOrBelow(folder, place.folder) : SamePath(folder, place.folder)) return &place;
+    }
+    return nullptr;
+}
+
+std::optional<FileIdentity> IdentityOf(void* handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!handle || !GetFileInformationByHandle(handle, &information)) return std::nullopt;
+    return FileIdentity{
+        .volume = information.dwVolumeSerialNumber,
+        .index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+std::optional<FileIdentity> FolderIdentity(const std::wstring& folder) {
+    QuietErrorMode quiet;
+    const HANDLE handle =
+        CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<FileIdentity> identity = IdentityOf(handle);
+    CloseHandle(handle);
+    return identity;
+}
+
+const SystemPlace* SystemPlaceReached(const std::vector<FileIdentity>& levels, bool folderExists,
+                                      const std::vector<SystemPlace>& places) {
+    if (levels.empty()) return nullptr;
+    for (const SystemPlace& place : places) {
+        const std::optional<FileIdentity> identity = FolderIdentity(place.folder);
+        if (!identity) continue;
+        if (folderExists && levels.back() == *identity) return &place;
+        if (place.withBelow && std::find(levels.begin(), levels.end(), *identity) != levels.end()) return &place;
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 // before anything looks at it, and the system's own folders, asked of the system, that such a
 // folder must never be.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ std::wstring ProgramPath();
 // Whether a full path lies on a drive of this computer ("X:\..."): not a share, not a device.
 bool OnDrive(const std::wstring& path);
 
+// Whether a full path on a drive lies on one the system reports as a fixed local disk: not a
+// mapped network drive, a removable disk, a CD or a RAM disk. A drive letter that stands for
+// nothing is not refused here (the folder is then not found).
+bool OnFixedDrive(const std::wstring& path);
+
 // Whether a name in the path ends in a dot or a space (the system would make another folder of
 // it than the one named), or holds a character no name may hold (< > : " | ? * or a control
 // character; the drive's colon aside).
@@ -54,5 +60,26 @@ std::vector<SystemPlace> SystemPlaces();
 
 // The system place a comparable folder is or lies below, as found in `places`; nullptr when none.
 const SystemPlace* SystemPlaceOf(const std::wstring& folder, const std::vector<SystemPlace>& places);
+
+// What a file or folder is, whichever path reaches it (a drive letter that stands for another
+// place, a short name, another spelling): its volume's serial number and its number there.
+struct FileIdentity {
+    unsigned long volume = 0;
+    unsigned long long index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of an open file or folder (a HANDLE); nothing when the system cannot say.
+std::optional<FileIdentity> IdentityOf(void* handle);
+
+// The identity of the folder a path reaches, as the system reaches it; nothing when it is not there.
+std::optional<FileIdentity> FolderIdentity(const std::wstring& folder);
+
+// The system place that the folders of a path reach, judged on what they are rather than on how
+// they are spelt: `levels` are the identities of the path's existing levels from its drive's
+// root down, the last of them the folder itself when `folderExists`. A place with everything
+// below it is reached by any level; another by the folder itself. nullptr when none.
+const SystemPlace* SystemPlaceReached(const std::vector<FileIdentity>& levels, bool folderExists,
+                                      const std::vector<SystemPlace>& places);
 
 }  // namespace vel

@@ -18,6 +18,7 @@
 #include "system/Folders.h"
 #include "system/Handle.h"
 #include "system/PathText.h"
+#include "system/Paths.h"
 #include "system/QuietErrorMode.h"
 #include "system/WideText.h"
 
@@ -44,6 +45,29 @@ SecurityReading& Reading() {
     return reading;
 }
 
+VolumeFlagsReading& VolumeFlags() {
+    static VolumeFlagsReading reading;
+    return reading;
+}
+
+// How a folder is held: listed (so that the system records the open's sharing, which it does
+// not for an open that reads attributes alone), shared for reading and writing, never for
+// deleting; the folder itself, never what a link at its end points to.
+constexpr DWORD kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
+constexpr DWORD kHoldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The rights over a folder that let their holder swap it or what is in it: delete it, change its
+// access list or owner, add or delete what is inside; and the generic rights that hold them.
+constexpr ACCESS_MASK kChangingRights = DELETE | WRITE_DAC | WRITE_OWNER | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                        FILE_DELETE_CHILD | GENERIC_ALL | GENERIC_WRITE;
+
+// The accounts whose entries never make a folder open to others: those an owner may be, and
+// the ones that stand for the creator (they reach nobody on the folder itself) and the owner
+// (who is checked on its own).
+bool TrustedAccount(const std::wstring& sid) {
+    return TrustedOwner(sid) || sid == L"S-1-3-0" || sid == L"S-1-3-1" || sid == L"S-1-3-4";
+}
+
 struct LocalFreer {
     void operator()(void* memory) const { LocalFree(memory); }
 };
@@ -62,9 +86,46 @@ std::wstring SidText(PSID sid) {
     return text;
 }
 
+}  // namespace
+
+bool OpenToOthers(const void* descriptor) {
+    if (!descriptor) return false;
+    auto* const sd = const_cast<void*>(descriptor);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    if (!GetSecurityDescriptorDacl(sd, &present, &list, &defaulted)) return true;
+    if (!present || !list) return true;  // no list: everyone may do everything
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(list, i, &entry)) return true;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceFlags & INHERIT_ONLY_ACE) continue;  // for what is made inside, not the folder
+        switch (header->AceType) {
+        case ACCESS_ALLOWED_ACE_TYPE:
+        case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: {
+            const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);  // the two share their layout
+            if ((allowed->Mask & kChangingRights) && !TrustedAccount(SidText(const_cast<DWORD*>(&allowed->SidStart))))
+                return true;
+            break;
+        }
+        case ACCESS_ALLOWED_COMPOUND_ACE_TYPE:
+        case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+        case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE:
+            // Allowing entries of kinds a folder's list does not hold: not read, taken as open.
+            if (static_cast<const ACCESS_ALLOWED_ACE*>(entry)->Mask & kChangingRights) return true;
+            break;
+        default: break;  // deny entries, audit entries, labels: they allow nothing
+        }
+    }
+    return false;
+}
+
+namespace {
+
 SecurityFacts Facts(PSECURITY_DESCRIPTOR descriptor) {
     SecurityFacts facts;
     if (!descriptor) return facts;
+    facts.openToOthers = OpenToOthers(descriptor);
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
     if (GetSecurityDescriptorOwner(descriptor, &owner, &defaulted)) facts.owner = SidText(owner);
@@ -90,21 +151,40 @@ SecurityFacts Facts(PSECURITY_DESCRIPTOR descriptor) {
 }
 
 // The rights to take over a folder that someone else made: Administrators can always take
-// ownership and, once owners, set the entries. Granted to an administrator's process, to be
-// switched on; where they are missing, the calls below fail with the system's reason.
-void EnableTakeOverRights() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
-    const Handle closer(token);
-    for (const wchar_t* name : {SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME}) {
-        TOKEN_PRIVILEGES privileges{};
-        privileges.PrivilegeCount = 1;
-        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        if (LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid)) {
-            AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+// ownership and, once owners, set the entries. Granted to an administrator's process, switched
+// on for the take-over alone and back to what they were when it ends; where they are missing,
+// the calls below fail with the system's reason.
+class TakeOverRights {
+public:
+    TakeOverRights() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+        token_.reset(token);
+        for (const wchar_t* name : {SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME}) {
+            TOKEN_PRIVILEGES privileges{.PrivilegeCount = 1,
+                                        .Privileges = {{.Luid = {}, .Attributes = SE_PRIVILEGE_ENABLED}}};
+            if (!LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid)) continue;
+            TOKEN_PRIVILEGES before{};
+            DWORD size = sizeof(before);
+            // What was changed comes back in `before`: nothing when the right was on already.
+            if (AdjustTokenPrivileges(token, FALSE, &privileges, sizeof(before), &before, &size) &&
+                GetLastError() == ERROR_SUCCESS && before.PrivilegeCount > 0) {
+                changed_.push_back(before);
+            }
         }
     }
-}
+    ~TakeOverRights() {
+        for (TOKEN_PRIVILEGES& before : changed_) {
+            AdjustTokenPrivileges(token_.get(), FALSE, &before, 0, nullptr, nullptr);
+        }
+    }
+    TakeOverRights(const TakeOverRights&) = delete;
+    TakeOverRights& operator=(const TakeOverRights&) = delete;
+
+private:
+    Handle token_;
+    std::vector<TOKEN_PRIVILEGES> changed_;
+};
 
 // The path without the final backslashes that would make the system look through a link at
 // its end ("X:\" keeps its own).
@@ -127,22 +207,22 @@ bool HandleIsLink(HANDLE handle) {
            (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-// Sets owner and access list of an open file or folder; false with the system's error code set.
-bool Apply(HANDLE handle, const std::wstring& path, const wchar_t* sddl, bool isProtected) {
+// Sets owner and access list of an open file or folder, that one alone: the descriptor is
+// complete (inherited entries marked as such, the folder's own list marked protected), so
+// nothing is worked out from the folder above and nothing below is rewritten. SetSecurityInfo
+// would pass a folder's new inherited entries on to every file and folder inside it, the files
+// other programs keep there included. False with the system's error code set.
+bool Apply(HANDLE handle, const std::wstring& path, const wchar_t* sddl) {
     const LocalMemory descriptor = Descriptor(sddl);
     if (!descriptor) return false;
-    if (Witness()) Witness()(path, Facts(descriptor.get()));
-    PSID owner = nullptr;
-    PACL list = nullptr;
-    BOOL present = FALSE, defaulted = FALSE;
-    GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted);
-    GetSecurityDescriptorDacl(descriptor.get(), &present, &list, &defaulted);
-    const SECURITY_INFORMATION what =
-        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-        (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    const DWORD error = SetSecurityInfo(handle, SE_FILE_OBJECT, what, owner, nullptr, list, nullptr);
-    SetLastError(error);
-    return error == ERROR_SUCCESS;
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    if (Witness()) {
+        SecurityFacts asked = Facts(descriptor.get());
+        asked.call = SecurityCall::ThisOneOnly;
+        asked.parts = parts;
+        Witness()(path, asked);
+    }
+    return SetKernelObjectSecurity(handle, parts, descriptor.get()) != FALSE;
 }
 
 FolderProtectionResult Failed(DWORD error) { return {FolderProtection::Failed, SystemErrorText(error, false), {}, {}}; }
@@ -172,8 +252,8 @@ bool CarriesOurProtections(const SecurityFacts& facts) {
 }
 
 // Our own files directly inside a protected folder get what they would have inherited from it;
-// anything else in it is left as it is. Links are left alone: changing them would change what
-// they point to.
+// anything else in it is left as it is. Links and files with more than one name are left
+// alone: changing them would change the file they lead to.
 bool ProtectOwnItems(const std::wstring& folder, const OwnItem& ownItem) {
     if (!ownItem) return true;
     WIN32_FIND_DATAW found;
@@ -185,17 +265,21 @@ bool ProtectOwnItems(const std::wstring& folder, const OwnItem& ownItem) {
         if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !ownItem(name))
             continue;
         const std::wstring path = JoinPath(folder, name);
-        const Handle inside = OpenNoFollow(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
+        const Handle inside = OpenNoFollow(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES);
         if (!inside) return false;
         if (HandleIsLink(inside.get())) continue;
+        // A second name of a file elsewhere: re-owning it would hand that file to Administrators.
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!GetFileInformationByHandle(inside.get(), &information)) return false;
+        if (information.nNumberOfLinks > 1) continue;
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (!Apply(inside.get(), path, isFolder ? kInsideFolderSddl : kInsideFileSddl, false)) return false;
+        if (!Apply(inside.get(), path, isFolder ? kInsideFolderSddl : kInsideFileSddl)) return false;
     } while (FindNextFileW(find, &found));
     return true;
 }
 
 FolderProtectionResult ProtectExisting(const std::wstring& folder, const OwnItem& ownItem) {
-    EnableTakeOverRights();
+    const TakeOverRights rights;
     const Handle handle = OpenNoFollow(folder, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
     if (!handle) return Failed(GetLastError());
     // Checked on what was opened: the path may have been swapped for a link or another
@@ -206,7 +290,7 @@ FolderProtectionResult ProtectExisting(const std::wstring& folder, const OwnItem
         return {FolderProtection::Foreign, {}, folder, present ? present->owner : std::wstring{}};
     }
     if (CarriesOurProtections(*present)) return {FolderProtection::Kept, {}, {}, {}};
-    if (!Apply(handle.get(), folder, kFolderSddl, true)) return Failed(GetLastError());
+    if (!Apply(handle.get(), folder, kFolderSddl)) return Failed(GetLastError());
     if (!ProtectOwnItems(folder, ownItem)) return Failed(GetLastError());
     return {FolderProtection::Protected, {}, {}, {}};
 }
@@ -260,7 +344,11 @@ FolderProtectionResult ProtectFolder(const std::wstring& path, const OwnItem& ow
             return {FolderProtection::Missing, {}, {}, {}};
         }
         const LocalMemory descriptor = Descriptor(kFolderSddl);
-        if (Witness()) Witness()(folder, Facts(descriptor.get()));
+        if (Witness()) {
+            SecurityFacts asked = Facts(descriptor.get());
+            asked.call = SecurityCall::WithCreation;
+            Witness()(folder, asked);
+        }
         SECURITY_ATTRIBUTES security{sizeof(security), descriptor.get(), FALSE};
         if (CreateDirectoryW(folder.c_str(), &security)) return {FolderProtection::Made, {}, {}, {}};
         // Someone made it meanwhile: it is looked at like any existing folder.
@@ -271,14 +359,57 @@ FolderProtectionResult ProtectFolder(const std::wstring& path, const OwnItem& ow
     return ProtectExisting(folder, ownItem);
 }
 
-FolderProtectionResult CheckFolderLevels(const std::wstring& folder) {
+struct FolderHold::Level {
+    std::wstring folder;
+    Handle handle;
+};
+
+FolderHold::FolderHold() = default;
+FolderHold::~FolderHold() = default;
+
+bool FolderHold::Holds(const std::wstring& folder) const { return HandleOf(folder) != nullptr; }
+
+void* FolderHold::HandleOf(const std::wstring& folder) const {
+    const std::wstring plain = WithoutFinalSeparator(folder);
+    for (const Level& level : levels_) {
+        if (SamePath(level.folder, plain)) return level.handle.get();
+    }
+    return nullptr;
+}
+
+void FolderHold::Release(const std::wstring& folder) {
+    const std::wstring plain = WithoutFinalSeparator(folder);
+    std::erase_if(levels_, [&](const Level& level) { return SamePath(level.folder, plain); });
+}
+
+bool FolderHold::Take(const std::wstring& folder) {
+    const std::wstring plain = WithoutFinalSeparator(folder);
+    if (Holds(plain)) return true;
+    const HANDLE handle = CreateFileW(plain.c_str(), kHoldAccess, kHoldSharing, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    levels_.push_back({plain, Handle(handle)});
+    return true;
+}
+
+FolderProtectionResult CheckFolderLevels(const std::wstring& folder, FolderHold* hold) {
     QuietErrorMode quiet;
+    FolderHold ownHold;
+    FolderHold& held = hold ? *hold : ownHold;
     const std::vector<std::wstring> levels = Levels(folder);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const std::wstring& level = levels[i];
         if (!FolderExists(level)) break;
-        if (i > 0 && IsLink(level)) return {FolderProtection::Link, {}, level, {}};
-        const std::optional<SecurityFacts> facts = SecurityOf(level);
+        if (!held.Take(level)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SHARING_VIOLATION) return {FolderProtection::Held, {}, level, {}};
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) break;  // gone meanwhile
+            return {FolderProtection::Foreign, {}, level, {}};
+        }
+        // Looked at through the handle that holds it: what is checked is what stays.
+        const HANDLE handle = held.HandleOf(level);
+        if (i > 0 && (HandleIsLink(handle) || IsLink(level))) return {FolderProtection::Link, {}, level, {}};
+        const std::optional<SecurityFacts> facts = SecurityOfOpen(handle, level);
         if (!facts || !TrustedOwner(facts->owner)) {
             return {FolderProtection::Foreign, {}, level, facts ? facts->owner : std::wstring{}};
         }
@@ -286,19 +417,40 @@ FolderProtectionResult CheckFolderLevels(const std::wstring& folder) {
     return {FolderProtection::Made, {}, {}, {}};
 }
 
-FolderProtectionResult MakeProtectedLevels(const std::wstring& folder, std::wstring& firstMade) {
+FolderProtectionResult MakeProtectedLevels(const std::wstring& folder, std::wstring& firstMade, FolderHold* hold) {
     firstMade.clear();
-    if (const FolderProtectionResult levels = CheckFolderLevels(folder); levels.outcome != FolderProtection::Made)
+    FolderHold ownHold;
+    FolderHold& held = hold ? *hold : ownHold;
+    if (const FolderProtectionResult levels = CheckFolderLevels(folder, &held);
+        levels.outcome != FolderProtection::Made)
         return levels;
     FolderProtectionResult last{FolderProtection::Kept, {}, {}, {}};
     for (const std::wstring& level : Levels(folder)) {
-        if (FolderExists(level)) continue;
+        if (held.Holds(level)) continue;
         last = ProtectFolder(level);
         if (last.outcome != FolderProtection::Made) return last;
         if (firstMade.empty()) firstMade = level;
+        if (!held.Take(level)) {
+            if (GetLastError() == ERROR_SHARING_VIOLATION) return {FolderProtection::Held, {}, level, {}};
+            return Failed(GetLastError());
+        }
     }
     return last;
 }
+
+bool VolumeKeepsAccessLists(void* folderHandle) {
+    std::optional<unsigned long> flags;
+    if (VolumeFlags()) flags = VolumeFlags()(folderHandle);
+    if (!flags) {
+        DWORD system = 0;
+        if (!GetVolumeInformationByHandleW(folderHandle, nullptr, 0, nullptr, nullptr, &system, nullptr, 0))
+            return true;
+        flags = system;
+    }
+    return (*flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+void ReadVolumeFlagsThrough(VolumeFlagsReading reading) { VolumeFlags() = std::move(reading); }
 
 std::optional<std::string> ReadTextFileOfOwner(const std::wstring& path,
                                                const std::function<bool(const std::wstring& owner)>& mayRead,

@@ -5,6 +5,7 @@
 // an ordinary user of the workstation could have put or changed there.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +23,35 @@ struct AccessEntry {
     bool operator==(const AccessEntry&) const = default;
 };
 
+// How a descriptor is asked for: with the making of a folder, or set on an open file or folder
+// alone, nothing below it rewritten (SetKernelObjectSecurity, never SetSecurityInfo, which
+// passes inherited entries on to every file and folder inside).
+enum class SecurityCall {
+    None,          // a descriptor read, not asked for
+    WithCreation,  // CreateDirectoryW with the descriptor
+    ThisOneOnly,   // SetKernelObjectSecurity on the open handle
+};
+
 // What a security descriptor says: the owner, whether the access list keeps out what the
-// folder above would pass on, and its entries in order.
+// folder above would pass on, and its entries in order; for a descriptor read, whether its list
+// lets others change the folder (OpenToOthers); for one asked for, how and which parts.
 struct SecurityFacts {
     std::wstring owner;
     bool isProtected = false;
     std::vector<AccessEntry> entries;
+    bool openToOthers = false;
+    SecurityCall call = SecurityCall::None;
+    unsigned long parts = 0;  // SECURITY_INFORMATION: the parts set by a ThisOneOnly call
 };
+
+// Whether a folder's security descriptor (as the system keeps it, a SECURITY_DESCRIPTOR) lets
+// anyone but SYSTEM, Administrators, TrustedInstaller and the account the program runs as
+// delete the folder, change its access list or owner, or add or delete what is inside. Judged
+// on the allowing entries that apply to the folder itself, inherited or not; a deny entry opens
+// nothing and is not counted as closing anything either (whom it reaches depends on group
+// memberships the list does not show). A missing (NULL) list lets everyone do everything; an
+// empty list nobody. The one place this is decided.
+bool OpenToOthers(const void* descriptor);
 
 // The folder's protections: owner Administrators; full control for SYSTEM and
 // Administrators, read and execute for Users, each passed on to what is made inside;
@@ -42,13 +65,14 @@ enum class FolderProtection {
     Link,       // the path is a junction, symbolic link or mount point: nothing was changed
     Missing,    // the folder and its parent are missing (only one level is made)
     Foreign,    // the folder is owned by another account: nothing was changed
+    Held,       // another program holds the folder open with the right to delete or rename it
     Failed,     // the system refused: the folder could not be made or protected
 };
 
 struct FolderProtectionResult {
     FolderProtection outcome;
     std::string systemText;  // for Failed: the system's text of the error
-    std::wstring level;      // for Link and Foreign: the folder at fault (the path or a level above)
+    std::wstring level;      // for Link, Foreign and Held: the folder at fault (the path or a level above)
     std::wstring owner;      // for Foreign: its owner's SID
 };
 
@@ -66,15 +90,55 @@ using OwnItem = std::function<bool(const std::wstring& name)>;
 // are left as they are.
 FolderProtectionResult ProtectFolder(const std::wstring& folder, const OwnItem& ownItem = {});
 
-// Read only: every existing level of a full path from its drive's root down is neither a link
-// (the root aside) nor owned by another account than those TrustedOwner takes. The first
-// level at fault, with Link or Foreign; None as Made when all are sound.
-FolderProtectionResult CheckFolderLevels(const std::wstring& folder);
+// Folders held open from their check to a run's last step, each opened without following a
+// link and without delete sharing: nobody can rename or delete a held folder meanwhile (and on
+// Windows nor a folder above an open one), so the path checked stays the folder used. Where
+// another program holds one with the right to delete it, holding it fails with a sharing
+// violation. What is inside stays free to change.
+class FolderHold {
+public:
+    FolderHold();
+    ~FolderHold();
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+
+    // Whether `folder` (a full path) is held.
+    bool Holds(const std::wstring& folder) const;
+    // The handle a folder is held by (a HANDLE), or null when it is not held.
+    void* HandleOf(const std::wstring& folder) const;
+    // Lets a folder go, for the run that made it to remove it again.
+    void Release(const std::wstring& folder);
+
+    // Opens and keeps `folder`; false with the system's error code set when it cannot be held.
+    bool Take(const std::wstring& folder);
+
+private:
+    struct Level;
+    std::vector<Level> levels_;
+};
+
+// Read only: every existing level of a full path from its drive's root down is held in `hold`
+// (where one is given), and, through the handle it is held by, is neither a link (the root
+// aside) nor owned by another account than those TrustedOwner takes. The first level at fault,
+// with Link, Foreign or Held (another program has it open with the right to delete it); None
+// as Made when all are sound.
+FolderProtectionResult CheckFolderLevels(const std::wstring& folder, FolderHold* hold = nullptr);
 
 // Makes every missing level of a full path from the top down, each with the protections,
 // after CheckFolderLevels; the first level at fault or that fails ends it. `firstMade` gets the
-// first level this call made (empty when none).
-FolderProtectionResult MakeProtectedLevels(const std::wstring& folder, std::wstring& firstMade);
+// first level this call made (empty when none). Every level, found or made, joins `hold`.
+FolderProtectionResult MakeProtectedLevels(const std::wstring& folder, std::wstring& firstMade,
+                                           FolderHold* hold = nullptr);
+
+// Whether the volume of a held folder keeps owners and access lists (FILE_PERSISTENT_ACLS):
+// FAT32 and exFAT do not, and nothing could protect a folder there. True when the system cannot
+// say (the check then falls to the owners and access lists as read).
+bool VolumeKeepsAccessLists(void* folderHandle);
+
+// Says what the system would answer of a volume's flags, in place of the system (Wine shows no
+// volume without access lists). For tests; an empty function stops it.
+using VolumeFlagsReading = std::function<std::optional<unsigned long>(void* folderHandle)>;
+void ReadVolumeFlagsThrough(VolumeFlagsReading reading);
 
 // What the system says of a file's or folder's owner and entries, the path opened without
 // following a link at its end; nothing when it cannot be read.

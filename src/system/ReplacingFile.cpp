@@ -80,11 +80,13 @@ void UseFileMove(FileMove move, std::chrono::milliseconds heldLimit) {
     Limit() = heldLimit;
 }
 
-bool IsReplacingFileLeftover(std::wstring_view fileName) {
+bool IsReplacingFileLeftover(std::wstring_view fileName) { return !ReplacingFileTarget(fileName).empty(); }
+
+std::wstring_view ReplacingFileTarget(std::wstring_view fileName) {
     // The name LeftoverName builds, read from both ends.
-    if (!fileName.starts_with(kLeftoverMark)) return false;
+    if (!fileName.starts_with(kLeftoverMark)) return {};
     const std::wstring_view end = fileName.ends_with(kTemporaryEnd) ? kTemporaryEnd : kAsideEnd;
-    if (!fileName.ends_with(end) || fileName.size() < kLeftoverMark.size() + end.size()) return false;
+    if (!fileName.ends_with(end) || fileName.size() < kLeftoverMark.size() + end.size()) return {};
     std::wstring_view rest = fileName.substr(kLeftoverMark.size(), fileName.size() - kLeftoverMark.size() - end.size());
     const auto digitsBefore = [&rest](wchar_t separator) {
         std::size_t count = 0;
@@ -95,7 +97,8 @@ bool IsReplacingFileLeftover(std::wstring_view fileName) {
         rest.remove_suffix(count + 1);
         return true;
     };
-    return digitsBefore(L'-') && digitsBefore(L'.') && !rest.empty();
+    if (!digitsBefore(L'-') || !digitsBefore(L'.')) return {};
+    return rest;
 }
 
 std::string IoErrorText(unsigned long code) {

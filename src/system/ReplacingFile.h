@@ -49,6 +49,10 @@ std::string IoErrorText(unsigned long code);
 // run cut off leaves such files; nothing else is named so.
 bool IsReplacingFileLeftover(std::wstring_view fileName);
 
+// The target's name in such a file's name ("vel_client.exe" of "~vel_client.exe.12-3.part"),
+// empty for any other name.
+std::wstring_view ReplacingFileTarget(std::wstring_view fileName);
+
 class ReplacingFile {
 public:
     // Creates the temporary file in the target's folder; raises an Error with IoErrorText.

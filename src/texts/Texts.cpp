@@ -153,6 +153,12 @@ constexpr TextRow kTexts[] = {
     {TextId::InvalidUrlHost, "Invalid host in URL: {1}"},
     {TextId::SocketError, "Socket Error # {1}"},
     {TextId::SocketErrorWithText, "Socket Error # {1}\r\n{2}"},
+    {TextId::InstallFolderHeldByAnotherProgram,
+     "Каталог {1} открыт другой программой, которая может его переименовать или удалить, и программу в него "
+     "установить сейчас нельзя. Закройте эту программу и повторите установку или выберите другой каталог"},
+    {TextId::InstallFolderWithoutAccessLists,
+     "Каталог для установки программы ({1}) лежит на диске без прав доступа (FAT32 или exFAT): защитить программу "
+     "от изменения другими пользователями там нельзя. Укажите каталог на диске NTFS, например {2}"},
     {TextId::WsaInterruptedSystemCall, "Interrupted system call."},
     {TextId::WsaBadFileNumber, "Bad file number."},
     {TextId::WsaPermissionDenied, "Permission denied."},

@@ -130,6 +130,8 @@ enum class TextId : std::uint16_t {
     InvalidUrlHost,
     SocketError,
     SocketErrorWithText,
+    InstallFolderHeldByAnotherProgram,
+    InstallFolderWithoutAccessLists,
     // The Windows Sockets codes' texts, in the order of their codes.
     WsaInterruptedSystemCall,
     WsaBadFileNumber,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "install/InstallFolder.h"
@@ -36,6 +37,9 @@ struct ResolvedAnswers {
     std::wstring installFolder, frontDeskFolder;
     bool withDriver = true;
     bool removeServices = false;
+    // The install folder and its levels, held from their check to the run's end.
+    std::shared_ptr<FolderHold> folderHold;
+    bool folderOpenToOthers = false;
 };
 
 // A failure of a step: the step, its exit code and what the log says.
@@ -114,6 +118,8 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
                                                           : message)};
     }
     all.installFolder = folder.folder;
+    all.folderHold = folder.hold;
+    all.folderOpenToOthers = folder.openToOthers;
     return all;
 }
 
@@ -573,7 +579,9 @@ ExitCode InstallRun::Run(RunLog& log) {
                                     .withDriver = all.withDriver,
                                     .protectBeforeFetching = false,
                                     .shortcutForAllUsers = shortcutForAllUsers,
-                                    .askIfChanged = true};
+                                    .askIfChanged = true,
+                                    .hold = all.folderHold,
+                                    .openToOthers = all.folderOpenToOthers};
         try {
             if (checkOnly) {
                 CheckInstallation(client, plan, steps);

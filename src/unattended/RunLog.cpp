@@ -31,6 +31,7 @@ std::wstring DefaultLogPath(bool asSystemAccount) {
     case FolderProtection::Kept: return folder + name;
     case FolderProtection::Foreign: throw Error(Text(TextId::LogFolderForeign, {Narrow(result.level)}));
     case FolderProtection::Link: throw Error(Text(TextId::LogFolderIsLink, {Narrow(result.level)}));
+    case FolderProtection::Held:
     case FolderProtection::Missing:
     case FolderProtection::Failed: break;
     }

@@ -61,6 +61,11 @@ protected:
         WriteFile(stored + L"\\settings.ini");
         CreateDirectoryW(cut.c_str(), nullptr);
         WriteFile(cut + L"\\~vel_client.exe.1234-5.part");
+        CreateDirectoryW(uninstalled.c_str(), nullptr);
+        WriteFile(uninstalled + L"\\vel_service.log");
+        CreateDirectoryW(logAndMore.c_str(), nullptr);
+        WriteFile(logAndMore + L"\\vel_service.log");
+        WriteFile(logAndMore + L"\\отчёт.doc");
     }
     ~InstallFolderRule() override { ReadSecurityThrough(nullptr); }
 
@@ -71,7 +76,8 @@ protected:
     test::InstallPlaces places{L"velsetup-folder-rule"};
     const std::wstring& root = places.root;
     const std::wstring theirs = root + L"\\Другая программа", empty = root + L"\\пустой",
-                       earlier = root + L"\\velserver", stored = root + L"\\сохранённый", cut = root + L"\\прерванный";
+                       earlier = root + L"\\velserver", stored = root + L"\\сохранённый", cut = root + L"\\прерванный",
+                       uninstalled = root + L"\\удалённый", logAndMore = root + L"\\журнал и отчёт";
 };
 
 TEST_F(InstallFolderRule, EachFolderWithItsVerdict) {
@@ -116,6 +122,8 @@ TEST_F(InstallFolderRule, EachFolderWithItsVerdict) {
         {"an earlier installation", earlier + L"\\", Fault::None},
         {"the folder the settings keep as ours", stored, Fault::None},
         {"a run of ours that was cut off", cut, Fault::None},
+        {"what our uninstall left: the service's log", uninstalled, Fault::None},
+        {"the service's log beside a file of someone else's", logAndMore, Fault::NotOurs},
         {"a fresh folder", root + L"\\Вел сервер 100%\\", Fault::None},
         {"a fresh path of several levels", root + L"\\a\\b\\c", Fault::None, FolderLevels::All},
     };
@@ -184,6 +192,88 @@ TEST_F(InstallFolderRule, AnEarlierInstallationIsProtectedInPlaceOnlyWhereItIsOu
     EXPECT_FALSE(ProtectInstallFolder(earlier + L"\\"));
     WitnessSecurity(nullptr);
     EXPECT_TRUE(asked.empty()) << "a descriptor was applied to " << Narrow(asked.front());
+}
+
+// No message suggests the very folder it refuses: the usual folder refused gets another suggestion.
+TEST_F(InstallFolderRule, NoMessageSuggestsTheFolderItRefuses) {
+    for (const Fault fault : {Fault::NotOnDrive, Fault::UnusableName, Fault::SystemFolder, Fault::FrontDesk,
+                              Fault::NotOurs, Fault::NoAccessLists}) {
+        for (const std::wstring& folder : {kDefaultInstallFolder, std::wstring(L"C:\\VelServer\\"), earlier + L"\\"}) {
+            const std::wstring message = InstallFolderMessage({.fault = fault, .folder = folder});
+            SCOPED_TRACE(Narrow(message));
+            std::size_t named = 0;
+            for (std::size_t at = message.find(folder); at != std::wstring::npos; at = message.find(folder, at + 1))
+                ++named;
+            EXPECT_EQ(named, 1u) << "the refused folder is named once, never suggested";
+            std::wstring lower = message;
+            for (wchar_t& c : lower) c = towlower(c);
+            if (SamePath(folder, kDefaultInstallFolder)) {
+                EXPECT_EQ(lower.find(kDefaultInstallFolder), lower.rfind(kDefaultInstallFolder));
+            }
+        }
+    }
+}
+
+// The folder and every level above it are held from the check for as long as the check's hold is
+// kept; a program that holds one of them with the right to delete it makes the folder refused.
+TEST_F(InstallFolderRule, TheCheckedFolderIsHeldAndOneHeldElsewhereIsRefusedByName) {
+    {
+        const InstallFolderCheck check = Check(earlier);
+        ASSERT_EQ(check.fault, Fault::None);
+        ASSERT_TRUE(check.hold);
+        EXPECT_FALSE(MoveFileW(earlier.c_str(), (earlier + L"-moved").c_str()));
+        EXPECT_FALSE(MoveFileW(root.c_str(), (root + L"-moved").c_str()));
+    }
+    EXPECT_TRUE(MoveFileW(earlier.c_str(), (earlier + L"-moved").c_str()));
+    EXPECT_TRUE(MoveFileW((earlier + L"-moved").c_str(), earlier.c_str()));
+
+    for (const std::wstring& held : {earlier, root}) {
+        const HANDLE other = CreateFileW(held.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        const InstallFolderCheck check = Check(earlier);
+        CloseHandle(other);
+        EXPECT_EQ(check.fault, Fault::Held);
+        EXPECT_EQ(check.level, held);
+        EXPECT_EQ(InstallFolderMessage(check), Widen(Text(TextId::InstallFolderHeldByAnotherProgram, {Narrow(held)})));
+    }
+}
+
+// An existing folder whose access list lets others change it is told to the run, which protects
+// it before anything is written into it; a folder on a volume without access lists is refused.
+TEST_F(InstallFolderRule, WhatTheAccessListsAndTheVolumeAllow) {
+    EXPECT_FALSE(Check(earlier).openToOthers) << "Wine's own descriptor lets nobody else change it";
+    ReadSecurityThrough([&](const std::wstring& path) -> std::optional<SecurityFacts> {
+        if (!SamePath(path, earlier)) return std::nullopt;
+        SecurityFacts open{L"S-1-5-32-544", false, {}};
+        open.openToOthers = true;
+        return open;
+    });
+    EXPECT_TRUE(Check(earlier).openToOthers);
+    ReadSecurityThrough(nullptr);
+
+    ReadVolumeFlagsThrough([](void*) { return std::optional<unsigned long>(0x3); });  // FAT32: case and Unicode only
+    const InstallFolderCheck fat = Check(root + L"\\новый\\");
+    ReadVolumeFlagsThrough(nullptr);
+    EXPECT_EQ(fat.fault, Fault::NoAccessLists);
+    EXPECT_NE(InstallFolderMessage(fat).find(L"FAT32"), std::wstring::npos);
+    EXPECT_EQ(Check(root + L"\\новый\\").fault, Fault::None);
+}
+
+// A drive letter that stands for the Windows folder (a link among Wine's drives, as subst or a
+// mapped drive would on Windows): the folder the path reaches is judged, not its text. Run by
+// install.DriveAlias, which makes the drive.
+TEST(DriveAlias, AFolderReachedThroughAnotherDriveLetterIsJudgedWhereItLies) {
+    char letter[8] = {};
+    if (!GetEnvironmentVariableA("VEL_DRIVE_ALIAS", letter, sizeof letter)) GTEST_SKIP() << "run by install.DriveAlias";
+    const std::wstring drive = std::wstring(1, wchar_t(letter[0])) + L":\\";
+    ASSERT_NE(GetFileAttributesW((drive + L"system32").c_str()), INVALID_FILE_ATTRIBUTES) << "the alias is not there";
+    for (const std::wstring& folder : {drive + L"system32\\vel\\", drive + L"vel\\", drive + L"system32\\"}) {
+        SCOPED_TRACE(Narrow(folder));
+        const InstallFolderCheck check = CheckInstallFolder(folder, {}, FolderLevels::All);
+        EXPECT_EQ(check.fault, Fault::SystemFolder) << Narrow(InstallFolderMessage(check));
+        EXPECT_FALSE(FolderExists(WindowsFolder() + L"system32\\vel"));
+    }
 }
 
 // A front-desk folder on a drive letter this process lacks (a network drive that the person at

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,6 +71,11 @@ TEST(Leftovers, NamesOfOursAndLookAlikes) {
     }
 }
 
+// Named as a ReplacingFile names its files, but for a file that is not one of ours: another
+// program's (which may use the same naming), left where it is.
+const wchar_t* const kOtherPrograms[] = {L"~a.b.c.12-3.part", L"~~vel_client.exe.12-3.part", L"~report.docx.77-1.part",
+                                         L"~client.db.5-2.old"};
+
 TEST(Leftovers, RemovesOnlyOursAmongFilesOfTheFolder) {
     const ScratchFolder scratch;
     const std::wstring folder = scratch.Make(L"velserver");
@@ -76,7 +83,16 @@ TEST(Leftovers, RemovesOnlyOursAmongFilesOfTheFolder) {
     for (const NameCase& c : kNames) {
         if (*c.name == L'\0') continue;
         WriteFileBytes(folder + c.name, "bytes of " + Narrow(c.name));
-        (c.ours ? expectedRemoved : expectedLeft).push_back(c.name);
+        const bool another = std::find_if(std::begin(kOtherPrograms), std::end(kOtherPrograms),
+                                          [&](const wchar_t* name) { return std::wstring_view(name) == c.name; }) !=
+                             std::end(kOtherPrograms);
+        (c.ours && !another ? expectedRemoved : expectedLeft).push_back(c.name);
+    }
+    for (const wchar_t* name : kOtherPrograms) {
+        if (std::find(expectedLeft.begin(), expectedLeft.end(), name) != expectedLeft.end()) continue;
+        EXPECT_TRUE(IsReplacingFileLeftover(name)) << Narrow(name);
+        WriteFileBytes(folder + name, "another program's");
+        expectedLeft.push_back(name);
     }
     // Folders: one of our name, and one holding a file of our name; neither is touched.
     const std::wstring namedFolder = scratch.Make(L"velserver\\~vel_client.exe.5-5.part");

@@ -100,6 +100,7 @@ TEST_F(ProtectedFolderTest, AMissingFolderIsMadeWithTheProtectionsNeverOpenFirst
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].path, root + L"\\velserver");
     EXPECT_FALSE(asked[0].existed) << "the descriptor goes with the making of the folder";
+    EXPECT_EQ(asked[0].facts.call, SecurityCall::WithCreation);
     EXPECT_EQ(asked[0].facts.owner, kAdministrators);
     EXPECT_TRUE(asked[0].facts.isProtected);
     EXPECT_EQ(Entries(asked[0].facts), kFolderEntries);
@@ -126,15 +127,25 @@ TEST_F(ProtectedFolderTest, AnExistingFolderAndOurFilesInItGetTheProtections) {
     CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
     std::ofstream((folder + L"\\vel_service.exe").c_str()) << "older";
     std::ofstream((folder + L"\\client.db").c_str()) << "the client's";
+    // A second name of a file elsewhere, named as one of ours: re-owning it would hand that file over.
+    const std::wstring elsewhere = root + L"\\boot.ini";
+    std::ofstream(elsewhere.c_str()) << "theirs";
+    ASSERT_TRUE(CreateHardLinkW((folder + L"\\vel_client.exe").c_str(), elsewhere.c_str(), nullptr));
 
-    const FolderProtectionResult result =
-        ProtectFolder(folder + L"\\", [](const std::wstring& name) { return name == L"vel_service.exe"; });
+    const FolderProtectionResult result = ProtectFolder(folder + L"\\", [](const std::wstring& name) {
+        return name == L"vel_service.exe" || name == L"vel_client.exe";
+    });
     EXPECT_EQ(result.outcome, FolderProtection::Protected) << result.systemText;
     ASSERT_EQ(asked.size(), 2u) << "only the folder and our own file";
     EXPECT_EQ(asked[0].path, folder);
     EXPECT_EQ(asked[0].facts.owner, kAdministrators);
     EXPECT_TRUE(asked[0].facts.isProtected);
     EXPECT_EQ(Entries(asked[0].facts), kFolderEntries);
+    // Set on the folder alone: the call that would pass the new entries on to every file inside
+    // (the client's own among them) is never made.
+    EXPECT_EQ(asked[0].facts.call, SecurityCall::ThisOneOnly);
+    EXPECT_EQ(asked[0].facts.parts, static_cast<unsigned long>(OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION));
+    EXPECT_EQ(asked[1].facts.call, SecurityCall::ThisOneOnly);
     // Our file: Administrators own it, and its entries are the folder's own, as inherited.
     EXPECT_EQ(asked[1].path, folder + L"\\vel_service.exe");
     EXPECT_EQ(asked[1].facts.owner, kAdministrators);
@@ -259,6 +270,119 @@ TEST_F(ProtectedFolderTest, OwnersThatCanBeTrusted) {
         {L"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(TrustedOwner(c.owner), c.trusted) << Narrow(c.owner);
+}
+
+// Whether a folder's access list lets anyone but the system, the administrators and the
+// running account delete it, change its list or owner, or add and delete what is inside: decided
+// on the descriptor itself (Wine keeps no list, so the descriptors are written here as SDDL).
+TEST(AccessListVerdict, EachDescriptorWithItsVerdict) {
+    const std::wstring user = L"S-1-5-21-1004336348-1177238915-682003330-1001";
+    const struct {
+        const char* note;
+        std::wstring sddl;
+        bool open;
+    } cases[] = {
+        {"ours", L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", false},
+        {"inherited Modify for Authenticated Users, as under C:\\",
+         L"O:BAD:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)"
+         L"(A;OICIID;0x1301bf;;;AU)(A;OICIID;0x1200a9;;;BU)",
+         true},
+        {"explicit Delete for a user", L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;SD;;;" + user + L")", true},
+        {"WRITE_DAC for a user", L"O:BAD:P(A;;FA;;;BA)(A;;WD;;;" + user + L")", true},
+        {"change of owner for Users", L"O:BAD:P(A;;FA;;;BA)(A;;WO;;;BU)", true},
+        {"adding files for Users", L"O:BAD:P(A;;FA;;;BA)(A;;0x100002;;;BU)", true},
+        {"adding folders for Users", L"O:BAD:P(A;;FA;;;BA)(A;;0x100004;;;BU)", true},
+        {"deleting what is inside for everyone", L"O:BAD:P(A;;FA;;;BA)(A;;DC;;;WD)", true},
+        {"generic write for Users", L"O:BAD:P(A;;FA;;;BA)(A;;GW;;;BU)", true},
+        {"generic all for a user", L"O:BAD:P(A;;FA;;;BA)(A;;GA;;;" + user + L")", true},
+        {"a deny entry, nothing allowed beside ours", L"O:BAD:P(D;;SD;;;WD)(A;;FA;;;SY)(A;;FA;;;BA)", false},
+        {"a deny entry does not close an allowed Modify", L"O:BAD:P(D;;SD;;;WD)(A;;0x1301bf;;;BU)(A;;FA;;;BA)", true},
+        {"Modify for Users on what is made inside only", L"O:BAD:P(A;;FA;;;BA)(A;OICIIO;0x1301bf;;;BU)", false},
+        {"CREATOR OWNER full control", L"O:BAD:P(A;;FA;;;BA)(A;OICIIO;FA;;;CO)", false},
+        {"read and execute for everyone", L"O:BAD:P(A;;FA;;;BA)(A;;0x1200a9;;;WD)", false},
+        {"an empty list", L"O:BAD:P", false},
+        {"a NULL list", L"O:BAD:NO_ACCESS_CONTROL", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+            << Narrow(c.sddl);
+        EXPECT_EQ(OpenToOthers(descriptor), c.open) << Narrow(c.sddl);
+        LocalFree(descriptor);
+    }
+}
+
+// Wine enforces sharing modes on folders: a held folder cannot be renamed, nor (as every level
+// is held) the folder above it; a program that holds one with the right to delete it before the
+// check makes it refused, by name.
+TEST_F(ProtectedFolderTest, HeldLevelsCannotBeRenamedAndAFolderHeldElsewhereIsRefused) {
+    const std::wstring above = root + L"\\Clinic", folder = above + L"\\velserver";
+    CreateDirectoryW(above.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    {
+        FolderHold hold;
+        ASSERT_EQ(CheckFolderLevels(folder + L"\\", &hold).outcome, FolderProtection::Made);
+        EXPECT_TRUE(hold.Holds(folder) && hold.Holds(above) && hold.Holds(root));
+        for (const std::wstring& level : {folder, above}) {
+            EXPECT_FALSE(MoveFileW(level.c_str(), (level + L"-moved").c_str())) << Narrow(level);
+            EXPECT_TRUE(FolderExists(level));
+        }
+        // What is inside stays free to change.
+        std::ofstream((folder + L"\\vel_client.exe").c_str()) << "new";
+        EXPECT_TRUE(MoveFileW((folder + L"\\vel_client.exe").c_str(), (folder + L"\\vel_client.old").c_str()));
+        EXPECT_TRUE(DeleteFileW((folder + L"\\vel_client.old").c_str()));
+    }
+    EXPECT_TRUE(MoveFileW(folder.c_str(), (folder + L"-moved").c_str())) << "the hold outlived its holder";
+    EXPECT_TRUE(MoveFileW((folder + L"-moved").c_str(), folder.c_str()));
+
+    for (const std::wstring& held : {folder, above}) {
+        SCOPED_TRACE(Narrow(held));
+        const HANDLE other = CreateFileW(held.c_str(), DELETE | FILE_LIST_DIRECTORY,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        FolderHold hold;
+        const FolderProtectionResult result = CheckFolderLevels(folder + L"\\new\\", &hold);
+        std::wstring firstMade;
+        const FolderProtectionResult making = MakeProtectedLevels(folder + L"\\new\\", firstMade);
+        CloseHandle(other);
+        EXPECT_EQ(result.outcome, FolderProtection::Held);
+        EXPECT_EQ(result.level, held);
+        EXPECT_EQ(making.outcome, FolderProtection::Held);
+        EXPECT_FALSE(FolderExists(folder + L"\\new")) << "a level was made below a folder held elsewhere";
+    }
+}
+
+// The rights a take-over needs are on only while it lasts.
+TEST_F(ProtectedFolderTest, TheTakeOverRightsAreDroppedAgain) {
+    const auto enabled = [] {
+        std::vector<std::string> names;
+        HANDLE token = nullptr;
+        OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+        BYTE buffer[4096];
+        DWORD size = 0;
+        if (GetTokenInformation(token, TokenPrivileges, buffer, sizeof buffer, &size)) {
+            const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer);
+            for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+                wchar_t name[64];
+                DWORD length = 64;
+                LUID luid = privileges->Privileges[i].Luid;
+                if ((privileges->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) &&
+                    LookupPrivilegeNameW(nullptr, &luid, name, &length)) {
+                    names.push_back(Narrow(name));
+                }
+            }
+        }
+        CloseHandle(token);
+        return names;
+    };
+    const std::vector<std::string> before = enabled();
+    const std::wstring folder = root + L"\\velserver";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_EQ(ProtectFolder(folder).outcome, FolderProtection::Protected);
+    EXPECT_EQ(enabled(), before);
 }
 
 class AppendingFileTest : public ProtectedFolderTest {};

@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -771,6 +773,108 @@ TEST(UnattendedInstall, OverThePackagesInstallationTheEntryStaysThePackages) {
         EXPECT_NE(machine.Log().find(Text(TextId::LogInstallationOfPackage, {Narrow(product)})), std::string::npos)
             << machine.Log();
     }
+
+// The install folder and the level above it are held from the check to the run's end: a rename
+// of either, tried while a package downloads, fails (Wine enforces the sharing of folders); once
+// the run has ended both are free again.
+TEST(UnattendedInstall, NeitherTheFolderNorALevelAboveCanBeRenamedWhileAPackageDownloads) {
+    Machine machine;
+    CreateDirectoryW(machine.install.c_str(), nullptr);
+    const std::string package(100001, 'p');
+    std::vector<LoopbackPeer::Script> scripts;
+    scripts.push_back(LoopbackPeer::Script().Request().Respond(Ok("1")).Hangup());
+    scripts.push_back(LoopbackPeer::Script()
+                          .Request()
+                          .Respond("HTTP/1.1 200 OK\r\nContent-Length: 100001\r\nConnection: close\r\n\r\n")
+                          .Trickle(package, 10000, 150)
+                          .Hangup());
+    for (int i = 0; i < 2; ++i) scripts.push_back(LoopbackPeer::Script().Request().Respond(Ok(package)).Hangup());
+    LoopbackPeer peer(std::move(scripts));
+    const Answers answers = machine.AllAnswers(peer.Port());
+
+    const std::wstring folder = machine.install.substr(0, machine.install.size() - 1);
+    std::atomic<bool> tried = false;
+    std::vector<std::string> renamed;
+    std::thread other([&] {
+        // Once a package's temporary file is there, the download is under way.
+        for (int wait = 0; wait < 400 && !tried; ++wait) {
+            for (const std::wstring& name : NamesIn(machine.install)) {
+                if (!name.starts_with(L"~")) continue;
+                for (const std::wstring& level : {folder, machine.root}) {
+                    if (MoveFileW(level.c_str(), (level + L"-moved").c_str())) renamed.push_back(Narrow(level));
+                }
+                tried = true;
+                break;
+            }
+            Sleep(10);
+        }
+    });
+    Recorded recorded;
+    const ExitCode code = RunInstall(machine, answers, recorded);
+    other.join();
+    EXPECT_TRUE(tried) << "no download was seen under way";
+    EXPECT_TRUE(renamed.empty()) << renamed.front() << " was renamed during the run";
+    EXPECT_EQ(code, ExitCode::Done) << machine.Log();
+    EXPECT_TRUE(MoveFileW(folder.c_str(), (folder + L"-moved").c_str())) << "the folder stayed held after the run";
+    EXPECT_TRUE(MoveFileW((folder + L"-moved").c_str(), folder.c_str()));
+}
+
+// Another program that holds the install folder, or a level above it, with the right to delete it
+// before the run starts: the folder is refused by name before the first request, with 2.
+TEST(UnattendedInstall, AFolderHeldByAnotherProgramEndsTheRunBeforeAnyRequest) {
+    Machine machine;
+    InstallEarlier(machine);
+    const std::wstring folder = machine.install.substr(0, machine.install.size() - 1);
+    for (const std::wstring& held : {folder, machine.root}) {
+        SCOPED_TRACE(Narrow(held));
+        const HANDLE other = CreateFileW(held.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        auto peer = Serve({});
+        Recorded recorded;
+        const ExitCode code = RunInstall(machine, machine.AllAnswers(peer->Port()), recorded);
+        CloseHandle(other);
+        EXPECT_EQ(code, ExitCode::BadSwitches) << machine.Log();
+        EXPECT_NE(machine.Log().find(OnOneLine(Text(TextId::InstallFolderHeldByAnotherProgram, {Narrow(held)}))),
+                  std::string::npos)
+            << machine.Log();
+        EXPECT_EQ(machine.Log().find("\tlogin\t"), std::string::npos) << "a request was made";
+    }
+}
+
+// An earlier installation whose folder others may change (an older program's c:\velserver under
+// C:\ inherits Modify for every signed-in user) is protected before anything is written into it,
+// even by a run that protects what it finds only once every package is here; and only then are a
+// cut run's leftovers removed, ours alone.
+TEST(UnattendedInstall, AFolderOthersMayChangeIsProtectedBeforeTheFirstWrite) {
+    Machine machine;
+    InstallEarlier(machine);
+    std::ofstream((machine.install + L"~vel_client.exe.1-1.part").c_str()) << "cut";
+    std::ofstream((machine.install + L"~report.docx.1-1.part").c_str()) << "someone else's";
+    ReadSecurityThrough([&](const std::wstring& path) -> std::optional<SecurityFacts> {
+        if (!SamePath(path + L"\\", machine.install)) return std::nullopt;
+        SecurityFacts open{L"S-1-5-32-544", false, {}};
+        open.openToOthers = true;
+        return open;
+    });
+    std::vector<std::string> order;
+    WitnessSecurity([&](const std::wstring& path, const SecurityFacts&) {
+        if (SamePath(path + L"\\", machine.install))
+            order.push_back(Exists(machine.install + L"~vel_client.exe.1-1.part")
+                                ? "protected, leftover still there"
+                                : "protected after the leftover went");
+    });
+    auto peer = Serve({Ok("1"), kNotFound});
+    Answers answers = machine.AllAnswers(peer->Port());
+    answers.removeServices = true;
+    Recorded recorded;
+    const ExitCode code = RunInstall(machine, answers, recorded);
+    WitnessSecurity(nullptr);
+    ReadSecurityThrough(nullptr);
+    EXPECT_EQ(code, ExitCode::PackageFailed) << machine.Log();
+    EXPECT_EQ(order, std::vector<std::string>{"protected, leftover still there"});
+    EXPECT_FALSE(Exists(machine.install + L"~vel_client.exe.1-1.part"));
+    EXPECT_TRUE(Exists(machine.install + L"~report.docx.1-1.part")) << "another program's file was removed";
 }
 
 }  // namespace

@@ -89,6 +89,15 @@ Fetched FetchPackages(web::Client& client, const InstallationPlan& plan, Install
             throw InstallFailure(InstallStep::Download, package, std::string(Text(TextId::ResponseTooShortForProgram)));
         }
         steps.PackageFetched(*package, file->Size());
+        if (!plan.signer.empty()) {
+            bool revocationUnknown = false;
+            try {
+                revocationUnknown = ProvePackageSigner(*file, plan.signer);
+            } catch (const Error& error) {
+                throw InstallFailure(InstallStep::Download, package, error.Message());
+            }
+            steps.PackageSignerProved(*package, revocationUnknown);
+        }
         fetched.push_back(std::move(file));
     }
     // A program that holds one of the old files unshared would stop the run halfway: said now,

@@ -52,6 +52,9 @@ struct InstallationPlan {
     bool protectBeforeFetching = true;
     // The shortcut on the desktop every user sees rather than the running account's.
     bool shortcutForAllUsers = false;
+    // The thumbprint (upper-case hex) of the certificate that must have signed every package,
+    // checked before anything is replaced; empty: packages are taken unproved.
+    std::string signer;
 };
 
 // The front end's part of the run. The hooks that only report may do nothing; the others raise
@@ -64,6 +67,11 @@ public:
     // After each package, whether it was fetched or failed.
     virtual void PackageEnds(const Package& package) { (void)package; }
     virtual void PackageFetched(const Package& package, std::uint64_t bytes) { (void)package, (void)bytes; }
+    // The fetched package is signed by the plan's signer; `revocationUnknown` when the system's
+    // cache could not say whether the certificate was revoked.
+    virtual void PackageSignerProved(const Package& package, bool revocationUnknown) {
+        (void)package, (void)revocationUnknown;
+    }
     virtual void FolderProtected(bool changed) { (void)changed; }
     // What a run that was cut off had left in the install folder, removed before the downloads.
     virtual void LeftoversRemoved(const Leftovers& leftovers) { (void)leftovers; }

@@ -2,6 +2,8 @@
 
 #include "install/InstallFolder.h"
 #include "install/Login.h"
+#include "install/Thumbprint.h"
+#include "system/WideText.h"
 
 namespace vel {
 
@@ -20,6 +22,16 @@ void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers) {
 void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder) {
     settings.Write(setting::kInstallFolder, installFolder);
     settings.Write(setting::kFrontDeskFolder, frontDeskFolder);
+}
+
+void StoreSigner(Settings& settings, const std::string& thumbprint) {
+    settings.Write(setting::kSigner, Widen(thumbprint));
+}
+
+std::string StoredSigner(const Settings& settings) {
+    const std::string stored = Narrow(settings.Read(setting::kSigner));
+    if (stored.find_first_not_of(' ') == std::string::npos) return {};
+    return NormalizedThumbprint(stored).value_or(stored);
 }
 
 std::wstring StoredInstallFolder(const Settings& settings) {

@@ -99,7 +99,11 @@ void WizardWindow::OnInstallClick() {
     }
     installFolderEdit->SetText(folder.folder);
 
-    const InstallationPlan plan{folder.folder, frontDeskFolderEdit->Text(), driverCheckBox->Checked()};
+    // The packages' signer as the stored answers name it.
+    const InstallationPlan plan{.installFolder = folder.folder,
+                                .frontDeskFolder = frontDeskFolderEdit->Text(),
+                                .withDriver = driverCheckBox->Checked(),
+                                .signer = StoredSigner(settings)};
     PageSteps steps(*this, plan);
     try {
         // For the length of the run: the window kept alive while the client works, and the bar

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "system/Error.h"
 #include "texts/Texts.h"
@@ -37,12 +39,27 @@ std::wstring LeftoverName(const std::wstring& target, std::wstring_view end, uns
 HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
     for (unsigned attempt = 0;; ++attempt) {
         temporary = LeftoverName(target, kTemporaryEnd, attempt);
-        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) return handle;
         const DWORD code = GetLastError();
         if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100) RaiseIoError(code);
     }
+}
+
+// The open file moved to `target` through its own handle (over it when `replace`), then its
+// new name written through.
+bool MoveHeldFile(HANDLE handle, const std::wstring& target, bool replace) {
+    const DWORD nameBytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = nameBytes;
+    std::memcpy(info->FileName, target.data(), nameBytes);
+    if (!SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) return false;
+    FlushFileBuffers(handle);
+    return true;
 }
 
 }  // namespace
@@ -104,49 +121,45 @@ void ReplacingFile::Restart() {
     size_ = 0;
 }
 
-void ReplacingFile::Close() {
+void ReplacingFile::Flush() {
     if (handle_ == nullptr) RaiseIoError(ERROR_INVALID_HANDLE);
-    const bool flushed = FlushFileBuffers(handle_) != FALSE;
-    const DWORD flushError = flushed ? 0 : GetLastError();
-    const bool closed = CloseHandle(std::exchange(handle_, nullptr)) != FALSE;
-    const DWORD closeError = closed ? 0 : GetLastError();
-    if (!flushed || !closed) {
-        DeleteFileW(temporary_.c_str());
-        temporary_.clear();
-        RaiseIoError(!flushed ? flushError : closeError);
-    }
+    if (FlushFileBuffers(handle_)) return;
+    const DWORD code = GetLastError();
+    Discard();
+    RaiseIoError(code);
 }
 
-void ReplacingFile::Commit() {
-    Close();
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD code = GetLastError();
-        DeleteFileW(temporary_.c_str());
-        temporary_.clear();
-        RaiseIoError(code);
-    }
+// The moved file's handle closed; a close that fails after the move changes nothing of it.
+void ReplacingFile::Moved() {
+    CloseHandle(std::exchange(handle_, nullptr));
     temporary_.clear();
 }
 
-void ReplacingFile::CommitMovingTargetAside() {
-    Close();
-    if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        temporary_.clear();
-        return;
+void ReplacingFile::Commit() {
+    Flush();
+    if (!MoveHeldFile(handle_, target_, true)) {
+        const DWORD code = GetLastError();
+        Discard();
+        RaiseIoError(code);
     }
+    Moved();
+}
+
+void ReplacingFile::CommitMovingTargetAside() {
+    Flush();
+    if (MoveHeldFile(handle_, target_, true)) return Moved();
     DWORD code = GetLastError();
     const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
     if (MoveFileExW(target_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            temporary_.clear();
+        if (MoveHeldFile(handle_, target_, false)) {
+            Moved();
             if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
             return;
         }
         code = GetLastError();
         MoveFileExW(aside.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH);  // the old one back
     }
-    DeleteFileW(temporary_.c_str());
-    temporary_.clear();
+    Discard();
     RaiseIoError(code);
 }
 

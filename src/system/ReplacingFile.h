@@ -2,6 +2,9 @@
 // A file that takes the place of another only when it is whole: written under a temporary
 // name beside its target, then moved over the target in one step. Until that step the old
 // file stays exactly as it was; a file given up on (an error, or no Commit) leaves nothing.
+// The temporary file stays open from its creation to its move, which goes through that same
+// handle: other programs may read it meanwhile, never write, rename or delete it, so what is
+// checked through the handle (a package's signature) is what takes the target's place.
 
 #include <cstdint>
 #include <span>
@@ -35,7 +38,8 @@ public:
     // Empties the temporary file: what was written is dropped, the next Write starts it anew.
     void Restart();
 
-    // Flushes, closes and moves the file over the target (replacing it, written through).
+    // Flushes the file and moves it over the target through its handle (replacing it, written
+    // through), then closes it.
     void Commit();
     // The same, for a target that a running program may hold (its own program file): where the
     // target cannot be replaced, it is moved aside under a new name first, deleted at once if it
@@ -46,9 +50,14 @@ public:
     void Discard();
 
     const std::wstring& TargetPath() const { return target_; }
+    const std::wstring& TemporaryPath() const { return temporary_; }
+    // The temporary file's handle (a HANDLE with read access), for a check of what the file
+    // holds; null once committed or discarded.
+    void* FileHandle() const { return handle_; }
 
 private:
-    void Close();
+    void Flush();
+    void Moved();
     std::wstring target_;
     std::wstring temporary_;
     void* handle_;

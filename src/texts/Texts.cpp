@@ -148,6 +148,9 @@ constexpr TextRow kTexts[] = {
     {TextId::InvalidUrlHost, "Invalid host in URL: {1}"},
     {TextId::SocketError, "Socket Error # {1}"},
     {TextId::SocketErrorWithText, "Socket Error # {1}\r\n{2}"},
+    {TextId::PackageUnsigned, "пакет не подписан"},
+    {TextId::PackageOtherSigner, "пакет подписан другим сертификатом (отпечаток {1})"},
+    {TextId::PackageSignatureBroken, "подпись пакета недействительна (код {1})"},
     {TextId::WsaInterruptedSystemCall, "Interrupted system call."},
     {TextId::WsaBadFileNumber, "Bad file number."},
     {TextId::WsaPermissionDenied, "Permission denied."},
@@ -288,6 +291,9 @@ constexpr TextRow kTexts[] = {
     {TextId::ConfigKeyUnknown,
      "неизвестный ключ (ключи те же, что в командной строке, без косой черты: velsetup.exe /?)"},
     {TextId::ConfigKeyOutsideSection, "стоит вне раздела [velsetup]"},
+    {TextId::PlaceholderThumbprint, "ОТПЕЧАТОК"},
+    {TextId::SwitchThumbprintMalformed,
+     "отпечаток сертификата - 40 (SHA-1) или 64 (SHA-256) шестнадцатеричные цифры, пробелы допустимы"},
     // The run: its answers, its log and its boxes.
     {TextId::ConfirmUninstall,
      "Удалить Vel Setup с этого компьютера?\r\n\r\nБудут остановлены и удалены служба VelService, программы "
@@ -374,6 +380,11 @@ constexpr TextRow kTexts[] = {
     {TextId::DriverRestartNeededNote, " (нужна перезагрузка)"},
     {TextId::DriverRestartStartedNote, " (установщик начал перезагрузку)"},
     {TextId::DriverInstallerBusyNote, " (идёт другая установка; повторите позже)"},
+    {TextId::LogPackageSignerProved, "{1}: подпись проверена, сертификат {2}; отзыв проверен по кэшу системы"},
+    {TextId::LogPackageSignerProvedRevocationUnknown,
+     "{1}: подпись проверена, сертификат {2}; сведений об отзыве в кэше системы нет, пакет принят"},
+    {TextId::LogSignerRequired, "пакеты принимаются только с действительной подписью сертификата {1}"},
+    {TextId::LogSignerNotRequired, "подпись пакетов не проверяется (ключ /signer не задан)"},
     // The driver after the package.
     {TextId::LogDriverWaitsForPackage,
      "драйвер будет установлен, когда закончится установка пакета Windows Installer (ожидание не дольше {1} мин)"},

@@ -128,6 +128,9 @@ enum class TextId : std::uint16_t {
     InvalidUrlHost,
     SocketError,
     SocketErrorWithText,
+    PackageUnsigned,
+    PackageOtherSigner,
+    PackageSignatureBroken,
     // The Windows Sockets codes' texts, in the order of their codes.
     WsaInterruptedSystemCall,
     WsaBadFileNumber,
@@ -247,6 +250,8 @@ enum class TextId : std::uint16_t {
     ConfigNoEqualsSign,
     ConfigKeyUnknown,
     ConfigKeyOutsideSection,
+    PlaceholderThumbprint,
+    SwitchThumbprintMalformed,
     // The run: its answers, its log and its boxes.
     ConfirmUninstall,
     AnotherCopyRuns,
@@ -319,6 +324,10 @@ enum class TextId : std::uint16_t {
     DriverRestartNeededNote,
     DriverRestartStartedNote,
     DriverInstallerBusyNote,
+    LogPackageSignerProved,
+    LogPackageSignerProvedRevocationUnknown,
+    LogSignerRequired,
+    LogSignerNotRequired,
     // The driver after the package.
     LogDriverWaitsForPackage,
     DriverWaitedTooLong,

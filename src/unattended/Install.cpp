@@ -33,6 +33,7 @@ struct ResolvedAnswers {
     std::wstring installFolder, frontDeskFolder;
     bool withDriver = true;
     bool removeServices = false;
+    std::string signer;  // the packages' signer's thumbprint; empty: none
 };
 
 // A failure of a step: the step, its exit code and what the log says.
@@ -65,6 +66,8 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     all.login.proxyLogin = AnswerOrEmpty(answers.proxyLogin);
     all.login.proxyPassword = AnswerOrEmpty(answers.proxyPassword);
     all.removeServices = answers.removeServices.value_or(false);
+    // Kept from run to run like the client code: only "/signer=" given empty turns it off.
+    all.signer = answers.signer ? *answers.signer : StoredSigner(stored);
 
     if (all.login.clientCode.empty()) {
         throw StepFailure{"answers", ExitCode::BadSwitches, SwitchProblem("code", Text(TextId::AnswerCodeMissing))};
@@ -186,6 +189,7 @@ void StoreAnswers(Settings& settings, const ResolvedAnswers& all, RunLog& log) {
     StoreClientCode(settings, all.login);
     StoreProxyAnswers(settings, all.login);
     StoreFolders(settings, all.installFolder, all.frontDeskFolder);
+    StoreSigner(settings, all.signer);
     log.Add("settings", "ok", Text(TextId::LogAnswersStored));
 }
 
@@ -322,6 +326,12 @@ public:
     void PackageFetched(const Package& package, std::uint64_t bytes) override {
         log_.Add("download", "ok", Text(TextId::LogPackageFetched, {Narrow(package.fileName), std::to_string(bytes)}));
     }
+    void PackageSignerProved(const Package& package, bool revocationUnknown) override {
+        log_.Add(
+            "download", "ok",
+            Text(revocationUnknown ? TextId::LogPackageSignerProvedRevocationUnknown : TextId::LogPackageSignerProved,
+                 {Narrow(package.fileName), all_.signer}));
+    }
     void FolderProtected(bool changed) override {
         log_.Add("folders", "ok",
                  Text(changed ? TextId::LogInstallFolderProtected : TextId::LogInstallFolderAlreadyProtected));
@@ -424,6 +434,9 @@ ExitCode InstallRun::Run(RunLog& log) {
         const ResolvedAnswers all = ResolveAnswers(answers, settings);
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
+        log.Add("answers", "ok",
+                all.signer.empty() ? std::string(Text(TextId::LogSignerNotRequired))
+                                   : Text(TextId::LogSignerRequired, {all.signer}));
 
         // Until every package is here, whole, nothing of the machine's changes but the write
         // test's value (and the install folder, which goes again if this run made it).
@@ -431,7 +444,12 @@ ExitCode InstallRun::Run(RunLog& log) {
         const FoundServices found = CheckServices(all, log);
         CheckLogin(client, all, log);
         LoggedSteps steps(*this, all, found, settings, log, answersStored, checkDeadline);
-        const InstallationPlan plan{all.installFolder, all.frontDeskFolder, all.withDriver, false, shortcutForAllUsers};
+        const InstallationPlan plan{.installFolder = all.installFolder,
+                                    .frontDeskFolder = all.frontDeskFolder,
+                                    .withDriver = all.withDriver,
+                                    .protectBeforeFetching = false,
+                                    .shortcutForAllUsers = shortcutForAllUsers,
+                                    .signer = all.signer};
         try {
             RunInstallation(client, plan, steps);
         } catch (const InstallFailure& failure) {

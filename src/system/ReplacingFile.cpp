@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "system/Clock.h"
 #include "system/Error.h"
+#include "system/WideText.h"
 #include "texts/Texts.h"
 
 namespace vel {
@@ -47,22 +49,38 @@ HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
     }
 }
 
-// The open file moved to `target` through its own handle (over it when `replace`), then its
-// new name written through.
-bool MoveHeldFile(HANDLE handle, const std::wstring& target, bool replace) {
-    const DWORD nameBytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = replace ? TRUE : FALSE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = nameBytes;
-    std::memcpy(info->FileName, target.data(), nameBytes);
-    if (!SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) return false;
-    FlushFileBuffers(handle);
-    return true;
+FileMove& TestMove() {
+    static FileMove move;
+    return move;
+}
+
+std::chrono::milliseconds& Limit() {
+    static std::chrono::milliseconds limit = kHeldFileLimit;
+    return limit;
+}
+
+DWORD Move(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    if (TestMove()) return TestMove()(from, to, flags);
+    return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : GetLastError();
+}
+
+// Whether the file is certainly not there any more (its folder still is).
+bool FileGone(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
+
+bool IsHeldFileError(unsigned long code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+std::chrono::milliseconds HeldFileLimit() { return Limit(); }
+
+void UseFileMove(FileMove move, std::chrono::milliseconds heldLimit) {
+    TestMove() = std::move(move);
+    Limit() = heldLimit;
+}
 
 bool IsReplacingFileLeftover(std::wstring_view fileName) {
     // The name LeftoverName builds, read from both ends.
@@ -129,38 +147,68 @@ void ReplacingFile::Flush() {
     RaiseIoError(code);
 }
 
-// The moved file's handle closed; a close that fails after the move changes nothing of it.
-void ReplacingFile::Moved() {
-    CloseHandle(std::exchange(handle_, nullptr));
+// The open file moved to `to` through its own handle (over it when `replace`): the file that
+// was checked through the handle is the one that moves. 0 or the system's error code.
+unsigned long ReplacingFile::MoveHeld(const std::wstring& to, bool replace) {
+    const DWORD nameBytes = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = nameBytes;
+    std::memcpy(info->FileName, to.data(), nameBytes);
+    if (!SetFileInformationByHandle(handle_, FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
+        return GetLastError();
+    FlushFileBuffers(handle_);
+    return 0;
+}
+
+void ReplacingFile::MoveWhileHeld(const std::function<unsigned long()>& move,
+                                  const std::function<void()>& whileWaiting) {
+    DWORD code = 0;
+    bool gone = false;
+    RetryFor(
+        HeldFileLimit(), kHeldFileInterval,
+        [&] {
+            code = move();
+            gone = code != 0 && FileGone(temporary_);
+            return code == 0 || gone || !IsHeldFileError(code);
+        },
+        whileWaiting);
+    if (handle_ != nullptr) CloseHandle(std::exchange(handle_, nullptr));
+    if (code == 0) {
+        temporary_.clear();
+        return;
+    }
+    DeleteFileW(temporary_.c_str());
     temporary_.clear();
-}
-
-void ReplacingFile::Commit() {
-    Flush();
-    if (!MoveHeldFile(handle_, target_, true)) {
-        const DWORD code = GetLastError();
-        Discard();
-        RaiseIoError(code);
-    }
-    Moved();
-}
-
-void ReplacingFile::CommitMovingTargetAside() {
-    Flush();
-    if (MoveHeldFile(handle_, target_, true)) return Moved();
-    DWORD code = GetLastError();
-    const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
-    if (MoveFileExW(target_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        if (MoveHeldFile(handle_, target_, false)) {
-            Moved();
-            if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-            return;
-        }
-        code = GetLastError();
-        MoveFileExW(aside.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH);  // the old one back
-    }
-    Discard();
+    if (gone) throw WrittenFileGone(Text(TextId::WrittenFileGone, {Narrow(target_)}));
     RaiseIoError(code);
+}
+
+void ReplacingFile::Commit(const std::function<void()>& whileWaiting) {
+    Flush();
+    MoveWhileHeld([this] { return MoveHeld(target_, true); }, whileWaiting);
+}
+
+void ReplacingFile::CommitMovingTargetAside(const std::function<void()>& whileWaiting) {
+    Flush();
+    MoveWhileHeld(
+        [this] {
+            DWORD code = MoveHeld(target_, true);
+            if (code == 0 || FileGone(temporary_)) return code;
+            const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
+            if (Move(target_, aside, MOVEFILE_WRITE_THROUGH) == 0) {
+                code = MoveHeld(target_, false);
+                if (code == 0) {
+                    if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                    return code;
+                }
+                Move(aside, target_, MOVEFILE_WRITE_THROUGH);  // the old one back
+            }
+            return code;
+        },
+        whileWaiting);
 }
 
 void ReplacingFile::Discard() {

@@ -115,8 +115,9 @@ TEST_F(Signer, TheCheckedFileIsHeldUntilItIsPlaced) {
     auto file = Fetched("signed-vel_client.exe");
     ProvePackageSigner(*file, Thumbprint("signer.sha256"));
     const std::wstring temporary = file->TemporaryPath();
-    HANDLE writer = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE writer =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);

@@ -32,10 +32,9 @@ public:
         HCERTSTORE store = OpenRoot();
         if (store == nullptr) return;
         PCCERT_CONTEXT certificate = CertCreateCertificateContext(X509_ASN_ENCODING, Bytes(), Size());
-        PCCERT_CONTEXT found =
-            certificate ? CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, certificate,
-                                                     nullptr)
-                        : nullptr;
+        PCCERT_CONTEXT found = certificate ? CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING,
+                                                                        certificate, nullptr)
+                                           : nullptr;
         if (found != nullptr) CertDeleteCertificateFromStore(found);  // frees `found` too
         if (certificate != nullptr) CertFreeCertificateContext(certificate);
         CertCloseStore(store, 0);

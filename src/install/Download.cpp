@@ -1,6 +1,7 @@
 #include "install/Download.h"
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <random>
 
@@ -8,6 +9,7 @@
 #include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/ReplacingFile.h"
+#include "system/Signature.h"
 #include "texts/Texts.h"
 #include "web/BodyWriter.h"
 
@@ -137,6 +139,23 @@ PackageFetch FetchPackageIfChanged(web::Client& client, const Package& package, 
     }
     fetch.placed = {.digest = digest.Finish(), .validators = outcome.validators};
     return fetch;
+}
+
+bool ProvePackageSigner(const ReplacingFile& file, const std::string& thumbprint) {
+    const SignatureCheck check = CheckSignature(file.FileHandle(), file.TemporaryPath());
+    switch (check.finding) {
+    case SignatureFinding::Unsigned: throw Error(std::string(Text(TextId::PackageUnsigned)));
+    case SignatureFinding::Broken: {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(check.code));
+        throw Error(Text(TextId::PackageSignatureBroken, {code}));
+    }
+    case SignatureFinding::Signed: break;
+    }
+    // The signer's thumbprint of the same kind as the one asked for, SHA-1 or SHA-256.
+    const std::string& signer = thumbprint.size() == check.sha1.size() ? check.sha1 : check.sha256;
+    if (signer != thumbprint) throw Error(Text(TextId::PackageOtherSigner, {signer}));
+    return check.revocationUnknown;
 }
 
 }  // namespace vel

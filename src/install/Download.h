@@ -52,4 +52,11 @@ struct PackageFetch {
 PackageFetch FetchPackageIfChanged(web::Client& client, const Package& package, std::uint32_t cacheBuster,
                                    const std::wstring& installFolder, bool askIfChanged);
 
+// Checks that the fetched package, as its still open temporary file holds it, carries a valid
+// Authenticode signature (the system's check, its chain to a root the machine trusts) made by
+// the certificate of `thumbprint` (SHA-1 or SHA-256, upper-case hex). Raises vel::Error saying
+// what was found otherwise: no signature, another signer's thumbprint, a signature that does
+// not hold. True when the system's cache could not say whether the certificate was revoked.
+bool ProvePackageSigner(const ReplacingFile& file, const std::string& thumbprint);
+
 }  // namespace vel

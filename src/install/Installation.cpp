@@ -103,6 +103,15 @@ Fetched FetchPackages(web::Client& client, const InstallationPlan& plan, Install
             throw InstallFailure(InstallStep::Download, package, std::string(Text(TextId::ResponseTooShortForProgram)));
         }
         steps.PackageFetched(*package, fetch.file->Size());
+        if (!plan.signer.empty()) {
+            bool revocationUnknown = false;
+            try {
+                revocationUnknown = ProvePackageSigner(*fetch.file, plan.signer);
+            } catch (const Error& error) {
+                throw InstallFailure(InstallStep::Download, package, error.Message());
+            }
+            steps.PackageSignerProved(*package, revocationUnknown);
+        }
         fetched.push_back(std::move(fetch));
     }
     // A program that holds one of the old files unshared would stop the run halfway: said now,

@@ -64,6 +64,9 @@ struct InstallationPlan {
     // The existing install folder lets others change it: protected before anything is written
     // into it, whatever `protectBeforeFetching` says.
     bool openToOthers = false;
+    // The thumbprint (upper-case hex) of the certificate that must have signed every package,
+    // checked before anything is replaced; empty: packages are taken unproved.
+    std::string signer;
 };
 
 // The front end's part of the run. The hooks that only report may do nothing; the others raise
@@ -85,6 +88,11 @@ public:
     virtual bool MayStayAsItIs() { return false; }
     // It does: nothing was replaced, stopped or started. The shortcut and the entry follow.
     virtual void NothingChanged() {}
+    // The fetched package is signed by the plan's signer; `revocationUnknown` when the system's
+    // cache could not say whether the certificate was revoked.
+    virtual void PackageSignerProved(const Package& package, bool revocationUnknown) {
+        (void)package, (void)revocationUnknown;
+    }
     virtual void FolderProtected(bool changed) { (void)changed; }
     // What a run that was cut off had left in the install folder, removed before the downloads.
     virtual void LeftoversRemoved(const Leftovers& leftovers) { (void)leftovers; }

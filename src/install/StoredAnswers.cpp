@@ -2,6 +2,8 @@
 
 #include "install/InstallFolder.h"
 #include "install/Login.h"
+#include "install/Thumbprint.h"
+#include "system/WideText.h"
 
 namespace vel {
 
@@ -24,6 +26,16 @@ void StoreFolders(Settings& settings, const std::wstring& installFolder, const s
 
 void StoreDriverChoice(Settings& settings, bool withDriver) {
     settings.Write(setting::kDriverChoice, withDriver ? setting::kYes : setting::kNo);
+}
+
+void StoreSigner(Settings& settings, const std::string& thumbprint) {
+    settings.Write(setting::kSigner, Widen(thumbprint));
+}
+
+std::string StoredSigner(const Settings& settings) {
+    const std::string stored = Narrow(settings.Read(setting::kSigner));
+    if (stored.find_first_not_of(' ') == std::string::npos) return {};
+    return NormalizedThumbprint(stored).value_or(stored);
 }
 
 std::wstring StoredInstallFolder(const Settings& settings) {

@@ -14,6 +14,11 @@ struct LoginAnswers;
 void StoreClientCode(Settings& settings, const LoginAnswers& answers);
 // The proxy answers stored, once a login through them was accepted.
 void StoreProxyAnswers(Settings& settings, const LoginAnswers& answers);
+// The packages' signer's thumbprint stored (empty: none).
+void StoreSigner(Settings& settings, const std::string& thumbprint);
+// The stored one, as the run takes it: upper case without spaces where it is a thumbprint at
+// all, else as stored (which no certificate matches); empty for none.
+std::string StoredSigner(const Settings& settings);
 // The install and front-desk folders stored.
 void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder);
 // The driver's answer stored (setting::kDriverChoice), for a later run that does not give it.

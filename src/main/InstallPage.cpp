@@ -110,6 +110,7 @@ void WizardWindow::OnInstallClick() {
 
     // A standard user at the desk who typed an administrator's password: the shortcut goes where
     // that person sees it, on the desktop every user sees (this process's own is the administrator's).
+    // The packages' signer as the stored answers name it.
     const InstallationPlan plan{
         .installFolder = folder.folder,
         .frontDeskFolder = frontDeskFolderEdit->Text(),
@@ -117,7 +118,8 @@ void WizardWindow::OnInstallClick() {
         .shortcutForAllUsers = ShellRunsAsAnotherAccount(DesktopShellAccountSid(), RunningAccountSid()),
         // The folder stays held, as checked, until the run ends.
         .hold = folder.hold,
-        .openToOthers = folder.openToOthers};
+        .openToOthers = folder.openToOthers,
+        .signer = StoredSigner(settings)};
     PageSteps steps(*this, plan);
     try {
         // For the length of the run: the window kept alive while the client works, and the bar

@@ -26,6 +26,9 @@ inline constexpr const wchar_t* kProxyPort = L"proxyport";
 inline constexpr const wchar_t* kInstallFolder = L"service_path";
 inline constexpr const wchar_t* kFrontDeskFolder = L"path";
 inline constexpr const wchar_t* kWriteTest = L"test";
+// The thumbprint of the certificate that must have signed every package (upper-case hex); none
+// when empty or absent.
+inline constexpr const wchar_t* kSigner = L"signer";
 // The driver package's last installation (REG_SZ): its installer's exit code in decimal ("0",
 // "3010", "1603"...; "1618" also when the installation under way did not end in time),
 // kDriverPending while it waits for the Windows Installer package's own installation to end, or

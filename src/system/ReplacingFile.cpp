@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "system/Clock.h"
 #include "system/Error.h"
@@ -39,8 +41,8 @@ std::wstring LeftoverName(const std::wstring& target, std::wstring_view end, uns
 HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
     for (unsigned attempt = 0;; ++attempt) {
         temporary = LeftoverName(target, kTemporaryEnd, attempt);
-        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) return handle;
         const DWORD code = GetLastError();
         if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100) RaiseIoError(code);
@@ -140,17 +142,28 @@ void ReplacingFile::Restart() {
     size_ = 0;
 }
 
-void ReplacingFile::Close() {
+void ReplacingFile::Flush() {
     if (handle_ == nullptr) RaiseIoError(ERROR_INVALID_HANDLE);
-    const bool flushed = FlushFileBuffers(handle_) != FALSE;
-    const DWORD flushError = flushed ? 0 : GetLastError();
-    const bool closed = CloseHandle(std::exchange(handle_, nullptr)) != FALSE;
-    const DWORD closeError = closed ? 0 : GetLastError();
-    if (!flushed || !closed) {
-        DeleteFileW(temporary_.c_str());
-        temporary_.clear();
-        RaiseIoError(!flushed ? flushError : closeError);
-    }
+    if (FlushFileBuffers(handle_)) return;
+    const DWORD code = GetLastError();
+    Discard();
+    RaiseIoError(code);
+}
+
+// The open file moved to `to` through its own handle (over it when `replace`): the file that
+// was checked through the handle is the one that moves. 0 or the system's error code.
+unsigned long ReplacingFile::MoveHeld(const std::wstring& to, bool replace) {
+    const DWORD nameBytes = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = nameBytes;
+    std::memcpy(info->FileName, to.data(), nameBytes);
+    if (!SetFileInformationByHandle(handle_, FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
+        return GetLastError();
+    FlushFileBuffers(handle_);
+    return 0;
 }
 
 void ReplacingFile::MoveWhileHeld(const std::function<unsigned long()>& move,
@@ -165,6 +178,7 @@ void ReplacingFile::MoveWhileHeld(const std::function<unsigned long()>& move,
             return code == 0 || gone || !IsHeldFileError(code);
         },
         whileWaiting);
+    if (handle_ != nullptr) CloseHandle(std::exchange(handle_, nullptr));
     if (code == 0) {
         temporary_.clear();
         return;
@@ -176,20 +190,19 @@ void ReplacingFile::MoveWhileHeld(const std::function<unsigned long()>& move,
 }
 
 void ReplacingFile::Commit(const std::function<void()>& whileWaiting) {
-    Close();
-    MoveWhileHeld([this] { return Move(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); },
-                  whileWaiting);
+    Flush();
+    MoveWhileHeld([this] { return MoveHeld(target_, true); }, whileWaiting);
 }
 
 void ReplacingFile::CommitMovingTargetAside(const std::function<void()>& whileWaiting) {
-    Close();
+    Flush();
     MoveWhileHeld(
         [this] {
-            DWORD code = Move(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            DWORD code = MoveHeld(target_, true);
             if (code == 0 || FileGone(temporary_)) return code;
             const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
             if (Move(target_, aside, MOVEFILE_WRITE_THROUGH) == 0) {
-                code = Move(temporary_, target_, MOVEFILE_WRITE_THROUGH);
+                code = MoveHeld(target_, false);
                 if (code == 0) {
                     if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
                     return code;

@@ -80,9 +80,16 @@ public:
     void Discard();
 
     const std::wstring& TargetPath() const { return target_; }
+    const std::wstring& TemporaryPath() const { return temporary_; }
+    // The temporary file's handle (a HANDLE with read access), for a check of what the file
+    // holds: the file stays open from its creation to its move, which goes through this same
+    // handle, and others may only read it meanwhile, so what is checked is what is put in place.
+    // Null once committed or discarded.
+    void* FileHandle() const { return handle_; }
 
 private:
-    void Close();
+    void Flush();
+    unsigned long MoveHeld(const std::wstring& to, bool replace);
     // Runs `move` (0 or an error code) until it succeeds, fails other than as held, or the file
     // written is gone, for at most HeldFileLimit(); then raises, unless it succeeded.
     void MoveWhileHeld(const std::function<unsigned long()>& move, const std::function<void()>& whileWaiting);

@@ -159,6 +159,9 @@ constexpr TextRow kTexts[] = {
     {TextId::InstallFolderWithoutAccessLists,
      "Каталог для установки программы ({1}) лежит на диске без прав доступа (FAT32 или exFAT): защитить программу "
      "от изменения другими пользователями там нельзя. Укажите каталог на диске NTFS, например {2}"},
+    {TextId::PackageUnsigned, "пакет не подписан"},
+    {TextId::PackageOtherSigner, "пакет подписан другим сертификатом (отпечаток {1})"},
+    {TextId::PackageSignatureBroken, "подпись пакета недействительна (код {1})"},
     {TextId::WsaInterruptedSystemCall, "Interrupted system call."},
     {TextId::WsaBadFileNumber, "Bad file number."},
     {TextId::WsaPermissionDenied, "Permission denied."},
@@ -322,6 +325,9 @@ constexpr TextRow kTexts[] = {
     {TextId::ConfigKeyUnknown,
      "неизвестный ключ (ключи те же, что в командной строке, без косой черты: velsetup.exe /?)"},
     {TextId::ConfigKeyOutsideSection, "стоит вне раздела [velsetup]"},
+    {TextId::PlaceholderThumbprint, "ОТПЕЧАТОК"},
+    {TextId::SwitchThumbprintMalformed,
+     "отпечаток сертификата - 40 (SHA-1) или 64 (SHA-256) шестнадцатеричные цифры, пробелы допустимы"},
     // The run: its answers, its log and its boxes.
     {TextId::ConfirmUninstall,
      "Удалить Vel Setup с этого компьютера?\r\n\r\nБудут остановлены и удалены служба VelService, программы "
@@ -422,6 +428,11 @@ constexpr TextRow kTexts[] = {
      "ничего не изменилось: файлы, скрипт службы и служба не тронуты, служба не перезапускалась"},
     {TextId::LogPackageNotRecorded,
      "{1}: контрольная сумма файла не сохранена в реестре: следующий запуск получит его целиком"},
+    {TextId::LogPackageSignerProved, "{1}: подпись проверена, сертификат {2}; отзыв проверен по кэшу системы"},
+    {TextId::LogPackageSignerProvedRevocationUnknown,
+     "{1}: подпись проверена, сертификат {2}; сведений об отзыве в кэше системы нет, пакет принят"},
+    {TextId::LogSignerRequired, "пакеты принимаются только с действительной подписью сертификата {1}"},
+    {TextId::LogSignerNotRequired, "подпись пакетов не проверяется (ключ /signer не задан)"},
     // The driver after the package.
     {TextId::LogDriverWaitsForPackage,
      "драйвер будет установлен, когда закончится установка пакета Windows Installer (ожидание не дольше {1} мин)"},

@@ -132,6 +132,9 @@ enum class TextId : std::uint16_t {
     SocketErrorWithText,
     InstallFolderHeldByAnotherProgram,
     InstallFolderWithoutAccessLists,
+    PackageUnsigned,
+    PackageOtherSigner,
+    PackageSignatureBroken,
     // The Windows Sockets codes' texts, in the order of their codes.
     WsaInterruptedSystemCall,
     WsaBadFileNumber,
@@ -259,6 +262,8 @@ enum class TextId : std::uint16_t {
     ConfigNoEqualsSign,
     ConfigKeyUnknown,
     ConfigKeyOutsideSection,
+    PlaceholderThumbprint,
+    SwitchThumbprintMalformed,
     // The run: its answers, its log and its boxes.
     ConfirmUninstall,
     AnotherCopyRuns,
@@ -338,6 +343,10 @@ enum class TextId : std::uint16_t {
     LogPackageDifferentOnDisk,
     LogNothingChanged,
     LogPackageNotRecorded,
+    LogPackageSignerProved,
+    LogPackageSignerProvedRevocationUnknown,
+    LogSignerRequired,
+    LogSignerNotRequired,
     // The driver after the package.
     LogDriverWaitsForPackage,
     DriverWaitedTooLong,

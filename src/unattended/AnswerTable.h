@@ -27,6 +27,7 @@ struct Answers {
     std::optional<bool> withDriver;
     std::optional<std::string> proxyAddress, proxyPort, proxyLogin, proxyPassword;  // given empty: none
     std::optional<bool> removeServices;
+    std::optional<std::string> signer;  // the packages' signer's thumbprint, upper-case hex; given empty: none
 };
 
 enum class AnswerKind {
@@ -37,6 +38,7 @@ enum class AnswerKind {
     Port,           // 1 to 65535
     YesNo,          // yes or no (also 1/0, true/false)
     Flag,           // yes or no; the switch alone means yes
+    Thumbprint,     // a certificate's SHA-1 or SHA-256 thumbprint in hex, spaces and case ignored
 };
 
 using AnswerMember = std::variant<std::optional<std::string> Answers::*, std::optional<bool> Answers::*>;
@@ -65,6 +67,7 @@ inline constexpr std::array kAnswerTable{
     AnswerRow{"proxylogin", "PROXYLOGIN", AnswerKind::Text, false, true, TextId::PlaceholderLogin, &Answers::proxyLogin},
     AnswerRow{"proxypassword", "PROXYPASSWORD", AnswerKind::Text, true, true, TextId::PlaceholderPassword, &Answers::proxyPassword},
     AnswerRow{"removeservices", "REMOVESERVICES", AnswerKind::Flag, false, false, std::nullopt, &Answers::removeServices},
+    AnswerRow{"signer", "SIGNER", AnswerKind::Thumbprint, false, true, TextId::PlaceholderThumbprint, &Answers::signer},
 };
 // clang-format on
 

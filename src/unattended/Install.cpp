@@ -40,6 +40,7 @@ struct ResolvedAnswers {
     // The install folder and its levels, held from their check to the run's end.
     std::shared_ptr<FolderHold> folderHold;
     bool folderOpenToOthers = false;
+    std::string signer;  // the packages' signer's thumbprint; empty: none
 };
 
 // A failure of a step: the step, its exit code and what the log says.
@@ -91,6 +92,8 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     all.login.proxyLogin = AnswerOrEmpty(answers.proxyLogin);
     all.login.proxyPassword = AnswerOrEmpty(answers.proxyPassword);
     all.removeServices = answers.removeServices.value_or(false);
+    // Kept from run to run like the client code: only "/signer=" given empty turns it off.
+    all.signer = answers.signer ? *answers.signer : StoredSigner(stored);
 
     if (all.login.clientCode.empty()) {
         throw StepFailure{"answers", ExitCode::BadSwitches, SwitchProblem("code", Text(TextId::AnswerCodeMissing))};
@@ -231,6 +234,7 @@ void StoreAnswers(Settings& settings, const ResolvedAnswers& all, RunLog& log) {
     StoreProxyAnswers(settings, all.login);
     StoreFolders(settings, all.installFolder, all.frontDeskFolder);
     StoreDriverChoice(settings, all.withDriver);
+    StoreSigner(settings, all.signer);
     log.Add("settings", "ok", Text(TextId::LogAnswersStored));
 }
 
@@ -422,6 +426,12 @@ public:
     void PackageFetched(const Package& package, std::uint64_t bytes) override {
         log_.Add("download", "ok", Text(TextId::LogPackageFetched, {Narrow(package.fileName), std::to_string(bytes)}));
     }
+    void PackageSignerProved(const Package& package, bool revocationUnknown) override {
+        log_.Add(
+            "download", "ok",
+            Text(revocationUnknown ? TextId::LogPackageSignerProvedRevocationUnknown : TextId::LogPackageSignerProved,
+                 {Narrow(package.fileName), all_.signer}));
+    }
     void PackageUnchanged(const Package& package) override {
         log_.Add("download", "unchanged", Text(TextId::LogPackageUnchanged, {Narrow(package.fileName)}));
     }
@@ -566,6 +576,9 @@ ExitCode InstallRun::Run(RunLog& log) {
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
         log.Add("answers", "ok", Describe(all));
         log.Add("answers", "ok", DescribeOrigins(sourced.origins));
+        log.Add("answers", "ok",
+                all.signer.empty() ? std::string(Text(TextId::LogSignerNotRequired))
+                                   : Text(TextId::LogSignerRequired, {all.signer}));
 
         // Until every package is here, whole, nothing of the machine's changes but the write
         // test's value (and the install folder, which goes again if this run made it).
@@ -579,9 +592,11 @@ ExitCode InstallRun::Run(RunLog& log) {
                                     .withDriver = all.withDriver,
                                     .protectBeforeFetching = false,
                                     .shortcutForAllUsers = shortcutForAllUsers,
-                                    .askIfChanged = true,
+                                    // With a signer every package comes whole, proved in this run.
+                                    .askIfChanged = all.signer.empty(),
                                     .hold = all.folderHold,
-                                    .openToOthers = all.folderOpenToOthers};
+                                    .openToOthers = all.folderOpenToOthers,
+                                    .signer = all.signer};
         try {
             if (checkOnly) {
                 CheckInstallation(client, plan, steps);

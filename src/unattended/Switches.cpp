@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "install/Thumbprint.h"
 #include "system/Error.h"
 #include "system/PathText.h"
 #include "texts/Texts.h"
@@ -113,6 +114,10 @@ std::string TextValue(AnswerKind kind, std::string_view value, const std::string
     case AnswerKind::Port:
         if (!value.empty()) CheckPort(value, label);
         break;
+    case AnswerKind::Thumbprint:
+        if (value.empty()) break;
+        if (const std::optional<std::string> thumbprint = NormalizedThumbprint(value)) return *thumbprint;
+        Refuse(label, Text(TextId::SwitchThumbprintMalformed));
     case AnswerKind::Text:
     case AnswerKind::YesNo:
     case AnswerKind::Flag: break;

@@ -17,6 +17,7 @@
 #include "support/Folders.h"
 #include "support/LoopbackPeer.h"
 #include "support/Places.h"
+#include "support/TrustedRoot.h"
 #include "support/WizardFixture.h"
 #include "system/Error.h"
 #include "system/ProtectedFolder.h"
@@ -305,6 +306,48 @@ TEST_F(InstallRunTest, AShortServicePackageEndsTheRunAndTheOlderProgramIsNotStar
     EXPECT_FALSE(Exists(InstalledFile(L"serv.bat")));
     EXPECT_TRUE(startedScripts.empty());
     EXPECT_FALSE(Exists(desktop + L"\\vel_client.exe.lnk"));
+}
+
+// The packages' signer kept in the settings by an earlier unattended run: the pages prove every
+// package by it too (files signed at test time by tests/install/make-signed-files). All signed
+// by it, the run installs them; one signed by another certificate ends the run with that
+// package's own message, nothing replaced.
+TEST_F(InstallRunTest, AStoredSignerProvesEveryPackage) {
+    const std::wstring files = Widen(SIGNED_FILES_DIR) + L"\\";
+    const auto file = [&](const wchar_t* name) { return ReadAll(files + name); };
+    registry.CopyFromSystem(L"Software\\Microsoft\\Cryptography");
+    const test::TrustedRoot root(files + L"ca.der");
+    ASSERT_TRUE(root.Trusted());
+    const std::string sha1 = file(L"signer.sha1");
+    registry.SetString(kSettings, L"signer", Widen(sha1.substr(0, sha1.find('\n'))));
+    const struct {
+        const wchar_t* service;
+        std::vector<std::wstring> boxes;
+    } cases[] = {
+        {L"other-vel_service.exe", {kServiceFailed}},
+        {L"signed-vel_service.exe", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.service));
+        boxes->shown.clear();
+        CreateDirectoryW(install.c_str(), nullptr);
+        WriteAll(InstalledFile(L"vel_client.exe"), "the earlier client program");
+        // Without the driver: Wine's check finds no signature in a signed Windows Installer package.
+        form->driverCheckBox->SetChecked(false);
+        auto peer = Serve({Ok(file(L"signed-vel_client.exe")), Ok(file(c.service))});
+        Click("installButton");
+        EXPECT_EQ(boxes->Messages(), c.boxes);
+        if (c.boxes.empty()) {
+            EXPECT_EQ(CurrentPage(), "finishPage");
+            EXPECT_TRUE(ReadAll(InstalledFile(L"vel_client.exe")) == file(L"signed-vel_client.exe"));
+            EXPECT_TRUE(ReadAll(InstalledFile(L"vel_service.exe")) == file(c.service));
+        } else {
+            EXPECT_EQ(CurrentPage(), "installPage");
+            EXPECT_EQ(ReadAll(InstalledFile(L"vel_client.exe")), "the earlier client program");
+            EXPECT_FALSE(Exists(InstalledFile(L"vel_service.exe")));
+            EXPECT_TRUE(startedScripts.empty());
+        }
+    }
 }
 
 TEST_F(InstallRunTest, FolderChecksStopTheRunBeforeAnythingIsFetched) {

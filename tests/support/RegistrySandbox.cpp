@@ -28,6 +28,19 @@ RegistrySandbox::~RegistrySandbox() {
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
 }
 
+void RegistrySandbox::CopyFromSystem(const std::wstring& key) {
+    RegOverridePredefKey(redirected_, nullptr);
+    HKEY source = nullptr;
+    const LSTATUS opened = RegOpenKeyExW(redirected_, key.c_str(), 0, KEY_READ, &source);
+    RegOverridePredefKey(redirected_, root_);
+    if (opened != ERROR_SUCCESS) return;
+    if (HKEY target = Create(key, 0)) {
+        RegCopyTreeW(source, nullptr, target);
+        RegCloseKey(target);
+    }
+    RegCloseKey(source);
+}
+
 HKEY RegistrySandbox::Create(const std::wstring& key, REGSAM view) const {
     HKEY handle = nullptr;
     if (RegCreateKeyExW(root_, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &handle, nullptr) !=

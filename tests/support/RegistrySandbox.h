@@ -37,6 +37,9 @@ public:
     std::optional<DWORD> GetDword(const std::wstring& key, const std::wstring& name) const;
     bool KeyExists(const std::wstring& key) const;
 
+    // The system's own key of that path (its natural view) copied into the sandbox with all below
+    // it: what system libraries look up there (the signature checks' providers) as the machine has it.
+    void CopyFromSystem(const std::wstring& key);
     // Creates the key with a security descriptor that allows reading only, as a key of
     // HKLM looks to a user without administrator rights.
     void MakeReadOnly(const std::wstring& key);

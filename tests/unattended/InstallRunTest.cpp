@@ -15,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include "install/Packages.h"
 #include "support/Folders.h"
 #include "support/InstallPlaces.h"
 #include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
+#include "support/TrustedRoot.h"
 #include "system/Digest.h"
 #include "system/Error.h"
 #include "system/Folders.h"
@@ -470,6 +472,65 @@ TEST(UnattendedInstall, NothingChangesBeforeTheNewInstallationIsCertain) {
         EXPECT_EQ(applied, 0) << "the folder's protections changed before the installation was certain";
         EXPECT_TRUE(recorded.steps.empty());
         EXPECT_EQ(machine.Log().find("service-remove"), std::string::npos) << machine.Log();
+    }
+}
+
+// Packages proved by their signer, on files signed at test time (tests/install/make-signed-files)
+// by a throwaway authority that only the sandboxed machine store trusts: signed by the named
+// certificate, the run installs them and keeps the answer; unsigned, signed by another
+// certificate or changed after signing, the first such package ends the run as a failed
+// download, its own message and what was found in the log, nothing of the earlier installation
+// replaced.
+TEST(UnattendedInstall, EveryPackageMustCarryTheNamedSignature) {
+    const std::wstring files = Widen(SIGNED_FILES_DIR) + L"\\";
+    const auto file = [&](const std::string& name) { return ReadAll(files + Widen(name)); };
+    const auto thumbprint = [&](const std::string& name) { return file(name).substr(0, file(name).find('\n')); };
+    const std::string signer = thumbprint("signer.sha256");
+    const auto failed = [](const Package& package, const std::string& cause) {
+        return "\tdownload\tfailed\t" + Text(TextId::WithReason, {FailureMessage(package), cause});
+    };
+    // Without the driver: Wine's check finds no signature in a signed Windows Installer package
+    // (docs/developing.md, "What Wine does not show").
+    const struct {
+        const char* name;
+        std::string client, service;
+        ExitCode expected;
+        std::string logged;
+    } cases[] = {
+        {"both signed by the signer", "signed-vel_client.exe", "signed-vel_service.exe", ExitCode::Done,
+         "\tdownload\tok\t" + Text(TextId::LogPackageSignerProved, {"vel_service.exe", signer})},
+        {"the client unsigned", "unsigned-vel_client.exe", "signed-vel_service.exe", ExitCode::PackageFailed,
+         failed(kClientProgram, std::string(Text(TextId::PackageUnsigned)))},
+        {"the service by another signer", "signed-vel_client.exe", "other-vel_service.exe", ExitCode::PackageFailed,
+         failed(kServiceProgram, Text(TextId::PackageOtherSigner, {thumbprint("other.sha256")}))},
+        {"the client changed after signing", "changed-vel_client.exe", "signed-vel_service.exe",
+         ExitCode::PackageFailed, failed(kClientProgram, Text(TextId::PackageSignatureBroken, {"0x80096010"}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        machine.registry.CopyFromSystem(L"Software\\Microsoft\\Cryptography");
+        const test::TrustedRoot root(files + L"ca.der");
+        ASSERT_TRUE(root.Trusted());
+        // An earlier installation, whose services stand for the real ones, where it must stay.
+        if (c.expected != ExitCode::Done) InstallEarlier(machine);
+        const std::vector<std::string> before = Snapshot(machine);
+        auto peer = Serve({Ok("1"), Ok(file(c.client)), Ok(file(c.service))});
+        Answers answers = machine.AllAnswers(peer->Port());
+        answers.removeServices = true;
+        answers.withDriver = false;
+        answers.signer = signer;
+        Recorded recorded;
+        EXPECT_EQ(RunInstall(machine, answers, recorded), c.expected) << machine.Log();
+        EXPECT_NE(machine.Log().find(c.logged), std::string::npos) << machine.Log();
+        if (c.expected == ExitCode::Done) {
+            EXPECT_TRUE(ReadAll(machine.install + L"vel_client.exe") == file(c.client));
+            EXPECT_TRUE(ReadAll(machine.install + L"vel_service.exe") == file(c.service));
+            EXPECT_EQ(machine.Setting(L"signer"), signer);
+        } else {
+            EXPECT_EQ(Snapshot(machine), before);
+            EXPECT_TRUE(recorded.steps.empty());
+        }
     }
 }
 

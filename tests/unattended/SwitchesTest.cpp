@@ -89,6 +89,22 @@ TEST(CommandLine, ModesAndAnswers) {
     EXPECT_EQ(ParseCommandLine({"/silent", "/installdir=C:\\\\vel\\\\x\\\\"}).answers.installFolder, "C:\\vel\\x\\");
     EXPECT_EQ(ParseCommandLine({"/silent", "/frontdesk=\\\\srv\\\\reg"}).answers.frontDeskFolder, "\\\\srv\\reg");
     EXPECT_EQ(ParseCommandLine({"/silent", "/removeservices=no"}).answers.removeServices, false);
+
+    // The packages' signer: SHA-1 or SHA-256 in hex as copied, kept in upper case without spaces;
+    // given empty, none.
+    const std::string sha1 = "430B6BB0F0039F8BA17CBD53038C88D1B85A2690", sha256(64, 'A');
+    const struct {
+        std::string given;
+        std::string kept;
+    } signers[] = {
+        {sha1, sha1},
+        {"43 0b 6b b0 f0 03 9f 8b a1 7c bd 53 03 8c 88 d1 b8 5a 26 90", sha1},
+        {std::string(64, 'a'), sha256},
+        {"", ""},
+    };
+    for (const auto& s : signers) {
+        EXPECT_EQ(ParseCommandLine({"/silent", "/signer=" + s.given}).answers.signer, s.kept) << s.given;
+    }
 }
 
 // A refusal reaches the log and a box: it starts with the switch of ours or the argument's
@@ -126,6 +142,14 @@ TEST(CommandLine, RefusalsNameTheSwitchOrPositionAndNeverQuoteTheArguments) {
          SwitchSays("code", TextId::SwitchGivenTwice),
          {"10001", "10002", "CODE"}},
         {{"/silent", "/silent"}, SwitchSays("silent", TextId::SwitchGivenTwice), {}},
+        // A thumbprint of another length or with other characters (a colon-separated one, a hash
+        // cut short) would never match: refused rather than taken.
+        {{"/silent", "/signer=430B6BB0F0039F8BA17CBD53038C88D1B85A269"},
+         SwitchSays("signer", TextId::SwitchThumbprintMalformed),
+         {"430B6BB0"}},
+        {{"/silent", "/signer=43:0B:6B:B0:F0:03:9F:8B:A1:7C:BD:53:03:8C:88:D1:B8:5A:26:90"},
+         SwitchSays("signer", TextId::SwitchThumbprintMalformed),
+         {"43:0B"}},
         {{"/silent=Ромашка2024"}, SwitchSays("silent", TextId::SwitchTakesNoValue), {"Ромашка2024"}},
         {{"/silent", "/proxyport=70000"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {"70000"}},
         {{"/silent", "/proxyport=0"}, SwitchSays("proxyport", TextId::SwitchPortOutOfRange), {}},
@@ -264,7 +288,7 @@ TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
     EXPECT_NE(usage.find("velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
                          "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
                          "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-                         "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"),
+                         "    [/signer=ОТПЕЧАТОК] [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"),
               std::string::npos)
         << usage;
     for (const AnswerRow& row : kAnswerTable) {
@@ -283,7 +307,7 @@ TEST(CommandLine, TheListOfSwitchesIsTheOneDeploymentScriptsRead) {
         "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
         "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
         "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-        "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
+        "    [/signer=ОТПЕЧАТОК] [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
         "Проверка перед установкой: те же ключи и /check - ответы, реестр, службы, подключение, каталоги,\r\n"
         "место на диске и загрузка пакетов; на компьютере ничего не меняется, код завершения тот же,\r\n"
         "что дала бы установка.\r\n\r\n"
@@ -330,12 +354,13 @@ TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
         "proxyport=8080\n"
         "proxylogin=регистратура\n"
         "proxypassword=p=q\n"
-        "removeservices=yes";  // no line end at the end of the file
+        "removeservices=yes\n"
+        "signer=43 0b 6b b0 f0 03 9f 8b a1 7c bd 53 03 8c 88 d1 b8 5a 26 90";  // no line end at the end
     const Answers fromFile = ParseConfigText(text);
-    const CommandLine same =
-        ParseCommandLine({"/silent", "/code=10001", "/password=секрет; не комментарий ", "/installdir=C:\\Vel server",
-                          "/frontdesk=C:\\reg", "/driver=no", "/proxy=127.0.0.1", "/proxyport=8080",
-                          "/proxylogin=регистратура", "/proxypassword=p=q", "/removeservices"});
+    const CommandLine same = ParseCommandLine(
+        {"/silent", "/code=10001", "/password=секрет; не комментарий ", "/installdir=C:\\Vel server",
+         "/frontdesk=C:\\reg", "/driver=no", "/proxy=127.0.0.1", "/proxyport=8080", "/proxylogin=регистратура",
+         "/proxypassword=p=q", "/removeservices", "/signer=430B6BB0F0039F8BA17CBD53038C88D1B85A2690"});
     const Answers& a = same.answers;
     for (const AnswerRow& row : kAnswerTable) {
         SCOPED_TRACE(row.name);
@@ -413,7 +438,8 @@ TEST(ConfigFile, AnEmptyOptionalAnswerMeansNone) {
         EXPECT_EQ(answer(Merge(fromFile, line)), "") << "the file's value came through the empty switch";
         // Without "=" it is a slip, as for every switch with a value.
         EXPECT_NE(RefusalOf({"/silent", "/" + key}).find(SwitchSays(key, TextId::SwitchNoValue)), std::string::npos);
-        EXPECT_NE(RefusalOf({"/silent", "/" + key + "=", "/" + key + "=8080"}).find(Text(TextId::SwitchGivenTwice)),
+        const std::string value = row.kind == AnswerKind::Thumbprint ? std::string(40, 'A') : "8080";
+        EXPECT_NE(RefusalOf({"/silent", "/" + key + "=", "/" + key + "=" + value}).find(Text(TextId::SwitchGivenTwice)),
                   std::string::npos);
     }
     EXPECT_EQ(Secrets(ParseConfigText("[velsetup]\npassword=p\nproxypassword=\n")), std::vector<std::string>{"p"});

@@ -74,12 +74,19 @@ std::wstring MoveOutUntilRestart(const std::wstring& path) {
 }
 
 std::string ReadTextFile(const std::wstring& path) {
-    constexpr DWORD kLimit = 1 << 20;
     QuietErrorMode quiet;
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) RaiseLastError(path);
     const Handle closer(file);
+    return ReadTextFileThrough(file, path);
+}
+
+std::string ReadTextFileThrough(void* fileHandle, const std::wstring& path) {
+    constexpr DWORD kLimit = 1 << 20;
+    const HANDLE file = fileHandle;
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) RaiseLastError(path);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) RaiseLastError(path);
     if (size.QuadPart > kLimit) throw Error(Text(TextId::TextFileTooLarge, {Narrow(path)}));
@@ -107,6 +114,43 @@ std::string ReadTextFile(const std::wstring& path) {
     std::wstring text(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
     return Narrow(text);
+}
+
+HeldFile::HeldFile(const std::wstring& path) : path_(path) {
+    QuietErrorMode quiet;
+    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) RaiseLastError(path);
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!GetFileInformationByHandle(handle_, &facts) || (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(handle_);
+        throw Error(Text(TextId::LinkedFileRefused, {Narrow(path)}));
+    }
+}
+
+HeldFile::~HeldFile() { CloseHandle(handle_); }
+
+bool HeldFile::SameBytesAs(const std::wstring& other) const {
+    QuietErrorMode quiet;
+    const HANDLE opened = CreateFileW(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    const Handle closer(opened);
+    LARGE_INTEGER start{}, ours{}, theirs{};
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !GetFileSizeEx(handle_, &ours) ||
+        !GetFileSizeEx(opened, &theirs) || ours.QuadPart != theirs.QuadPart) {
+        return false;
+    }
+    std::vector<char> a(1 << 16), b(1 << 16);
+    for (;;) {
+        DWORD readA = 0, readB = 0;
+        if (!ReadFile(handle_, a.data(), static_cast<DWORD>(a.size()), &readA, nullptr) ||
+            !ReadFile(opened, b.data(), static_cast<DWORD>(b.size()), &readB, nullptr) || readA != readB) {
+            return false;
+        }
+        if (readA == 0) return true;
+        if (std::memcmp(a.data(), b.data(), readA) != 0) return false;
+    }
 }
 
 void CopyFileReplacing(const std::wstring& from, const std::wstring& to) {

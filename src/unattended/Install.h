@@ -9,6 +9,7 @@
 #include <string>
 
 #include "install/ServiceScriptText.h"
+#include "system/Processes.h"
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
 #include "unattended/Switches.h"
@@ -48,6 +49,9 @@ struct InstallRun {
     // driver's.
     bool byPackage = false;
     std::function<unsigned long(const std::wstring& installFolder, const std::wstring& logPath)> startDriverLater;
+    // Where this process stands towards a job object, which decides whether that process can
+    // outlive the package (CurrentJobStanding; tests play each answer).
+    std::function<JobStanding()> jobStanding;
     // How long a step may take before the run gives up on it.
     std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};
     // How long a removed service may take to disappear before the run gives up on it.

@@ -264,22 +264,24 @@ TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
 
 // The whole "/?" text, kept as it is written here: deployment scripts and their writers read it.
 TEST(CommandLine, TheListOfSwitchesIsTheOneDeploymentScriptsRead) {
-    EXPECT_EQ(UsageText(),
-              "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
-              "Установка без участия пользователя:\r\n"
-              "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
-              "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
-              "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-              "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
-              "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
-              "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
-              "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n\r\n"
-              "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
-              "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
-              "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
-              "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
-              "1460 - установка не уложилась в /deadline, 1618 - идёт другая установка,\r\n"
-              "3010 - нужна перезагрузка для драйвера.");
+    EXPECT_EQ(
+        UsageText(),
+        "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
+        "Установка без участия пользователя:\r\n"
+        "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
+        "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
+        "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
+        "    [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
+        "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
+        "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
+        "Журнал по умолчанию: %TEMP%\\velsetup.log, от имени SYSTEM %SystemRoot%\\Logs\\Vel Setup\\velsetup.log;\r\n"
+        "журнал установщика драйвера velsetup-driver.log рядом с ним.\r\n\r\n"
+        "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
+        "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
+        "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
+        "9 - ярлык или запись в списке программ, 10 - удалено не всё, 1602 - удаление отменено,\r\n"
+        "1460 - установка не уложилась в /deadline, 1618 - идёт другая установка,\r\n"
+        "3010 - нужна перезагрузка для драйвера.");
 }
 
 TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {

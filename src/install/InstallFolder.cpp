@@ -62,6 +62,12 @@ std::wstring NoInstallFolderMessage(const std::wstring& folder) {
 }
 
 std::wstring NoFrontDeskFolderMessage(const std::wstring& folder) {
+    // A drive letter that this process does not have: as a rule a network drive mapped by the
+    // person at the desk, which an administrator's elevated run does not see.
+    if (FormOf(folder) == PathForm::OnDrive &&
+        DriveLetters().find(static_cast<wchar_t>(towlower(folder[0]))) == std::wstring::npos) {
+        return FolderText(TextId::FrontDeskDriveNotFound, folder, folder.substr(0, 2));
+    }
     return FolderText(TextId::FrontDeskFolderNotFound, folder);
 }
 

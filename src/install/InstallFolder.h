@@ -17,7 +17,8 @@ inline const std::wstring kDefaultInstallFolder = L"c:\\velserver\\";
 
 // TextId::InstallFolderNotFound, naming the folder.
 std::wstring NoInstallFolderMessage(const std::wstring& folder);
-// TextId::FrontDeskFolderNotFound, naming the folder.
+// TextId::FrontDeskFolderNotFound, naming the folder; on a drive letter this process does not
+// have (a network drive mapped by another account), TextId::FrontDeskDriveNotFound.
 std::wstring NoFrontDeskFolderMessage(const std::wstring& folder);
 
 // What keeps a folder from being the install folder, seen without changing anything.

@@ -1,11 +1,13 @@
 #include "install/Installation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "install/Download.h"
 #include "install/InstallFolder.h"
+#include "install/PlacedPackages.h"
 #include "install/ProductFiles.h"
 #include "install/Shortcut.h"
 #include "system/Clock.h"
@@ -66,35 +68,43 @@ private:
     bool protected_ = false;
 };
 
-using Fetched = std::vector<std::unique_ptr<ReplacingFile>>;
+using Fetched = std::vector<PackageFetch>;
 
-// Every package of the run fetched whole into its temporary file in the install folder, none
-// put in place yet; the first that fails ends the run.
+// Every package of the run fetched whole into its temporary file in the install folder, or kept
+// where the file host has no other and the file in place is the one placed last; none put in
+// place yet. The first that fails ends the run.
 Fetched FetchPackages(web::Client& client, const InstallationPlan& plan, InstallationSteps& steps) {
     const std::uint32_t cacheBuster = DrawCacheBuster();
     Fetched fetched;
     for (const Package* package : PackagesOfRun(plan.withDriver)) {
         steps.PackageStarts(*package);
-        std::unique_ptr<ReplacingFile> file;
+        PackageFetch fetch;
         try {
-            file = FetchPackage(client, *package, cacheBuster, plan.installFolder);
+            fetch = FetchPackageIfChanged(client, *package, cacheBuster, plan.installFolder, plan.askIfChanged);
         } catch (const Error& error) {
             steps.PackageEnds(*package);
             throw InstallFailure(InstallStep::Download, package, error.Message());
         }
         steps.PackageEnds(*package);
+        if (fetch.differentOnDisk) steps.PackageDifferentOnDisk(*package);
+        if (fetch.kept) {
+            steps.PackageUnchanged(*package);
+            fetched.push_back(std::move(fetch));
+            continue;
+        }
         // A page too short to be a package is never saved: the run must not go on with whatever
         // file of that name was there before, an older package or one put there by someone else.
-        if (!file) {
+        if (!fetch.file) {
             throw InstallFailure(InstallStep::Download, package, std::string(Text(TextId::ResponseTooShortForProgram)));
         }
-        steps.PackageFetched(*package, file->Size());
-        fetched.push_back(std::move(file));
+        steps.PackageFetched(*package, fetch.file->Size());
+        fetched.push_back(std::move(fetch));
     }
     // A program that holds one of the old files unshared would stop the run halfway: said now,
     // while nothing has changed.
     for (std::size_t index = 0; index < fetched.size(); ++index) {
-        const std::wstring& target = fetched[index]->TargetPath();
+        if (!fetched[index].file) continue;
+        const std::wstring& target = fetched[index].file->TargetPath();
         if (!FileFreeToReplace(target)) {
             throw InstallFailure(InstallStep::Replace, PackagesOfRun(plan.withDriver)[index],
                                  Text(TextId::ProgramFileBusy, {Narrow(target)}));
@@ -103,23 +113,35 @@ Fetched FetchPackages(web::Client& client, const InstallationPlan& plan, Install
     return fetched;
 }
 
-// The fetched packages in place of the old files. A program that was just stopped may hold its
-// file for a moment; a running client program's file is moved aside (it goes on running from
-// there) and deleted when it can be.
+bool AllKept(const Fetched& fetched) {
+    return std::all_of(fetched.begin(), fetched.end(), [](const PackageFetch& fetch) { return fetch.kept != nullptr; });
+}
+
+// The fetched packages in place of the old files, each one's record stored once it is there. A
+// program that was just stopped may hold its file for a moment; a running client program's file
+// is moved aside (it goes on running from there) and deleted when it can be.
 void PutPackagesInPlace(Fetched& fetched, const InstallationPlan& plan, InstallationSteps& steps) {
     using namespace std::chrono_literals;
     const std::vector<const Package*> packages = PackagesOfRun(plan.withDriver);
     for (std::size_t index = 0; index < fetched.size(); ++index) {
-        ReplacingFile& file = *fetched[index];
+        if (!fetched[index].file) continue;
+        ReplacingFile& file = *fetched[index].file;
         const std::wstring target = file.TargetPath();
+        const std::wstring& name = packages[index]->fileName;
         RetryFor(3s, 100ms, [&] { return FileFreeToReplace(target); });
         try {
-            file.CommitMovingTargetAside();
+            // The old record goes first: it must never vouch for the new file, nor for the old
+            // one should this run be cut off after the new one is in place.
+            ForgetPlacedPackage(name);
+            file.CommitMovingTargetAside([&steps] { steps.KeepAlive(); });
+        } catch (const WrittenFileGone& gone) {
+            throw InstallFailure(InstallStep::Replace, nullptr, gone.Message());
         } catch (const Error& error) {
             throw InstallFailure(InstallStep::Replace, packages[index],
                                  Text(TextId::CannotReplaceProgramFile, {Narrow(target), error.Message()}));
         }
         steps.PackagePlaced(target, FileSize(target));
+        if (!StorePlacedPackage(name, fetched[index].placed)) steps.PackageNotRecorded(*packages[index]);
     }
 }
 
@@ -127,13 +149,14 @@ void PutPackagesInPlace(Fetched& fetched, const InstallationPlan& plan, Installa
 void MakeShortcut(const InstallationPlan& plan, InstallationSteps& steps) {
     std::wstring link;
     try {
-        link = CreateDesktopShortcut(plan.installFolder, kClientProgramFile, plan.shortcutForAllUsers);
+        link = CreateDesktopShortcut(plan.installFolder, kClientProgramFile, plan.shortcutForAllUsers,
+                                     [&steps] { steps.KeepAlive(); });
     } catch (const Error& error) {
         throw InstallFailure(InstallStep::Shortcut, nullptr, error.Message());
     }
-    // The link object does not tell whether it saved itself.
+    // Saved, and gone at once: something removed it.
     if (!FileExists(link)) {
-        throw InstallFailure(InstallStep::Shortcut, nullptr, Text(TextId::ShortcutNotMade, {Narrow(link)}));
+        throw InstallFailure(InstallStep::Shortcut, nullptr, Text(TextId::WrittenFileGone, {Narrow(link)}));
     }
     steps.ShortcutMade(link);
 }
@@ -149,9 +172,13 @@ void RunInstallation(web::Client& client, const InstallationPlan& plan, Installa
 
     // From here on the old files go: the folder stays, whatever happens next.
     folder.Keep();
-    steps.BeforeReplacing();
-    PutPackagesInPlace(packages, plan, steps);
-    steps.RunServiceScript();
+    if (AllKept(packages) && steps.MayStayAsItIs()) {
+        steps.NothingChanged();
+    } else {
+        steps.BeforeReplacing();
+        PutPackagesInPlace(packages, plan, steps);
+        steps.RunServiceScript();
+    }
     MakeShortcut(plan, steps);
     steps.RecordInstallation();
 }

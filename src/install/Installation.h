@@ -52,6 +52,10 @@ struct InstallationPlan {
     bool protectBeforeFetching = true;
     // The shortcut on the desktop every user sees rather than the running account's.
     bool shortcutForAllUsers = false;
+    // Each package asked for only if it changed since the last run placed it (the unattended
+    // run's refresh); else every package is fetched whole (the pages). Either way the record of
+    // each package placed is stored for the next run.
+    bool askIfChanged = false;
 };
 
 // The front end's part of the run. The hooks that only report may do nothing; the others raise
@@ -64,6 +68,15 @@ public:
     // After each package, whether it was fetched or failed.
     virtual void PackageEnds(const Package& package) { (void)package; }
     virtual void PackageFetched(const Package& package, std::uint64_t bytes) { (void)package, (void)bytes; }
+    // The file host has no other body than the file in place, which is still the one placed last.
+    virtual void PackageUnchanged(const Package& package) { (void)package; }
+    // The file in place is not the one the last run placed: the package comes whole.
+    virtual void PackageDifferentOnDisk(const Package& package) { (void)package; }
+    // Every package is unchanged: whether the installation may stay as it is, its service left
+    // running and its script not rewritten (nothing else, such as the answers, calls for more).
+    virtual bool MayStayAsItIs() { return false; }
+    // It does: nothing was replaced, stopped or started. The shortcut and the entry follow.
+    virtual void NothingChanged() {}
     virtual void FolderProtected(bool changed) { (void)changed; }
     // What a run that was cut off had left in the install folder, removed before the downloads.
     virtual void LeftoversRemoved(const Leftovers& leftovers) { (void)leftovers; }
@@ -71,9 +84,13 @@ public:
     // services stopped or removed).
     virtual void BeforeReplacing() = 0;
     virtual void PackagePlaced(const std::wstring& target, std::uint64_t bytes) { (void)target, (void)bytes; }
+    // The package's record could not be stored: the next run fetches it whole.
+    virtual void PackageNotRecorded(const Package& package) { (void)package; }
     // The packages are in place: the service script written and started.
     virtual void RunServiceScript() = 0;
     virtual void ShortcutMade(const std::wstring& link) { (void)link; }
+    // Run every few milliseconds while a file held by another program is waited for.
+    virtual void KeepAlive() {}
     // The entry in the installed programs (or what stands for it).
     virtual void RecordInstallation() = 0;
 };

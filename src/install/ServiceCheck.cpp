@@ -4,9 +4,10 @@
 
 #include "system/Clock.h"
 #include "system/FileAccess.h"
-#include "system/Launch.h"
 #include "system/PathText.h"
 #include "system/Services.h"
+#include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -18,16 +19,17 @@ bool ServiceFound(Registry& key, const wchar_t* path) {
     return !key.ReadString(L"DisplayName").empty();
 }
 
-// Deletes a stopped service's program file as its key names it: taken exactly as stored, and
-// only when it is a full path (a quoted path, one with arguments or a relative one deletes
-// nothing: a relative one would be resolved against the process's current directory, which is
-// wherever the folder chooser was last, and name some other file). The service's process may
-// still be ending after it reported itself stopped.
+// Deletes a stopped service's program file as its key names it: taken exactly as stored (or
+// between its quotes, when quoted whole), and only when it is a full path (one with arguments or
+// a relative one deletes nothing: a relative one would be resolved against the process's current
+// directory, which is wherever the folder chooser was last, and name some other file). The
+// service's process may still be ending after it reported itself stopped.
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
-    if (!IsFull(FormOf(imagePath))) return;
+    const std::wstring program = ServiceProgramOnly(imagePath);
+    if (!IsFull(FormOf(program))) return;
     RetryFor(
-        5s, 100ms, [&] { return DeleteFileIfPresent(imagePath); }, whileWaiting);
+        5s, 100ms, [&] { return DeleteFileIfPresent(program); }, whileWaiting);
 }
 
 // The folder of a service's program as its key names it ("C:\\velserver\\" for
@@ -55,24 +57,39 @@ bool FindCurrentService(Registry& key) {
     return ServiceFound(key, L"SYSTEM\\CurrentControlSet\\services\\VelService\\");
 }
 
-bool RemoveService(const Registry& key, const wchar_t* serviceName, const ServiceRemoval& how) {
+ServiceOutcome RemoveService(const Registry& key, const wchar_t* serviceName, const ServiceRemoval& how) {
+    using Kind = ServiceOutcome::Kind;
     const std::wstring imagePath = key.ReadString(L"ImagePath");
-    // The system's own tools from the system folder: a program of that name in the current
-    // directory (wherever the folder chooser was last) must never run with these rights.
-    const auto run = [&how](const wchar_t* program, const std::wstring& arguments) {
-        if (how.consolesShown) {
-            RunSystemCommand(program, arguments);
-        } else {
-            RunHiddenAndWait(SystemProgram(program), arguments, {}, how.stopLimit);
+    const ServiceOutcome stop = StopServiceNamed(serviceName, how.stopLimit, how.whileWaiting);
+    if (how.onlyStop || stop.kind == Kind::DependentsRunning || stop.kind == Kind::Refused) return stop;
+    // A service still stopping is deleted all the same: it goes when it has stopped.
+    const bool stopped = stop.kind == Kind::Done;
+    const ServiceOutcome deleted = DeleteServiceNamed(
+        serviceName, stopped ? kServiceDeleteSettle : std::chrono::milliseconds{0}, how.whileWaiting);
+    if (!stopped) return stop;
+    DeleteProgramFile(imagePath, how.whileWaiting);
+    return deleted;
+}
+
+std::string ServiceOutcomeText(const wchar_t* serviceName, const ServiceOutcome& outcome,
+                               std::chrono::milliseconds stopLimit) {
+    const std::string name = Narrow(serviceName);
+    switch (outcome.kind) {
+    case ServiceOutcome::Kind::Done: return {};
+    case ServiceOutcome::Kind::NotStopped:
+        return Text(TextId::ServiceStopTimedOut, {name, std::to_string(stopLimit.count() / 1000)});
+    case ServiceOutcome::Kind::DependentsRunning: {
+        std::string names;
+        for (const std::wstring& dependent : outcome.dependents) {
+            names += (names.empty() ? "«" : ", «") + Narrow(dependent) + "»";
         }
-    };
-    run(L"net", std::wstring(L"stop ") + serviceName);
-    const bool stopped =
-        !how.untilReportedStopped || WaitUntilServiceStopped(serviceName, how.stopLimit, how.whileWaiting);
-    if (how.onlyStop) return stopped;
-    run(L"sc", std::wstring(L"delete ") + serviceName);
-    if (stopped) DeleteProgramFile(imagePath, how.whileWaiting);
-    return stopped;
+        return Text(TextId::ServiceDependentsRunning, {name, names});
+    }
+    case ServiceOutcome::Kind::MarkedForDeletion: return Text(TextId::ServiceMarkedForDeletion, {name});
+    case ServiceOutcome::Kind::Refused:
+        return Text(TextId::ServiceManagerRefused, {name, SystemErrorText(outcome.error, false)});
+    }
+    return {};
 }
 
 bool WaitUntilServiceGone(bool (*find)(Registry&), std::chrono::milliseconds timeout) {

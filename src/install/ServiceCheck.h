@@ -8,6 +8,7 @@
 #include <string>
 
 #include "system/Registry.h"
+#include "system/Services.h"
 
 namespace vel {
 
@@ -32,30 +33,33 @@ ServicesFound FindServices(Registry& oldKey, Registry& currentKey);
 // How long "Удалить" waits for a service to stop.
 inline constexpr std::chrono::milliseconds kServiceStopLimit{30000};
 
+// How long a deleted service is given to leave the service manager's database before it is
+// taken for one that a program holds open (marked for deletion).
+inline constexpr std::chrono::milliseconds kServiceDeleteSettle{3000};
+
 // How RemoveService goes about a service.
 struct ServiceRemoval {
-    // How long the service may take to stop; with the consoles hidden, how long each command is
-    // waited for too.
+    // How long the service may take to stop.
     std::chrono::milliseconds stopLimit = kServiceStopLimit;
-    // The commands' consoles shown as when typed, and not waited for ("Удалить"); else no window
-    // and each command waited for, for runs without a person at the screen.
-    bool consolesShown = false;
-    // Waits until the service manager reports the service stopped (at most `stopLimit`), and a
-    // service that has not stopped in time keeps its program file; else the file is tried as
-    // soon as the stop command is through.
-    bool untilReportedStopped = true;
     // Stops the service and no more: it stays registered, its file kept.
     bool onlyStop = false;
     // Run every few milliseconds while waiting (a window kept alive).
     std::function<void()> whileWaiting = {};
 };
 
-// Stops the service `serviceName` ("net stop"), deletes it ("sc delete") and then deletes the
-// program file that `key` (opened by the last check) names, tried for a few seconds while the
-// stopped service's process ends; each step as `how` says. True when the service was reported
-// stopped in time (always when that is not waited for). Whether the service is gone is for a
+// Stops the service `serviceName` through the service manager, waiting until it reports itself
+// stopped (at most `how.stopLimit`), deletes it there, and then deletes the program file that
+// `key` (opened by the last check) names, tried for a few seconds while the stopped service's
+// process ends. A service that running services depend on is left as it was (they are named);
+// one that did not stop in time is deleted all the same (it goes when it stops) and keeps its
+// file. Done, or what stood in the way; whether the service is gone from the registry is for a
 // new check to tell.
-bool RemoveService(const Registry& key, const wchar_t* serviceName, const ServiceRemoval& how);
+ServiceOutcome RemoveService(const Registry& key, const wchar_t* serviceName, const ServiceRemoval& how);
+
+// What stood in the way of the service `serviceName` (its service name), as the user reads it;
+// empty for Done. `stopLimit` is the limit a NotStopped outcome outlasted.
+std::string ServiceOutcomeText(const wchar_t* serviceName, const ServiceOutcome& outcome,
+                               std::chrono::milliseconds stopLimit);
 
 // Looks again every half second, at most `timeout` long, until `find` (FindOldService or
 // FindCurrentService) no longer finds its service: true when it is gone.

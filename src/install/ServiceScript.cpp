@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "install/ServiceCheck.h"
 #include "install/ServiceScriptText.h"
+#include "system/Clock.h"
 #include "system/Error.h"
 #include "system/Launch.h"
 #include "system/ReplacingFile.h"
@@ -15,7 +17,8 @@
 
 namespace vel {
 
-std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriver) {
+std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriver,
+                                const std::function<void()>& whileWaiting) {
     const std::optional<std::string> folder = ToOemCodePage(installFolder);
     if (!folder) {
         throw Error(Text(TextId::ServiceScriptPathNotInCodePage, {Narrow(installFolder), std::to_string(GetOEMCP())}));
@@ -23,7 +26,7 @@ std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriv
     const std::wstring path = JoinPath(installFolder, kServiceScriptFile);
     ReplacingFile file(path);
     file.Write(ComposeServiceScript(*folder, withDriver));
-    file.Commit();
+    file.Commit(whileWaiting);
     return path;
 }
 
@@ -36,6 +39,19 @@ void StartServiceScript(const std::wstring& scriptPath) {
     const std::wstring folder = slash == std::wstring::npos ? std::wstring{} : scriptPath.substr(0, slash + 1);
     const std::wstring name = scriptPath.substr(folder.size());
     RunSystemCommand(L"cmd", L"/D /V:OFF /c \"" + name + L"\"", folder);
+}
+
+ServiceQuoting QuoteServiceOnceRegistered(std::chrono::milliseconds limit, const std::function<void()>& whileWaiting) {
+    using namespace std::chrono_literals;
+    ServiceQuoting quoting;
+    RetryFor(
+        limit, 250ms,
+        [&] {
+            quoting = QuoteServiceCommand(kCurrentServiceName);
+            return quoting.kind != ServiceQuoting::Kind::NotRegistered;
+        },
+        whileWaiting);
+    return quoting;
 }
 
 std::optional<unsigned long> RunServiceStep(const ServiceStep& step, const std::wstring& installFolder,

@@ -44,7 +44,7 @@ ServiceStep DriverStep(std::string_view driverLog, std::string_view package) {
 std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver, std::string_view driverLog) {
     std::vector<ServiceStep> steps;
     if (withDriver) steps.push_back(DriverStep(driverLog));
-    steps.push_back({"service-install", false, kServiceProgramName, "/install"});
+    steps.push_back({kServiceInstallStepName, false, kServiceProgramName, "/install"});
     steps.push_back({"service-start", true, "net", "start VelService"});
     return steps;
 }

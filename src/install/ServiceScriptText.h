@@ -40,6 +40,8 @@ std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver, std::string_vie
 // which gives the installer `package`, the driver package's full path (UTF-8), in its place.
 ServiceStep DriverStep(std::string_view driverLog, std::string_view package = {});
 inline constexpr std::string_view kDriverStepName = "driver";
+// The service program's own registration of the service ("vel_service.exe /install").
+inline constexpr std::string_view kServiceInstallStepName = "service-install";
 
 // The driver installer's exit codes that are not plain failures: success that asks for a
 // restart, success that has started one, and another installation under way (try later).

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "system/Clock.h"
 #include "system/ComPtr.h"
 #include "system/Error.h"
 #include "system/Registry.h"
+#include "system/ReplacingFile.h"
 #include "system/WideText.h"
 #include "system/PathText.h"
 #include "texts/Texts.h"
@@ -81,30 +83,30 @@ std::wstring CommonDesktopFolder() {
 }
 
 std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName,
-                                   bool forAllUsers) {
+                                   bool forAllUsers, const std::function<void()>& whileWaiting) {
     const std::wstring link = (forAllUsers ? CommonDesktopFolder() : DesktopFolder()) + programFileName + L".lnk";
     const ComApartment com;
-    CreateShellLink(JoinPath(installFolder, programFileName), installFolder, link, kShortcutComment, L"",
-                    SW_SHOWNORMAL);
+    CreateShellLink(JoinPath(installFolder, programFileName), installFolder, link, kShortcutComment, L"", SW_SHOWNORMAL,
+                    whileWaiting);
     return link;
 }
 
 void CreateShellLink(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& linkPath,
-                     const std::wstring& comment, const std::wstring& arguments, int showCommand) {
+                     const std::wstring& comment, const std::wstring& arguments, int showCommand,
+                     const std::function<void()>& whileWaiting) {
     ComPtr<IUnknown> object;
     const HRESULT created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                              IID_IUnknown, object.PutVoid());
     if (FAILED(created) || !object) {
         throw Error(Text(TextId::ShellLinkNotCreated, {ResultText(created), kShellLinkClassId}));
     }
-    SaveShellLink(*object.Get(), target, workingFolder, linkPath, comment, arguments, showCommand);
+    SaveShellLink(*object.Get(), target, workingFolder, linkPath, comment, arguments, showCommand, whileWaiting);
 }
 
 void SaveShellLink(IUnknown& linkObject, const std::wstring& target, const std::wstring& workingFolder,
                    const std::wstring& linkPath, const std::wstring& comment, const std::wstring& arguments,
-                   int showCommand) {
-    // The setters and the save report only through result codes; a shortcut that could not be
-    // saved is not worth stopping the installation for.
+                   int showCommand, const std::function<void()>& whileWaiting) {
+    // The setters report only through result codes, and what they were given shows in the saved link.
     const ComPtr<IShellLinkW> link = Query<IShellLinkW>(linkObject);
     link->SetPath(target.c_str());
     link->SetWorkingDirectory(workingFolder.c_str());
@@ -112,7 +114,22 @@ void SaveShellLink(IUnknown& linkObject, const std::wstring& target, const std::
     link->SetArguments(arguments.c_str());
     link->SetShowCmd(showCommand);
     const ComPtr<IPersistFile> file = Query<IPersistFile>(linkObject);
-    file->Save(linkPath.c_str(), FALSE);
+    HRESULT saved = S_OK;
+    RetryFor(
+        HeldFileLimit(), kHeldFileInterval,
+        [&] {
+            saved = file->Save(linkPath.c_str(), FALSE);
+            return SUCCEEDED(saved) || HRESULT_FACILITY(saved) != FACILITY_WIN32 ||
+                   !IsHeldFileError(HRESULT_CODE(saved));
+        },
+        whileWaiting);
+    if (SUCCEEDED(saved)) return;
+    // Refused all along, to an administrator: as a rule the desktop is one of the folders that
+    // Windows' protection against ransomware keeps from programs it does not trust.
+    if (saved == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) {
+        throw Error(Text(TextId::ShortcutBlockedOnDesktop, {Narrow(linkPath)}));
+    }
+    throw Error(Text(TextId::ShortcutNotMade, {Narrow(linkPath), ResultText(saved)}));
 }
 
 }  // namespace vel

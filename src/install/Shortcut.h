@@ -5,6 +5,7 @@
 
 #include <unknwn.h>
 
+#include <functional>
 #include <string>
 
 #include "system/WideText.h"
@@ -35,18 +36,22 @@ std::wstring CommonDesktopFolder();
 // a normal window. Returns the link file's path. Raises what ReadShellFolder and
 // CreateShellLink raise.
 std::wstring CreateDesktopShortcut(const std::wstring& installFolder, const std::wstring& programFileName,
-                                   bool forAllUsers = false);
+                                   bool forAllUsers = false, const std::function<void()>& whileWaiting = {});
 
 // Fills a new shell link object and has it save itself as linkPath. Raises
 // "<system message>, ClassID: {00021401-0000-0000-C000-000000000046}" when the object cannot
 // be created and "Interface not supported" when it refuses the link or the file interface.
-// The result codes of the setters and of the save are not looked at.
+// The result codes of the setters are not looked at. A save refused as held (a virus scanner
+// reading the file) is tried again for HeldFileLimit(), `whileWaiting` running meanwhile; a save
+// that still fails raises "ярлык ... не создан: <cause>", or, refused with access denied, the
+// message that names the desktop's protection against programs (Controlled Folder Access).
 void CreateShellLink(const std::wstring& target, const std::wstring& workingFolder, const std::wstring& linkPath,
-                     const std::wstring& comment, const std::wstring& arguments, int showCommand);
+                     const std::wstring& comment, const std::wstring& arguments, int showCommand,
+                     const std::function<void()>& whileWaiting = {});
 
 // The part of CreateShellLink after the creation, on a given link object.
 void SaveShellLink(IUnknown& linkObject, const std::wstring& target, const std::wstring& workingFolder,
                    const std::wstring& linkPath, const std::wstring& comment, const std::wstring& arguments,
-                   int showCommand);
+                   int showCommand, const std::function<void()>& whileWaiting = {});
 
 }  // namespace vel

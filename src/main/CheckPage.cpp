@@ -3,6 +3,8 @@
 
 #include "install/ServiceCheck.h"
 #include "main/WizardWindow.h"
+#include "system/WideText.h"
+#include "ui/Application.h"
 
 #include <initializer_list>
 
@@ -28,12 +30,18 @@ void WizardWindow::OnRemoveCurrentServiceClick() {
 }
 
 // The removal waits for the service to stop before its program file goes: the window keeps
-// its picture meanwhile and takes no input.
+// its picture meanwhile and takes no input. What stood in the way (services that depend on it,
+// a service held open until a restart, one that would not stop) is said in a box.
 void WizardWindow::RemoveFoundService(const Registry& key, const wchar_t* serviceName) {
-    const ui::BusyScope busy;
-    RemoveService(key, serviceName, {.stopLimit = serviceStopLimit, .consolesShown = true, .whileWaiting = [] {
-                                         ui::BusyScope::KeepAlive();
-                                     }});
+    ServiceOutcome outcome;
+    {
+        const ui::BusyScope busy;
+        outcome = RemoveService(key, serviceName,
+                                {.stopLimit = serviceStopLimit, .whileWaiting = [] { ui::BusyScope::KeepAlive(); }});
+    }
+    if (const std::string problem = ServiceOutcomeText(serviceName, outcome, serviceStopLimit); !problem.empty()) {
+        ui::Application::Current().Boxes().ShowMessage(Widen(problem));
+    }
 }
 
 void WizardWindow::RunSystemCheck() {

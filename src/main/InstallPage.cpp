@@ -11,6 +11,7 @@
 #include "install/StoredAnswers.h"
 #include "install/ServiceScript.h"
 #include "main/WizardWindow.h"
+#include "system/Account.h"
 #include "system/Error.h"
 #include "system/WideText.h"
 #include "ui/Application.h"
@@ -56,12 +57,17 @@ public:
         window_.progressPanel->Repaint();
     }
     void BeforeReplacing() override { StoreFolders(window_.settings, plan_.installFolder, plan_.frontDeskFolder); }
+    void KeepAlive() override { ui::BusyScope::KeepAlive(); }
     void RunServiceScript() override {
-        const std::wstring script = WriteServiceScript(plan_.installFolder, plan_.withDriver);
+        const std::wstring script =
+            WriteServiceScript(plan_.installFolder, plan_.withDriver, [] { ui::BusyScope::KeepAlive(); });
         try {
             window_.startServiceScript(script);
-        } catch (const std::exception&) {
-            // Whether the script started is not the run's concern: it goes on to the shortcut.
+        } catch (const std::exception& error) {
+            // The service is not installed: the user is told which script and why, and the run
+            // goes on to the shortcut and the entry, as an unattended run that ends with 8 does.
+            ui::Application::Current().Boxes().ShowMessage(
+                Widen(Text(TextId::ServiceScriptNotStarted, {Narrow(script), error.what()})));
         }
     }
     void RecordInstallation() override {
@@ -99,7 +105,13 @@ void WizardWindow::OnInstallClick() {
     }
     installFolderEdit->SetText(folder.folder);
 
-    const InstallationPlan plan{folder.folder, frontDeskFolderEdit->Text(), driverCheckBox->Checked()};
+    // A standard user at the desk who typed an administrator's password: the shortcut goes where
+    // that person sees it, on the desktop every user sees (this process's own is the administrator's).
+    const InstallationPlan plan{
+        .installFolder = folder.folder,
+        .frontDeskFolder = frontDeskFolderEdit->Text(),
+        .withDriver = driverCheckBox->Checked(),
+        .shortcutForAllUsers = ShellRunsAsAnotherAccount(DesktopShellAccountSid(), RunningAccountSid())};
     PageSteps steps(*this, plan);
     try {
         // For the length of the run: the window kept alive while the client works, and the bar

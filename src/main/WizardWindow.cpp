@@ -23,7 +23,13 @@ WizardWindow::WizardWindow()
     client.onBodyStart = [this](std::int32_t total) { OnDownloadStart(total); };
     client.onBodyProgress = [this](std::int32_t received) { OnDownloadProgress(received); };
     client.onBodyEnd = [this] { OnDownloadEnd(); };
-    startServiceScript = StartServiceScript;
+    startServiceScript = [](const std::wstring& script) {
+        StartServiceScript(script);
+        // The script's "/install" registers the service as the program writes its path: once it
+        // is there, its path in quotes. The window keeps its picture meanwhile.
+        const ui::BusyScope busy;
+        QuoteServiceOnceRegistered(kServiceRegistrationLimit, [] { ui::BusyScope::KeepAlive(); });
+    };
     onShow = [this] { OnShow(); };
     ui::Application::Current().Guard([this] { OnCreate(); });
 }

@@ -24,10 +24,10 @@ inline constexpr std::wstring_view kUpgradeKey = L"upgradecode";  // its upgrade
 
 enum class DataFault {
     None,
-    Empty,             // no data at all
-    LineWithoutEquals, // `where`: the line's number, from 1
-    RepeatedKey,       // `where`: the key
-    UnknownKey,        // `where`: the line's number (its key may be a piece of a secret)
+    Empty,              // no data at all
+    LineWithoutEquals,  // `where`: the line's number, from 1
+    RepeatedKey,        // `where`: the key
+    UnknownKey,         // `where`: the line's number (its key may be a piece of a secret)
 };
 
 struct ActionData {

@@ -34,6 +34,15 @@ inline constexpr const wchar_t* kWriteTest = L"test";
 inline constexpr const wchar_t* kDriverInstall = L"driver_install";
 inline constexpr const wchar_t* kDriverPending = L"pending";
 inline constexpr const wchar_t* kDriverFailed = L"failed";
+// Each package as the last run placed it, in a key of its own below the settings key
+// (kPlacedPackagesKey\<its file name>), apart from the values the service's programs read: the
+// SHA-256 of the file placed (kPackageDigest, 64 hexadecimal digits, written last) and what the
+// file host named it by (kPackageEtag, kPackageLastModified, each empty when not given). The next
+// unattended run asks for the package only if it changed, once the file is still that one.
+inline constexpr const wchar_t* kPlacedPackagesKey = L"packages";
+inline constexpr const wchar_t* kPackageDigest = L"sha256";
+inline constexpr const wchar_t* kPackageEtag = L"etag";
+inline constexpr const wchar_t* kPackageLastModified = L"last_modified";
 // The older program's names where they differ.
 inline constexpr const wchar_t* kLegacyClientCode = L"obj";
 inline constexpr const wchar_t* kLegacyPassword = L"key";

@@ -8,9 +8,12 @@
 
 namespace vel {
 
-std::wstring RunningAccountSid() {
+namespace {
+
+// The SID of the account a process's token belongs to, as text; empty when it cannot be read.
+std::wstring AccountSidOf(HANDLE process) {
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size);
@@ -21,6 +24,21 @@ std::wstring RunningAccountSid() {
         return {};
     std::wstring sid = text;
     LocalFree(text);
+    return sid;
+}
+
+}  // namespace
+
+std::wstring RunningAccountSid() { return AccountSidOf(GetCurrentProcess()); }
+
+std::wstring DesktopShellAccountSid() {
+    const HWND shell = GetShellWindow();
+    DWORD processId = 0;
+    if (shell == nullptr || GetWindowThreadProcessId(shell, &processId) == 0 || processId == 0) return {};
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return {};
+    std::wstring sid = AccountSidOf(process);
+    CloseHandle(process);
     return sid;
 }
 

@@ -116,43 +116,6 @@ std::string ReadTextFileThrough(void* fileHandle, const std::wstring& path) {
     return Narrow(text);
 }
 
-HeldFile::HeldFile(const std::wstring& path) : path_(path) {
-    QuietErrorMode quiet;
-    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) RaiseLastError(path);
-    BY_HANDLE_FILE_INFORMATION facts{};
-    if (!GetFileInformationByHandle(handle_, &facts) || (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        CloseHandle(handle_);
-        throw Error(Text(TextId::LinkedFileRefused, {Narrow(path)}));
-    }
-}
-
-HeldFile::~HeldFile() { CloseHandle(handle_); }
-
-bool HeldFile::SameBytesAs(const std::wstring& other) const {
-    QuietErrorMode quiet;
-    const HANDLE opened = CreateFileW(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return false;
-    const Handle closer(opened);
-    LARGE_INTEGER start{}, ours{}, theirs{};
-    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) || !GetFileSizeEx(handle_, &ours) ||
-        !GetFileSizeEx(opened, &theirs) || ours.QuadPart != theirs.QuadPart) {
-        return false;
-    }
-    std::vector<char> a(1 << 16), b(1 << 16);
-    for (;;) {
-        DWORD readA = 0, readB = 0;
-        if (!ReadFile(handle_, a.data(), static_cast<DWORD>(a.size()), &readA, nullptr) ||
-            !ReadFile(opened, b.data(), static_cast<DWORD>(b.size()), &readB, nullptr) || readA != readB) {
-            return false;
-        }
-        if (readA == 0) return true;
-        if (std::memcmp(a.data(), b.data(), readA) != 0) return false;
-    }
-}
-
 void CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
     // Through a file of our own: its name is unique and it is opened only when new, so that a
     // file or link planted under a guessable name is never written through.

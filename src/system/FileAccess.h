@@ -33,26 +33,6 @@ std::string ReadTextFile(const std::wstring& path);
 // what was checked through that handle is what is read.
 std::string ReadTextFileThrough(void* fileHandle, const std::wstring& path);
 
-// A file held open for reading and shared for reading alone, from its open to the holder's end:
-// nobody can write, rename or delete it meanwhile, so that what is checked through it is what
-// a program started meanwhile reads by its path. A link is not followed: the open fails.
-class HeldFile {
-public:
-    // Raises an Error with the system's text and the path when it cannot be opened.
-    explicit HeldFile(const std::wstring& path);
-    ~HeldFile();
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-    // Whether the file at `other`, read now, holds the same bytes as this one; false when it
-    // cannot be read.
-    bool SameBytesAs(const std::wstring& other) const;
-
-private:
-    std::wstring path_;
-    void* handle_;
-};
-
 // Copies a file over another in one step once the copy is whole (through a new temporary file
 // of a unique name beside the target); raises an Error with the system's text.
 void CopyFileReplacing(const std::wstring& from, const std::wstring& to);

@@ -202,9 +202,11 @@ unsigned long StartDetached(const std::wstring& application, const std::wstring&
 
 void RunSystemCommand(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingFolder) {
     const std::wstring folder = SystemFolder();
-    if (folder.empty()) return;
+    if (folder.empty()) throw Error(SystemErrorText(GetLastError(), false) + " (" + Narrow(program) + ")");
     const std::wstring application = JoinPath(folder, program + L".exe");
-    Start(application.c_str(), arguments.empty() ? program : program + L" " + arguments, workingFolder);
+    if (!Start(application.c_str(), arguments.empty() ? program : program + L" " + arguments, workingFolder)) {
+        throw Error(SystemErrorText(GetLastError(), false) + " (" + Narrow(application) + ")");
+    }
 }
 
 }  // namespace vel

@@ -28,6 +28,7 @@ StartRoute StartProgram(const std::wstring& path);
 // nowhere else, so that a program of the same name in the current directory is never run.
 // It gets the command line "<program> <arguments>", as when started by its bare name.
 // With `workingFolder`, the program starts there instead of in the wizard's current directory.
+// Raises an Error with the system's text when the program cannot be started.
 void RunSystemCommand(const std::wstring& program, const std::wstring& arguments,
                       const std::wstring& workingFolder = {});
 

@@ -57,4 +57,29 @@ std::wstring ParentFolder(std::wstring path) {
 
 bool IsRelativePath(const std::wstring& path) { return IsRelative(FormOf(WithBackslashes(path))); }
 
+std::optional<std::wstring> QuotedServiceCommand(std::wstring_view imagePath) {
+    if (imagePath.empty() || imagePath.front() == L'"') return std::nullopt;
+    const auto lower = [](wchar_t ch) { return ch >= L'A' && ch <= L'Z' ? wchar_t(ch - L'A' + L'a') : ch; };
+    constexpr std::wstring_view kEnd = L".exe";
+    for (std::size_t at = 0; at + kEnd.size() <= imagePath.size(); ++at) {
+        bool matches = true;
+        for (std::size_t i = 0; i < kEnd.size() && matches; ++i) matches = lower(imagePath[at + i]) == kEnd[i];
+        const std::size_t end = at + kEnd.size();
+        if (!matches || (end < imagePath.size() && imagePath[end] != L' ')) continue;
+        const std::wstring_view program = imagePath.substr(0, end);
+        if (program.find(L' ') == std::wstring_view::npos) return std::nullopt;
+        return L"\"" + std::wstring(program) + L"\"" + std::wstring(imagePath.substr(end));
+    }
+    return std::nullopt;
+}
+
+std::wstring ServiceProgramOnly(std::wstring_view imagePath) {
+    if (imagePath.empty() || imagePath.front() != L'"') {
+        return imagePath.find(L'"') == std::wstring_view::npos ? std::wstring(imagePath) : std::wstring{};
+    }
+    if (imagePath.size() < 2 || imagePath.back() != L'"') return {};
+    const std::wstring_view inside = imagePath.substr(1, imagePath.size() - 2);
+    return inside.find(L'"') == std::wstring_view::npos ? std::wstring(inside) : std::wstring{};
+}
+
 }  // namespace vel

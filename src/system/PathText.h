@@ -3,6 +3,7 @@
 // folder, and one way to put a name into a folder. No system call, so that they work on any text
 // and are tested as such.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,5 +111,18 @@ bool IsRelativePath(const std::wstring& path);
 // `name` inside `folder`, with exactly one backslash between them whether or not the folder
 // ends in one (or several); `name` as it is when the folder is empty.
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
+
+// A service's command line (its ImagePath) as it must be registered when its program's path holds
+// a space and no quotes: that path, up to the end of its first ".exe" (any case) that ends it or
+// is followed by a space, in quotes, its arguments after it kept. Unquoted, the system tries
+// every prefix that ends at a space as a program ("C:\Vel.exe" for "C:\Vel serverel_service.exe")
+// before the real one. Nothing when no quotes are wanted: quoted already, no space before the
+// program's end, or no ".exe" to tell where it ends.
+std::optional<std::wstring> QuotedServiceCommand(std::wstring_view imagePath);
+
+// The program a service's ImagePath names when it names nothing else: the text itself, or the
+// text between its quotes when it is quoted whole (""C:\Vel server\vel_service.exe""). Empty
+// for anything more (arguments after the quotes, a quote within).
+std::wstring ServiceProgramOnly(std::wstring_view imagePath);
 
 }  // namespace vel

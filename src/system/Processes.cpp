@@ -34,7 +34,7 @@ JobStanding JobStandingOf(bool inJob, unsigned long limitFlags) {
         return JobStanding::BreakawayAllowed;
     }
     return (limitFlags & JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) != 0 ? JobStanding::KeptAndEnded
-                                                                   : JobStanding::KeptButSurvives;
+                                                                  : JobStanding::KeptButSurvives;
 }
 
 JobStanding CurrentJobStanding() {
@@ -42,8 +42,8 @@ JobStanding CurrentJobStanding() {
     if (!IsProcessInJob(GetCurrentProcess(), nullptr, &inJob)) return JobStanding::None;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     // The job of the calling process when no handle is given.
-    if (inJob && !QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof(limits),
-                                            nullptr)) {
+    if (inJob &&
+        !QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof(limits), nullptr)) {
         return JobStanding::KeptButSurvives;
     }
     return JobStandingOf(inJob != FALSE, limits.BasicLimitInformation.LimitFlags);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "system/Clock.h"
 #include "system/Error.h"
+#include "system/WideText.h"
 #include "texts/Texts.h"
 
 namespace vel {
@@ -45,7 +47,38 @@ HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
     }
 }
 
+FileMove& TestMove() {
+    static FileMove move;
+    return move;
+}
+
+std::chrono::milliseconds& Limit() {
+    static std::chrono::milliseconds limit = kHeldFileLimit;
+    return limit;
+}
+
+DWORD Move(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    if (TestMove()) return TestMove()(from, to, flags);
+    return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : GetLastError();
+}
+
+// Whether the file is certainly not there any more (its folder still is).
+bool FileGone(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace
+
+bool IsHeldFileError(unsigned long code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+std::chrono::milliseconds HeldFileLimit() { return Limit(); }
+
+void UseFileMove(FileMove move, std::chrono::milliseconds heldLimit) {
+    TestMove() = std::move(move);
+    Limit() = heldLimit;
+}
 
 bool IsReplacingFileLeftover(std::wstring_view fileName) {
     // The name LeftoverName builds, read from both ends.
@@ -117,37 +150,52 @@ void ReplacingFile::Close() {
     }
 }
 
-void ReplacingFile::Commit() {
-    Close();
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD code = GetLastError();
-        DeleteFileW(temporary_.c_str());
-        temporary_.clear();
-        RaiseIoError(code);
-    }
-    temporary_.clear();
-}
-
-void ReplacingFile::CommitMovingTargetAside() {
-    Close();
-    if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+void ReplacingFile::MoveWhileHeld(const std::function<unsigned long()>& move,
+                                  const std::function<void()>& whileWaiting) {
+    DWORD code = 0;
+    bool gone = false;
+    RetryFor(
+        HeldFileLimit(), kHeldFileInterval,
+        [&] {
+            code = move();
+            gone = code != 0 && FileGone(temporary_);
+            return code == 0 || gone || !IsHeldFileError(code);
+        },
+        whileWaiting);
+    if (code == 0) {
         temporary_.clear();
         return;
     }
-    DWORD code = GetLastError();
-    const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
-    if (MoveFileExW(target_.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        if (MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            temporary_.clear();
-            if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-            return;
-        }
-        code = GetLastError();
-        MoveFileExW(aside.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH);  // the old one back
-    }
     DeleteFileW(temporary_.c_str());
     temporary_.clear();
+    if (gone) throw WrittenFileGone(Text(TextId::WrittenFileGone, {Narrow(target_)}));
     RaiseIoError(code);
+}
+
+void ReplacingFile::Commit(const std::function<void()>& whileWaiting) {
+    Close();
+    MoveWhileHeld([this] { return Move(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); },
+                  whileWaiting);
+}
+
+void ReplacingFile::CommitMovingTargetAside(const std::function<void()>& whileWaiting) {
+    Close();
+    MoveWhileHeld(
+        [this] {
+            DWORD code = Move(temporary_, target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            if (code == 0 || FileGone(temporary_)) return code;
+            const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
+            if (Move(target_, aside, MOVEFILE_WRITE_THROUGH) == 0) {
+                code = Move(temporary_, target_, MOVEFILE_WRITE_THROUGH);
+                if (code == 0) {
+                    if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                    return code;
+                }
+                Move(aside, target_, MOVEFILE_WRITE_THROUGH);  // the old one back
+            }
+            return code;
+        },
+        whileWaiting);
 }
 
 void ReplacingFile::Discard() {

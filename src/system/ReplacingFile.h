@@ -3,12 +3,40 @@
 // name beside its target, then moved over the target in one step. Until that step the old
 // file stays exactly as it was; a file given up on (an error, or no Commit) leaves nothing.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "system/Error.h"
+
 namespace vel {
+
+// How long a finished file is tried again while its move into place is refused as held (errors
+// 5, 32 and 33: a virus scanner reads a new program, script or shortcut before it lets anyone
+// move it), and how often.
+inline constexpr std::chrono::milliseconds kHeldFileLimit{30000};
+inline constexpr std::chrono::milliseconds kHeldFileInterval{250};
+// The limit in force: kHeldFileLimit, unless a test gave another to UseFileMove.
+std::chrono::milliseconds HeldFileLimit();
+
+// Whether a system error code is one of those a file held by another program gives.
+bool IsHeldFileError(unsigned long code);
+
+// The move that puts a finished file in place (MoveFileExW with these flags): 0, or the system's
+// error code. Tests put their own in its place (an empty one gives the system's back) and may
+// shorten the limit.
+using FileMove = std::function<unsigned long(const std::wstring& from, const std::wstring& to, unsigned long flags)>;
+void UseFileMove(FileMove move, std::chrono::milliseconds heldLimit = kHeldFileLimit);
+
+// Raised when the file just written was gone before it could be put in place: something removed
+// it (a virus scanner, as a rule), which no retry mends.
+class WrittenFileGone : public Error {
+public:
+    using Error::Error;
+};
 
 // The text of a failed file operation as the wizard shows it: "File not found" (2),
 // "Invalid filename" (3), "Too many open files" (4), "File access denied" (5), and
@@ -35,13 +63,15 @@ public:
     // Empties the temporary file: what was written is dropped, the next Write starts it anew.
     void Restart();
 
-    // Flushes, closes and moves the file over the target (replacing it, written through).
-    void Commit();
+    // Flushes, closes and moves the file over the target (replacing it, written through). A move
+    // refused as held is tried again for HeldFileLimit() (`whileWaiting` runs meanwhile); a file
+    // removed before its move raises WrittenFileGone, any other failure an Error with IoErrorText.
+    void Commit(const std::function<void()>& whileWaiting = {});
     // The same, for a target that a running program may hold (its own program file): where the
     // target cannot be replaced, it is moved aside under a new name first, deleted at once if it
     // can be, else at the next restart, and the running program goes on from there. When even
-    // that fails, the target is left as it was.
-    void CommitMovingTargetAside();
+    // that fails, the target is left as it was. Held and removed files as Commit.
+    void CommitMovingTargetAside(const std::function<void()>& whileWaiting = {});
     // Closes and removes the temporary file; the target is left alone.
     void Discard();
 
@@ -49,6 +79,9 @@ public:
 
 private:
     void Close();
+    // Runs `move` (0 or an error code) until it succeeds, fails other than as held, or the file
+    // written is gone, for at most HeldFileLimit(); then raises, unless it succeeded.
+    void MoveWhileHeld(const std::function<unsigned long()>& move, const std::function<void()>& whileWaiting);
     std::wstring target_;
     std::wstring temporary_;
     void* handle_;

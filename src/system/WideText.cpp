@@ -51,12 +51,21 @@ std::optional<std::string> ToCodePageExactly(UINT codePage, std::wstring_view te
 std::wstring Widen(std::string_view utf8) { return FromCodePage(CP_UTF8, utf8); }
 
 std::string SystemErrorText(unsigned long code, bool english) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        english ? MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US) : 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
-    std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
+    // A system without English texts (a Russian one without its language pack) has none to give
+    // in English: then the text in the language the system picks (0: neutral, the thread's, the
+    // user's, the system's own, in that order).
+    std::wstring text;
+    for (const DWORD language : {english ? DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)} : DWORD{0}, DWORD{0}}) {
+        wchar_t* buffer = nullptr;
+        const DWORD length =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        const std::unique_ptr<wchar_t, decltype(&LocalFree)> owner(buffer, &LocalFree);
+        if (length && buffer) {
+            text.assign(buffer, length);
+            break;
+        }
+    }
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
     return Narrow(text);
 }

@@ -67,6 +67,11 @@ constexpr TextRow kTexts[] = {
     {TextId::InputBoxCancelButton, "Cancel"},
     {TextId::InvalidPicture, "Invalid picture: {1}"},
     {TextId::NoMemoryForPicture, "Not enough memory for a picture"},
+    {TextId::ServiceScriptNotStarted,
+     "Не удается запустить сценарий установки службы {1}: {2}. Служба VelService не установлена: запустите этот "
+     "файл от имени администратора"},
+    {TextId::ClientNotStarted,
+     "Программа {1} не запущена. Запустите её ярлыком «{2}» на рабочем столе или из каталога установки"},
 
     // --- The installation's steps (install, settings, web). ---
     {TextId::NoRegistryAccessBox,
@@ -111,7 +116,7 @@ constexpr TextRow kTexts[] = {
     {TextId::ResponseTooShortForProgram, "ответ сервера слишком короток для программы"},
     {TextId::ProgramFileBusy, "файл {1} занят другой программой: закройте её и повторите установку"},
     {TextId::CannotReplaceProgramFile, "не удаётся заменить {1} ({2}): файл занят или нет прав"},
-    {TextId::ShortcutNotMade, "ярлык не создан: {1}"},
+    {TextId::ShortcutNotMade, "ярлык {1} не создан: {2}"},
     {TextId::CannotSaveUninstaller, "Не удалось сохранить программу удаления в каталоге установки: {1}"},
     {TextId::CannotRecordInstalledProgram,
      "Не удалось создать запись в списке установленных программ (нет доступа к реестру)"},
@@ -196,6 +201,20 @@ constexpr TextRow kTexts[] = {
     {TextId::WsaNonAuthoritativeHostNotFound, "Non-authoritative host not found."},
     {TextId::WsaNonRecoverableError, "This is a non-recoverable error."},
     {TextId::WsaNoDataRecord, "Valid name, no data record of requested type."},
+    {TextId::ShortcutBlockedOnDesktop,
+     "ярлык {1} не создан: запись на рабочий стол запрещена. Если включён «Контролируемый доступ к папкам» "
+     "Защитника Windows, разрешите в нём velsetup.exe или создайте ярлык на vel_client.exe вручную"},
+    {TextId::ServiceStopTimedOut, "служба {1} не остановилась за {2} с"},
+    {TextId::ServiceDependentsRunning,
+     "служба {1} не остановлена: от неё зависят работающие службы {2}. Остановите их и повторите"},
+    {TextId::ServiceMarkedForDeletion,
+     "служба {1} помечена для удаления, но её держит открытой другая программа (например, окно «Службы»): "
+     "закройте её или перезагрузите компьютер, и служба будет удалена"},
+    {TextId::ServiceManagerRefused, "служба {1}: {2}"},
+    {TextId::FrontDeskDriveNotFound,
+     "Не удается найти каталог с программой регистратуры ({1}): диска {2} нет у программы, запущенной с правами "
+     "администратора (сетевые диски подключаются для каждой учетной записи отдельно). Укажите сетевой путь к "
+     "каталогу в виде \\\\сервер\\папка"},
 
     // --- The system's messages (system). ---
     {TextId::SystemErrorUnnamed, "System error"},
@@ -226,6 +245,10 @@ constexpr TextRow kTexts[] = {
     {TextId::TooManyOpenFiles, "Too many open files"},
     {TextId::FileAccessDenied, "File access denied"},
     {TextId::IoErrorNumbered, "I/O error {1}"},
+    {TextId::WrittenFileGone,
+     "файл {1} исчез сразу после записи (удалён антивирусом?): добавьте каталог в исключения антивируса и "
+     "повторите установку"},
+    {TextId::DigestFailed, "контрольная сумма SHA-256 не считается (код {1})"},
 
     // --- end of the wizard's texts ---
 
@@ -375,6 +398,20 @@ constexpr TextRow kTexts[] = {
     {TextId::DriverRestartNeededNote, " (нужна перезагрузка)"},
     {TextId::DriverRestartStartedNote, " (установщик начал перезагрузку)"},
     {TextId::DriverInstallerBusyNote, " (идёт другая установка; повторите позже)"},
+    {TextId::LogServiceCommandQuoted, "путь программы службы VelService записан в кавычках: {1} (было {2})"},
+    {TextId::ServiceCommandNotQuoted,
+     "путь программы службы VelService ({1}) содержит пробел и не в кавычках, а записать его в кавычках не "
+     "удаётся: {2}"},
+    {TextId::LogServiceInstallOverExisting,
+     "служба VelService уже зарегистрирована: vel_service.exe /install регистрирует её заново, и его результат "
+     "оценивается только по коду завершения программы (0 - успех, иначе установка службы не выполнена)"},
+    {TextId::LogPackageUnchanged, "{1}: на сервере не изменился, файл в каталоге установки тот же: не получался"},
+    {TextId::LogPackageDifferentOnDisk,
+     "{1}: файл в каталоге установки не тот, что положен прошлым запуском: получается заново"},
+    {TextId::LogNothingChanged,
+     "ничего не изменилось: файлы, скрипт службы и служба не тронуты, служба не перезапускалась"},
+    {TextId::LogPackageNotRecorded,
+     "{1}: контрольная сумма файла не сохранена в реестре: следующий запуск получит его целиком"},
     // The driver after the package.
     {TextId::LogDriverWaitsForPackage,
      "драйвер будет установлен, когда закончится установка пакета Windows Installer (ожидание не дольше {1} мин)"},

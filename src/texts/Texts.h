@@ -67,6 +67,8 @@ enum class TextId : std::uint16_t {
     InputBoxCancelButton,
     InvalidPicture,
     NoMemoryForPicture,
+    ServiceScriptNotStarted,
+    ClientNotStarted,
 
     // --- The installation's steps (install, settings, web). ---
     NoRegistryAccessBox,
@@ -177,6 +179,12 @@ enum class TextId : std::uint16_t {
     WsaNonAuthoritativeHostNotFound,
     WsaNonRecoverableError,
     WsaNoDataRecord,
+    ShortcutBlockedOnDesktop,
+    ServiceStopTimedOut,
+    ServiceDependentsRunning,
+    ServiceMarkedForDeletion,
+    ServiceManagerRefused,
+    FrontDeskDriveNotFound,
 
     // --- The system's messages (system). ---
     SystemErrorUnnamed,
@@ -202,6 +210,8 @@ enum class TextId : std::uint16_t {
     TooManyOpenFiles,
     FileAccessDenied,
     IoErrorNumbered,
+    WrittenFileGone,
+    DigestFailed,
 
     // --- end of the wizard's texts ---
 
@@ -319,6 +329,13 @@ enum class TextId : std::uint16_t {
     DriverRestartNeededNote,
     DriverRestartStartedNote,
     DriverInstallerBusyNote,
+    LogServiceCommandQuoted,
+    ServiceCommandNotQuoted,
+    LogServiceInstallOverExisting,
+    LogPackageUnchanged,
+    LogPackageDifferentOnDisk,
+    LogNothingChanged,
+    LogPackageNotRecorded,
     // The driver after the package.
     LogDriverWaitsForPackage,
     DriverWaitedTooLong,

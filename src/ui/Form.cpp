@@ -128,14 +128,13 @@ Box Form::ClientBox() const {
 void Form::ShowForm() {
     if (onShow) Application::Current().Guard(onShow);
     if (closed_) return;
-    // Centred on the area that spans all monitors, halved toward zero, never negative.
+    // Centred on the area that spans all monitors.
     RECT outer;
     GetWindowRect(window_, &outer);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    const int left = std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2);
-    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const Box area{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                   GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const Box at = CentredOn(area, outer.right - outer.left, outer.bottom - outer.top);
+    SetWindowPos(window_, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOW);
     // The keyboard starts on the first control in keyboard order, as in a dialog.
     if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);

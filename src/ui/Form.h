@@ -19,6 +19,14 @@ struct FormFrame {
     int icon = 0;
 };
 
+// Where a window of width x height goes to stand centred on the area that spans all monitors
+// (`area`: its origin as the system gives it, negative with a monitor left of or above the
+// primary one): halved toward zero, and never left of or above the area's own origin.
+constexpr Box CentredOn(const Box& area, int width, int height) {
+    const auto offset = [](int room, int size) { return room > size ? (room - size) / 2 : 0; };
+    return {area.left + offset(area.width, width), area.top + offset(area.height, height), width, height};
+}
+
 class Form : public Panel {
 public:
     Form(std::string name, const FormFrame& frame);

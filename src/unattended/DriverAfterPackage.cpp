@@ -7,6 +7,7 @@
 #include "install/ProductFiles.h"
 #include "install/ServiceScript.h"
 #include "settings/Settings.h"
+#include "system/Digest.h"
 #include "system/Error.h"
 #include "system/FileAccess.h"
 #include "system/ProtectedFolder.h"
@@ -49,8 +50,10 @@ std::optional<std::string> ChangedSinceHandOver(const std::wstring& installFolde
     if (!SamePath(recorded, installFolder)) {
         return Text(TextId::DriverInstallFolderChanged, {Narrow(recorded), Narrow(installFolder)});
     }
+    // Its digest, and the pinned copy's, each read through a handle that lets nobody write it.
     const std::wstring package = installFolder + kDriverPackageFile;
-    if (IsLink(installFolder) || !pinned.SameBytesAs(package)) {
+    const HeldFile installed(package);
+    if (IsLink(installFolder) || !installed.Held() || installed.Sha256Digest() != pinned.Sha256Digest()) {
         return Text(TextId::DriverPackageChanged, {Narrow(package)});
     }
     return std::nullopt;
@@ -122,7 +125,8 @@ ExitCode DriverAfterPackageRun::Run(RunLog& log) const {
         std::optional<std::string> changed;
         try {
             pinned.emplace(pinnedPath);
-            changed = ChangedSinceHandOver(installFolder, *pinned);
+            changed = pinned->Held() ? ChangedSinceHandOver(installFolder, *pinned)
+                                     : Text(TextId::DriverPackageChanged, {Narrow(pinnedPath)});
         } catch (const Error& error) {
             changed = error.Message();
         }

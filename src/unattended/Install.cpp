@@ -1,5 +1,6 @@
 #include "unattended/Install.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "system/Folders.h"
 #include "system/PathText.h"
 #include "system/Paths.h"
+#include "system/Services.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 #include "unattended/DriverAfterPackage.h"
@@ -189,6 +191,28 @@ void StoreAnswers(Settings& settings, const ResolvedAnswers& all, RunLog& log) {
     log.Add("settings", "ok", Text(TextId::LogAnswersStored));
 }
 
+// Whether storing the answers would change nothing: the settings hold each of them already, and
+// no older program's key waits to be moved over.
+bool AnswersStoredAlready(const Settings& settings, const ResolvedAnswers& all) {
+    if (settings.legacySettingsKey.HasKey()) return false;
+    const std::pair<const wchar_t*, const std::wstring&> stored[] = {
+        {setting::kClientCode, all.login.clientCode},       {setting::kPassword, all.login.password},
+        {setting::kProxyAddress, all.login.proxyAddress},   {setting::kProxyLogin, all.login.proxyLogin},
+        {setting::kProxyPassword, all.login.proxyPassword}, {setting::kProxyPort, all.login.proxyPort},
+        {setting::kInstallFolder, all.installFolder},       {setting::kFrontDeskFolder, all.frontDeskFolder},
+    };
+    return std::all_of(std::begin(stored), std::end(stored),
+                       [&](const auto& value) { return settings.Read(value.first) == value.second; });
+}
+
+// Whether the driver's last installation ended well (a restart it asked for included): with
+// nothing else changed, it is not run again.
+bool DriverInstalled(const Settings& settings) {
+    const std::wstring code = settings.Read(setting::kDriverInstall);
+    return code == L"0" || code == std::to_wstring(kInstallerRestartNeeded) ||
+           code == std::to_wstring(kInstallerRestartStarted);
+}
+
 // The services found, out of the way of the new files: removed as "Удалить" does and waited for,
 // or, for this program's own, stopped (it is started again by the script's steps).
 void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds timeout, RunLog& log) {
@@ -203,19 +227,45 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
         Registry key;
         if (!service.present || !service.find(key)) continue;
         if (service.find == FindCurrentService && found.currentIsOurs) {
-            if (!RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true})) {
+            const ServiceOutcome stop = RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true});
+            if (stop.kind == ServiceOutcome::Kind::NotStopped) {
                 throw StepFailure{"service-stop", ExitCode::ServiceFound,
                                   Text(TextId::ServiceNotStopped, {std::to_string(timeout.count() / 1000)})};
+            }
+            if (stop.kind != ServiceOutcome::Kind::Done) {
+                throw StepFailure{"service-stop", ExitCode::ServiceFound,
+                                  ServiceOutcomeText(service.name, stop, timeout)};
             }
             log.Add("service-stop", "ok", Text(TextId::LogServiceStoppedForUpdate));
             continue;
         }
-        RemoveService(key, service.name, {.stopLimit = timeout, .untilReportedStopped = false});
+        // Held open or depended on: said at once, not waited out.
+        const ServiceOutcome removal = RemoveService(key, service.name, {.stopLimit = timeout});
+        if (removal.kind != ServiceOutcome::Kind::Done && removal.kind != ServiceOutcome::Kind::NotStopped) {
+            throw StepFailure{"service-remove", ExitCode::ServiceFound,
+                              Text(TextId::WithReason, {Text(TextId::ServiceNotRemoved, {Text(service.caption)}),
+                                                        ServiceOutcomeText(service.name, removal, timeout)})};
+        }
         if (!WaitUntilServiceGone(service.find, timeout)) {
             throw StepFailure{"service-remove", ExitCode::ServiceFound,
                               Text(TextId::ServiceNotRemoved, {Text(service.caption)})};
         }
         log.Add("service-remove", "ok", Text(TextId::LogServiceRemoved, {Narrow(service.name)}));
+    }
+}
+
+// The service as its program registered it, its path put in quotes where it holds a space, before
+// the service is first started: unquoted, the system would try "C:\Vel.exe" for
+// "C:\Vel server\vel_service.exe" with the service's rights.
+void QuoteServiceCommandAfterInstall(RunLog& log) {
+    const ServiceQuoting quoting = QuoteServiceCommand(kCurrentServiceName);
+    if (quoting.kind == ServiceQuoting::Kind::Quoted) {
+        log.Add("service-path", "ok",
+                Text(TextId::LogServiceCommandQuoted, {Narrow(quoting.after), Narrow(quoting.before)}));
+    } else if (quoting.kind == ServiceQuoting::Kind::Failed) {
+        throw StepFailure{
+            "service-path", ExitCode::ScriptFailed,
+            Text(TextId::ServiceCommandNotQuoted, {Narrow(quoting.before), SystemErrorText(quoting.error, false)})};
     }
 }
 
@@ -230,6 +280,10 @@ ExitCode RunScriptSteps(const InstallRun& run, const ResolvedAnswers& all, Setti
     for (const ServiceStep& step : UnattendedServiceSteps(withDriver, Narrow(DriverLogPath(log.Path())))) {
         const std::string command = std::string(step.program) + " " + std::string(step.arguments);
         const bool driver = step.name == kDriverStepName;
+        // Whether the program takes a second registration for success is its own to say.
+        if (Registry key; step.name == kServiceInstallStepName && FindCurrentService(key)) {
+            log.Add(step.name, "note", Text(TextId::LogServiceInstallOverExisting));
+        }
         std::optional<unsigned long> exitCode;
         try {
             exitCode = run.runStep(step, all.installFolder);
@@ -247,6 +301,7 @@ ExitCode RunScriptSteps(const InstallRun& run, const ResolvedAnswers& all, Setti
         if (!driver) {
             if (*exitCode != 0) throw StepFailure{step.name.data(), ExitCode::ScriptFailed, ended};
             log.Add(step.name, "ok", ended);
+            if (step.name == kServiceInstallStepName) QuoteServiceCommandAfterInstall(log);
             continue;
         }
         settings.Write(setting::kDriverInstall, std::to_wstring(*exitCode));
@@ -336,6 +391,27 @@ public:
     void PackageFetched(const Package& package, std::uint64_t bytes) override {
         log_.Add("download", "ok", Text(TextId::LogPackageFetched, {Narrow(package.fileName), std::to_string(bytes)}));
     }
+    void PackageUnchanged(const Package& package) override {
+        log_.Add("download", "unchanged", Text(TextId::LogPackageUnchanged, {Narrow(package.fileName)}));
+    }
+    void PackageDifferentOnDisk(const Package& package) override {
+        log_.Add("download", "ok", Text(TextId::LogPackageDifferentOnDisk, {Narrow(package.fileName)}));
+    }
+    void PackageNotRecorded(const Package& package) override {
+        log_.Add("download", "ok", Text(TextId::LogPackageNotRecorded, {Narrow(package.fileName)}));
+    }
+    // Only this program's own service, running from the install folder, no other to remove, the
+    // answers as stored and the driver installed: the run would only put the same files back.
+    bool MayStayAsItIs() override {
+        const bool onlyOurService = found_.current && found_.currentIsOurs && !found_.old;
+        return onlyOurService && !WaitUntilServiceStopped(kCurrentServiceName, std::chrono::milliseconds(0)) &&
+               AnswersStoredAlready(settings_, all_) && (!all_.withDriver || DriverInstalled(settings_));
+    }
+    void NothingChanged() override {
+        checkDeadline_();
+        nothingChanged_ = true;
+        log_.Add("install", "unchanged", Text(TextId::LogNothingChanged));
+    }
     void FolderProtected(bool changed) override {
         log_.Add("folders", "ok",
                  Text(changed ? TextId::LogInstallFolderProtected : TextId::LogInstallFolderAlreadyProtected));
@@ -356,13 +432,14 @@ public:
     void RecordInstallation() override {
         if (!run_.byPackage) return RecordInstalledProgram(all_, log_);
         LeaveEntryToPackage(all_, log_);
-        if (all_.withDriver) HandDriverOver(run_, all_, log_);
+        if (all_.withDriver && !nothingChanged_) HandDriverOver(run_, all_, log_);
     }
 
     ExitCode outcome = ExitCode::Done;
 
 private:
     bool& answersStored_;
+    bool nothingChanged_ = false;
     std::function<void()> checkDeadline_;
     const InstallRun& run_;
     const ResolvedAnswers& all_;
@@ -453,7 +530,12 @@ ExitCode InstallRun::Run(RunLog& log) {
         const FoundServices found = CheckServices(all, log);
         CheckLogin(client, all, log);
         LoggedSteps steps(*this, all, found, settings, log, answersStored, checkDeadline);
-        const InstallationPlan plan{all.installFolder, all.frontDeskFolder, all.withDriver, false, shortcutForAllUsers};
+        const InstallationPlan plan{.installFolder = all.installFolder,
+                                    .frontDeskFolder = all.frontDeskFolder,
+                                    .withDriver = all.withDriver,
+                                    .protectBeforeFetching = false,
+                                    .shortcutForAllUsers = shortcutForAllUsers,
+                                    .askIfChanged = true};
         try {
             RunInstallation(client, plan, steps);
         } catch (const InstallFailure& failure) {

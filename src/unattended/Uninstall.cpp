@@ -40,7 +40,14 @@ bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
         log.Add("service", "ok", Text(TextId::LogVelServiceNotFound));
         return true;
     }
-    RemoveService(key, kCurrentServiceName, {.stopLimit = timeout, .untilReportedStopped = false});
+    // Held open or depended on: said at once, not waited out.
+    const ServiceOutcome removal = RemoveService(key, kCurrentServiceName, {.stopLimit = timeout});
+    if (removal.kind != ServiceOutcome::Kind::Done && removal.kind != ServiceOutcome::Kind::NotStopped) {
+        log.Add("service", "failed",
+                Text(TextId::WithReason,
+                     {Text(TextId::LogServiceStays), ServiceOutcomeText(kCurrentServiceName, removal, timeout)}));
+        return false;
+    }
     if (!WaitUntilServiceGone(FindCurrentService, timeout)) {
         log.Add("service", "failed", Text(TextId::LogServiceStays));
         return false;

@@ -145,19 +145,31 @@ void Client::Get(const std::string& url, std::vector<std::uint8_t>& into) {
     Fetch(url, writer, *this, ResponseLimitsFor(limits.bodyCap));
 }
 
-void Client::Get(const std::string& url, BodyWriter& into) {
+void Client::Get(const std::string& url, BodyWriter& into) { Get(url, into, Validators{}); }
+
+Client::Outcome Client::Get(const std::string& url, BodyWriter& into, const Validators& ifChanged) {
     ResponseLimits responseLimits = ResponseLimitsFor(limits.streamCap);
     responseLimits.bodyCapText = CeilingText(limits.streamCap);
     BodyTransfer transfer(into, *this, limits.streamCap);
-    const HeadCheck checkHead = [&transfer](const ResponseHead& head) { transfer.CheckHead(head); };
+    Outcome outcome;
+    const HeadCheck checkHead = [&transfer, &outcome](const ResponseHead& head) {
+        transfer.CheckHead(head);
+        // Only a 2xx head gets past the transfer's check with its body: a resumed one (206) is of
+        // the same body as the one that began it, or it would not have been taken.
+        if (head.status >= 200 && head.status < 300) outcome.validators = ValidatorsOf(head);
+    };
     std::string lastBreak;  // the error of the last exchange that broke off
     for (int retry = 0;; ++retry) {
         const std::optional<RangeRequest> range = transfer.NextRange();
         transfer.BeginRequest(range);
         try {
-            Fetch(url, transfer.Writer(), transfer.Events(), responseLimits, range, checkHead);
+            const Validators asked = retry == 0 ? ifChanged : Validators{};
+            if (Fetch(url, transfer.Writer(), transfer.Events(), responseLimits, range, checkHead, asked) ==
+                kNotModified) {
+                return {.unchanged = true, .validators = {}};
+            }
             transfer.Finish();
-            return;
+            return outcome;
         } catch (const BodyTransfer::StartOver&) {
             // Only a range request gets here, so an exchange broke off before it.
             if (retry >= kMaxBodyRetries) throw Error(lastBreak);
@@ -178,15 +190,16 @@ void Client::Pause(int ms) const {
     }
 }
 
-void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& events,
-                   const ResponseLimits& responseLimits, const std::optional<RangeRequest>& range,
-                   const HeadCheck& checkHead) {
+int Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& events,
+                  const ResponseLimits& responseLimits, const std::optional<RangeRequest>& range,
+                  const HeadCheck& checkHead, const Validators& ifChanged) {
     const Url url = SplitUrl(text);
     if (proxy.Used()) CheckProxyPort(proxy.port, std::to_string(proxy.port));
     const std::string& peerHost = proxy.Used() ? proxy.host : url.host;
     const auto peerPort = proxy.Used() ? static_cast<std::uint16_t>(proxy.port) : url.port;
     const std::string path = url.Path();
-    const std::string request = BuildGetRequest(url, proxy, cookies_.CookieHeader(url.host, path, CookieNow()), range);
+    const std::string request =
+        BuildGetRequest(url, proxy, cookies_.CookieHeader(url.host, path, CookieNow()), range, ifChanged);
 
     // A kept connection may have been dropped by the server just as the request went out; the
     // request is then sent once more on a new connection.
@@ -196,10 +209,11 @@ void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& 
         const bool reused = connection_->Open(peerHost, peerPort, limits.connectMs);
         connection_->BeginExchange(limits.slowWindowMs, limits.minBytesPerSecond);
         bool reusable = false;
+        int status = 0;
         try {
             connection_->Send(request, limits.idleMs);
-            ReceiveResponse(*connection_, responseLimits, events, cookies_, {url.host, path}, into, reusable,
-                            checkHead);
+            status = ReceiveResponse(*connection_, responseLimits, events, cookies_, {url.host, path}, into, reusable,
+                                     checkHead, AsksConditionally(ifChanged));
         } catch (const Error&) {
             const bool stale = reused && attempt == 0 && connection_->Received() == 0 && connection_->PeerGone();
             if (!reusable) connection_->Close();
@@ -212,7 +226,7 @@ void Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& 
             throw;
         }
         if (!reusable) connection_->Close();
-        return;
+        return status;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "web/Response.h"
 #include "web/BodyWriter.h"
+#include "web/Conditional.h"
 #include "web/Cookies.h"
 #include "web/Request.h"
 #include "web/Resume.h"
@@ -63,11 +64,23 @@ public:
     // than streamCap is refused with CeilingText.
     void Get(const std::string& url, BodyWriter& into);
 
+    // What a streamed body's request came to.
+    struct Outcome {
+        bool unchanged = false;  // 304: the body is still the one the validators asked with name
+        Validators validators;   // of the body received (empty when unchanged or none came)
+    };
+    // The same, asked for only if the body is no longer the one `ifChanged` names (when it is not
+    // empty: If-None-Match, If-Modified-Since): a 304 leaves `into` as it was. Only the first
+    // request asks so; once a body has begun, its rest and any restart are asked for as above.
+    Outcome Get(const std::string& url, BodyWriter& into, const Validators& ifChanged);
+
 private:
     class Connection;
 
-    void Fetch(const std::string& url, BodyWriter& into, const BodyEvents& events, const ResponseLimits& responseLimits,
-               const std::optional<RangeRequest>& range = std::nullopt, const HeadCheck& checkHead = {});
+    // The response's status code (304 only when `ifChanged` asks conditionally).
+    int Fetch(const std::string& url, BodyWriter& into, const BodyEvents& events, const ResponseLimits& responseLimits,
+              const std::optional<RangeRequest>& range = std::nullopt, const HeadCheck& checkHead = {},
+              const Validators& ifChanged = {});
     ResponseLimits ResponseLimitsFor(std::size_t bodyCap) const;
     void Pause(int ms) const;
 

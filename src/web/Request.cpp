@@ -5,7 +5,7 @@
 namespace vel::web {
 
 std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies,
-                            const std::optional<RangeRequest>& range) {
+                            const std::optional<RangeRequest>& range, const Validators& ifChanged) {
     const std::string port = std::to_string(url.port);
     std::string request = "GET ";
     if (proxy.Used()) request += "http://" + url.host + ":" + port;
@@ -24,6 +24,8 @@ std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::str
         request += "Range: bytes=" + std::to_string(range->from) + "-\r\n";
         request += "If-Range: " + range->validator + "\r\n";
     }
+    if (FitsHeaderLine(ifChanged.etag)) request += "If-None-Match: " + ifChanged.etag + "\r\n";
+    if (FitsHeaderLine(ifChanged.lastModified)) request += "If-Modified-Since: " + ifChanged.lastModified + "\r\n";
     request += "\r\n";
     return request;
 }

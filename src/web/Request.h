@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/Conditional.h"
 #include "web/Url.h"
 
 namespace vel::web {
@@ -34,8 +35,9 @@ struct RangeRequest {
 
 // Request line, Host, Accept, User-Agent, Proxy-Authorization (basic authentication on and a
 // proxy in use), Cookie (when `cookies` is not empty), Range and If-Range (when `range` is
-// given), empty line. Through a proxy the target is absolute: "http://host:port/path?query".
+// given), If-None-Match and If-Modified-Since (those of `ifChanged` that are given and fit on a
+// header line), empty line. Through a proxy the target is absolute: "http://host:port/path?query".
 std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies,
-                            const std::optional<RangeRequest>& range = std::nullopt);
+                            const std::optional<RangeRequest>& range = std::nullopt, const Validators& ifChanged = {});
 
 }  // namespace vel::web

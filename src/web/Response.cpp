@@ -8,6 +8,7 @@
 
 #include "system/Error.h"
 #include "texts/Texts.h"
+#include "web/Conditional.h"
 #include "web/SocketErrors.h"
 #include "web/WireText.h"
 
@@ -410,7 +411,8 @@ bool ResponseHead::HasToken(std::string_view name, std::string_view token) const
 }
 
 int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events, CookieJar& cookies,
-                    const RequestOrigin& origin, BodyWriter& body, bool& reusable, const HeadCheck& checkHead) {
+                    const RequestOrigin& origin, BodyWriter& body, bool& reusable, const HeadCheck& checkHead,
+                    bool notModifiedAccepted) {
     reusable = false;
     Input in(source, limits.idleMs);
     ResponseHead head;
@@ -424,6 +426,11 @@ int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const Body
     StoreCookies(head, cookies, origin);
     if (checkHead) checkHead(head);
 
+    // The body is still the one the request named: the response has none, whatever it announces.
+    if (notModifiedAccepted && head.status == kNotModified) {
+        reusable = KeepsConnection(head) && in.Buffered() == 0;
+        return head.status;
+    }
     const bool success = head.status >= 200 && head.status < 300 && head.Find("Location") == nullptr;
     if (success) {
         const BodyPlan plan = PlanBody(head);

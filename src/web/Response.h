@@ -83,13 +83,14 @@ using HeadCheck = std::function<void(const ResponseHead& head)>;
 // Reads one response. Interim 1xx responses are skipped. The cookies it sets go into `cookies`;
 // then `checkHead`, when given, sees the head.
 // A 2xx response without Location hands its body to `body` as it arrives and returns its status
-// code. Any other response has its body read and dropped (each wait limits.failedBodyMs), then
+// code; so does a 304 (Not Modified, no body) when `notModifiedAccepted` (the request was conditional). Any other response has its body read and dropped (each wait limits.failedBodyMs), then
 // raises vel::Error with the status line. `reusable` tells afterwards, also after an error,
 // whether the connection may carry the next request. Errors: TextId::ConnectionClosed,
 // ReadTimeout, MaxLineExceeded, the Windows Sockets time-out text, cap and framing errors with
 // their own texts, and whatever the source raises.
 int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events, CookieJar& cookies,
-                    const RequestOrigin& origin, BodyWriter& body, bool& reusable, const HeadCheck& checkHead = {});
+                    const RequestOrigin& origin, BodyWriter& body, bool& reusable, const HeadCheck& checkHead = {},
+                    bool notModifiedAccepted = false);
 // The same with the body kept in `body` (cleared first).
 int ReceiveResponse(ByteSource& source, const ResponseLimits& limits, const BodyEvents& events, CookieJar& cookies,
                     const RequestOrigin& origin, std::vector<std::uint8_t>& body, bool& reusable);

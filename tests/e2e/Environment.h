@@ -11,6 +11,8 @@
 //   VEL_E2E_RESTART_PORT   a stand-in whose driver package asks for a restart (build/win/packages-restart)
 //   VEL_E2E_CUT_PORT, VEL_E2E_CUT_USER, VEL_E2E_CUT_PASSWORD
 //                          a stand-in as the proxy with other package bytes and its own login
+//   VEL_E2E_VALIDATORS_PORT  a stand-in naming its packages by ETag and Last-Modified (304 while unchanged)
+//   VEL_E2E_CHANGING_PORT  the same, giving the client program new bytes at each run
 //   VEL_E2E_SHOTS          a folder for pictures of the pages (optional)
 
 #include <string>

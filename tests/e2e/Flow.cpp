@@ -270,7 +270,7 @@ void RunWholeFlow(const Site& setup, const FlowOptions& options) {
     Expect(service.registered && !service.displayName.empty(), "the service VelService is not registered");
     Expect(service.state == SERVICE_RUNNING,
            "the service VelService is not running (state " + std::to_string(service.state) + ")");
-    Expect(Lower(service.imagePath) == Lower(folder + L"vel_service.exe"),
+    Expect(Lower(service.imagePath) == Lower(RegisteredServiceCommand(folder + L"vel_service.exe")),
            "the service runs " + Utf8(service.imagePath));
     Expect(DriverInstalled(), "the driver package is not installed");
     options.say("service VelService: registered as \"" + Utf8(service.displayName) +

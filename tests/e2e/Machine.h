@@ -45,6 +45,12 @@ ServiceInfo QueryService(const wchar_t* name);
 void RemoveService(const wchar_t* name);
 // Stops the service and waits until it has stopped; it stays registered.
 void StopService(const wchar_t* name);
+// The command line the wizard leaves registered for the service program at `path`: in quotes
+// where the path holds a space (the program registers it bare).
+inline std::wstring RegisteredServiceCommand(const std::wstring& path) {
+    return path.find(L' ') == std::wstring::npos ? path : L"\"" + path + L"\"";
+}
+
 // Registers a service of its own process that runs `imagePath`, as an earlier installation
 // leaves it, and starts it when `start` (waiting until it runs).
 void RegisterService(const wchar_t* name, const std::wstring& displayName, const std::wstring& imagePath, bool start);

@@ -291,7 +291,7 @@ void ExpectInstalled(const Site& setup, const Answers& answers, Entry entry = En
     const ServiceInfo service = QueryService(kServiceName);
     EXPECT_TRUE(service.registered) << "the service VelService is not registered";
     EXPECT_EQ(service.state, DWORD(SERVICE_RUNNING)) << "the service VelService is not running";
-    EXPECT_EQ(Utf8(Lower(service.imagePath)), Utf8(Lower(folder + L"vel_service.exe")));
+    EXPECT_EQ(Utf8(Lower(service.imagePath)), Utf8(Lower(RegisteredServiceCommand(folder + L"vel_service.exe"))));
     EXPECT_EQ(DriverInstalled(), withDriver) << "the driver package is " << (withDriver ? "not " : "") << "installed";
 
     // An unattended run puts it where every user sees it, whoever runs it.
@@ -762,6 +762,72 @@ TEST(Unattended, ReRunsRefreshAndFailuresLeaveTheInstallationAsItWas) {
         ExpectSoundLog(outcome.log, SecretsOf(changed));
         EXPECT_TRUE(StateOf(folder) == installed) << "the installation changed before the new one was certain";
     }
+}
+
+// Whether the run started any of the programs that stop, install or start the service or the driver.
+std::vector<std::wstring> ServiceProgramsStarted(const WatchedRun& run) {
+    std::vector<std::wstring> started;
+    for (const std::wstring& image : run.programsStarted) {
+        const std::wstring name = Lower(image.substr(image.find_last_of(L"\\/") + 1));
+        if (name == L"net.exe" || name == L"vel_service.exe" || name == L"msiexec.exe" || name == L"sc.exe") {
+            started.push_back(name);
+        }
+    }
+    return started;
+}
+
+// A boot-time refresh where the file host names its packages (ETag, Last-Modified): with nothing
+// changed, each package is asked for only if it changed, none comes, the service runs on as it
+// was (nothing started, nothing stopped) and the run ends 0 saying so; after the file host changed
+// the client program, it alone comes and the service is started again.
+TEST(Unattended, ARefreshWhereNothingChangedChangesNothing) {
+    Site setup = SiteFor(L"VEL_E2E_VALIDATORS_PORT");
+    const std::wstring folder = L"C:\\e2e\\velserver\\";
+    Prepare(setup, folder);
+    const Answers answers = DemoAnswers(setup, folder);
+    const auto run = [&](const Answers& given, const wchar_t* name) {
+        const std::wstring logFile = kWork + name + L".log";
+        Outcome outcome = RunSetup(setup.velsetup, L"/silent" + Switches(given) + L" /log=" + logFile, logFile);
+        EXPECT_EQ(Code(outcome.run), "0");
+        ExpectUnseen(outcome.run);
+        ExpectSoundLog(outcome.log, SecretsOf(given));
+        return outcome;
+    };
+    run(answers, L"install");
+    ExpectInstalled(setup, answers);
+    const InstalledState installed = StateOf(folder);
+    ASSERT_TRUE(installed.serviceRunning);
+
+    const Outcome unchanged = run(answers, L"refresh");
+    EXPECT_TRUE(Names(unchanged.log, L"ничего не изменилось")) << "no line says that nothing changed";
+    for (const wchar_t* file : {L"vel_client.exe", L"odbc.msi", L"vel_service.exe"}) {
+        EXPECT_TRUE(Names(unchanged.log, std::wstring(file) + L": на сервере не изменился")) << Utf8(file);
+        EXPECT_FALSE(Names(unchanged.log, std::wstring(file) + L", ")) << Utf8(file) << " was fetched or placed";
+    }
+    const std::vector<std::wstring> started = ServiceProgramsStarted(unchanged.run);
+    EXPECT_TRUE(started.empty()) << "the service or the driver was touched: " << Utf8(started.front());
+    EXPECT_TRUE(StateOf(folder) == installed) << "the installation changed";
+    ExpectInstalled(setup, answers);
+
+    // The client program changes on the file host with every run from here on.
+    Answers changing = answers;
+    Set(changing, L"proxyport", Required(L"VEL_E2E_CHANGING_PORT"));
+    const Outcome changed = run(changing, L"changed");
+    EXPECT_TRUE(Names(changed.log, L"vel_client.exe, ")) << "the changed client program was not fetched";
+    for (const wchar_t* file : {L"odbc.msi", L"vel_service.exe"}) {
+        EXPECT_TRUE(Names(changed.log, std::wstring(file) + L": на сервере не изменился")) << Utf8(file);
+    }
+    EXPECT_FALSE(Names(changed.log, L"ничего не изменилось"));
+    const std::vector<std::wstring> restarted = ServiceProgramsStarted(changed.run);
+    EXPECT_NE(std::find(restarted.begin(), restarted.end(), L"net.exe"), restarted.end())
+        << "the service was not started again";
+    const auto client = ReadBytes(folder + L"vel_client.exe");
+    const auto served = ReadBytes(setup.packages + L"\\vel_client.exe");
+    ASSERT_TRUE(client && served);
+    EXPECT_TRUE(client->starts_with(*served) && client->find("changed for run") != std::string::npos)
+        << "the client program on disk is not the changed one";
+    EXPECT_TRUE(ReadBytes(folder + L"vel_service.exe") == ReadBytes(setup.packages + L"\\vel_service.exe"));
+    EXPECT_TRUE(StateOf(folder).serviceRunning) << "the service is not running after the refresh";
 }
 
 // No box where nobody can answer it: every silent spelling of other installers, and a "/silent"

@@ -186,5 +186,24 @@ TEST_F(InstallFolderRule, AnEarlierInstallationIsProtectedInPlaceOnlyWhereItIsOu
     EXPECT_TRUE(asked.empty()) << "a descriptor was applied to " << Narrow(asked.front());
 }
 
+// A front-desk folder on a drive letter this process lacks (a network drive that the person at
+// the desk mapped, which an elevated run as an administrator does not see) asks for the share's
+// own path; one on a drive that is here but has no such folder keeps the plain message.
+TEST(FrontDeskFolderMessage, AMissingDriveLetterAsksForTheSharesPath) {
+    const std::wstring letters = DriveLetters();
+    wchar_t missing = 0;
+    for (wchar_t letter = L'r'; letter <= L'z' && missing == 0; ++letter) {
+        if (letters.find(letter) == std::wstring::npos) missing = letter;
+    }
+    ASSERT_NE(missing, 0) << "every drive letter from R: on is taken";
+    const std::wstring onMissing = std::wstring(1, wchar_t(towupper(missing))) + L":\\Регистратура";
+    EXPECT_EQ(NoFrontDeskFolderMessage(onMissing),
+              Widen(Text(TextId::FrontDeskDriveNotFound, {Narrow(onMissing), Narrow(onMissing.substr(0, 2))})));
+    for (const std::wstring& other :
+         {std::wstring(L"C:\\нет такого каталога"), std::wstring(L"\\\\server\\share\\reg")}) {
+        EXPECT_EQ(NoFrontDeskFolderMessage(other), Widen(Text(TextId::FrontDeskFolderNotFound, {Narrow(other)})));
+    }
+}
+
 }  // namespace
 }  // namespace vel

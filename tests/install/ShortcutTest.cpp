@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "system/ComPtr.h"
 #include "install/Scratch.h"
 #include "system/Error.h"
+#include "system/ReplacingFile.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 
@@ -27,6 +30,7 @@ namespace vel {
 namespace {
 
 using testing::ElementsAre;
+using testing::StartsWith;
 
 struct LinkFields {
     std::wstring target, workingFolder, comment, arguments;
@@ -205,6 +209,86 @@ TEST_F(ShortcutTest, RefusedInterfaceRaisesAndSavesNothing) {
         }
         EXPECT_THAT(test::FolderListing(scratch.Path()), ElementsAre());
     }
+}
+
+// A link object whose file interface answers its first saves from a script (a scanner holding
+// the file, the desktop closed to the program); then the real one saves.
+class ScriptedSave : public IPersistFile {
+public:
+    ScriptedSave(IUnknown& inner, std::deque<HRESULT> answers) : inner_(inner), answers_(std::move(answers)) {
+        inner_.QueryInterface(IID_IPersistFile, file_.PutVoid());
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (IsEqualIID(id, IID_IPersistFile)) {
+            *object = static_cast<IPersistFile*>(this);
+            return S_OK;
+        }
+        return inner_.QueryInterface(id, object);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* id) override { return file_->GetClassID(id); }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return file_->IsDirty(); }
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR name, DWORD mode) override { return file_->Load(name, mode); }
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR name, BOOL remember) override {
+        ++saves;
+        if (answers_.empty()) return file_->Save(name, remember);
+        const HRESULT answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR name) override { return file_->SaveCompleted(name); }
+    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR* name) override { return file_->GetCurFile(name); }
+
+    int saves = 0;
+
+private:
+    IUnknown& inner_;
+    ComPtr<IPersistFile> file_;
+    std::deque<HRESULT> answers_;
+};
+
+TEST_F(ShortcutTest, ASaveRefusedAsHeldIsTriedAgainAndOneRefusedForGoodIsSaid) {
+    using namespace std::chrono_literals;
+    UseFileMove({}, 1s);
+    const std::wstring linkPath = scratch.Path() + L"x.lnk";
+    const HRESULT held = HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), denied = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    const struct {
+        const char* note;
+        std::deque<HRESULT> answers;  // then the real save
+        std::string messageStart;     // empty: saved
+        int atLeast;                  // saves tried
+    } cases[] = {
+        {"held twice, then saved", {held, HRESULT_FROM_WIN32(ERROR_LOCK_VIOLATION)}, "", 3},
+        {"denied for good (the desktop's protection)", std::deque<HRESULT>(1000, denied),
+         Text(TextId::ShortcutBlockedOnDesktop, {Narrow(linkPath)}), 3},
+        {"another failure, at once", {E_OUTOFMEMORY}, Text(TextId::ShortcutNotMade, {Narrow(linkPath), ""}), 1},
+    };
+    ComPtr<IUnknown> link;
+    ASSERT_HRESULT_SUCCEEDED(
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, link.PutVoid()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        DeleteFileW(linkPath.c_str());
+        ScriptedSave object(*link.Get(), c.answers);
+        std::string message;
+        try {
+            SaveShellLink(object, L"C:\\x.exe", L"C:\\", linkPath, L"", L"", SW_SHOWNORMAL);
+        } catch (const Error& error) {
+            message = error.Message();
+        }
+        if (c.messageStart.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(object.saves, c.atLeast);
+            EXPECT_EQ(ReadLink(linkPath).target, L"C:\\x.exe");
+        } else {
+            EXPECT_THAT(message, StartsWith(c.messageStart));
+            EXPECT_GE(object.saves, c.atLeast);
+            EXPECT_THAT(test::FolderListing(scratch.Path()), ElementsAre());
+        }
+        if (c.atLeast == 1) EXPECT_EQ(object.saves, 1) << "not tried again";
+    }
+    UseFileMove({});
 }
 
 }  // namespace

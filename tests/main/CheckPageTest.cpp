@@ -12,6 +12,7 @@
 #include "support/WizardFixture.h"
 #include "support/Places.h"
 #include "system/WideText.h"
+#include "texts/Texts.h"
 
 namespace vel {
 namespace {
@@ -83,14 +84,16 @@ TEST_F(CheckPageTest, ImagePathIsTakenExactlyAsRegistered) {
         std::wstring imagePath;
         bool deleted;
     } cases[] = {
-        {L"\"" + program + L"\"", false},        // in quotes
-        {program + L" -service", false},         // with arguments
-        {L"%VEL_TEST_TEMP%" + relative, false},  // with an environment reference
-        {L"", false},                            // nothing registered: nothing to delete
-        {relative, false},                       // relative to the current directory
-        {L"C:" + relative, false},               // relative to the current directory of drive C:
-        {L"c" + program.substr(1), true},        // absolute, the drive letter in either case
-        {L"\\\\?\\" + program, true},            // a path that starts with two backslashes
+        {L"\"" + program + L"\"", true},            // in quotes, as the service's path is registered
+        {L"\"" + program + L"\" -service", false},  // in quotes, with arguments
+        {L"\"" + program, false},                   // a quote not closed
+        {program + L" -service", false},            // with arguments
+        {L"%VEL_TEST_TEMP%" + relative, false},     // with an environment reference
+        {L"", false},                               // nothing registered: nothing to delete
+        {relative, false},                          // relative to the current directory
+        {L"C:" + relative, false},                  // relative to the current directory of drive C:
+        {L"c" + program.substr(1), true},           // absolute, the drive letter in either case
+        {L"\\\\?\\" + program, true},               // a path that starts with two backslashes
         {program, true},
     };
     Start();
@@ -200,6 +203,40 @@ TEST_F(CheckPageTest, RemovalDeletesTheProgramOnceTheServiceHasStopped) {
         Unregister(kKorService);
         DeleteFileW(program.c_str());
     }
+}
+
+// A service that another program holds open stays after its deletion until that program lets
+// go: "Удалить" says so at once, and the check still finds it.
+TEST_F(CheckPageTest, AServiceHeldOpenIsSaidToBeMarkedForDeletion) {
+    struct Closer {
+        void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+    };
+    using Service = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, Closer>;
+    const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
+    ASSERT_TRUE(manager);
+    const std::wstring program = MakeFile(L"kor_service.exe");
+    Service held(CreateServiceW(manager.get(), L"KorService", L"Служба", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, program.c_str(), nullptr, nullptr, nullptr,
+                                nullptr, nullptr));
+    ASSERT_TRUE(held) << GetLastError();
+    Register(kKorService, program);
+
+    Start();
+    Click("startButton");
+    const auto clicked = std::chrono::steady_clock::now();
+    Click("removeOldServiceButton");
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(10)) << "waited out, not said";
+    EXPECT_EQ(boxes->Messages(),
+              std::vector<std::wstring>{Widen(Text(TextId::ServiceMarkedForDeletion, {"korservice"}))});
+    EXPECT_TRUE(Control("oldServiceFoundLabel").Visible());
+    EXPECT_FALSE(Control("checkNextButton").Enabled());
+
+    held.reset();  // the holder lets go: the manager finishes the deletion
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Service again(OpenServiceW(manager.get(), L"KorService", SERVICE_QUERY_STATUS));
+    EXPECT_FALSE(again) << "still registered once nobody held it";
+    Unregister(kKorService);
+    DeleteFileW(program.c_str());
 }
 
 }  // namespace

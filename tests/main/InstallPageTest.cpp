@@ -18,6 +18,7 @@
 #include "support/LoopbackPeer.h"
 #include "support/Places.h"
 #include "support/WizardFixture.h"
+#include "system/Error.h"
 #include "system/ProtectedFolder.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
@@ -167,6 +168,21 @@ TEST_F(InstallRunTest, WholeRunSavesThePackagesWritesAndStartsTheScriptMakesTheS
     EXPECT_EQ(registry.GetString(entry, L"InstallLocation"), install + L"\\");
     EXPECT_EQ(registry.GetString(entry, L"UninstallString"), L"\"" + copy + L"\" /uninstall");
     EXPECT_EQ(registry.GetString(entry, L"QuietUninstallString"), L"\"" + copy + L"\" /uninstall /silent");
+}
+
+// A service script that cannot be started is said in a box naming it and the cause; the run
+// still makes the shortcut and the entry and reaches the finish page.
+TEST_F(InstallRunTest, AScriptThatDoesNotStartIsSaidAndTheRunFinishes) {
+    form->startServiceScript = [](const std::wstring&) { throw Error("the interpreter is missing"); };
+    auto peer = Serve({Ok(Body(100001, 'c')), Ok(Body(100001, 'd')), Ok(Body(100001, 's'))});
+    Click("installButton");
+    EXPECT_EQ(boxes->Messages(),
+              std::vector<std::wstring>{Widen(Text(TextId::ServiceScriptNotStarted, {Narrow(InstalledFile(L"serv.bat")),
+                                                                                     "the interpreter is missing"}))});
+    EXPECT_EQ(CurrentPage(), "finishPage");
+    EXPECT_TRUE(Exists(InstalledFile(L"serv.bat"))) << "left for the user to start";
+    EXPECT_TRUE(Exists(desktop + L"\\vel_client.exe.lnk"));
+    EXPECT_EQ(registry.GetString(test::kInstalledProgramsKey, L"DisplayName"), L"Vel Setup");
 }
 
 TEST_F(InstallRunTest, WithoutTheDriverTwoRequestsAndAFiveLineScript) {

@@ -239,6 +239,7 @@ TEST_F(PageFlowTest, FinishHasTheDesktopShellStartTheClientProgramByItsFullQuote
     RemoveDirectoryW(parent.c_str());
 }
 
+// A program that does not start is said, with how to start it; the wizard closes all the same.
 TEST_F(PageFlowTest, FinishClosesEvenWhenTheProgramCannotStart) {
     WizardWindow& wizard = Start();
     wizard.welcomePage->Hide();
@@ -246,7 +247,9 @@ TEST_F(PageFlowTest, FinishClosesEvenWhenTheProgramCannotStart) {
     wizard.installFolderEdit->SetText(L"c:\\no such folder\\");
     Click("openControlPanelButton");
     EXPECT_TRUE(wizard.Closed());
-    EXPECT_TRUE(boxes->shown.empty());
+    EXPECT_EQ(boxes->Messages(),
+              std::vector<std::wstring>{
+                  Widen(Text(TextId::ClientNotStarted, {"c:\\no such folder\\vel_client.exe", "vel_client.exe"}))});
 }
 
 TEST_F(PageFlowTest, CloseBoxEndsTheProgramOnAnyPage) {

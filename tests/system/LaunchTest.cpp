@@ -167,6 +167,9 @@ TEST_F(LaunchTest, SystemProgramsComeFromTheSystemFolderOnly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ReadAll(record_), "") << "a planted program ran";
     DeleteFileW(output.c_str());
+
+    // One that is not there is said, never passed over: the pages tell the user.
+    EXPECT_THROW(RunSystemCommand(L"no-such-program", L"/c exit"), Error);
 }
 
 // A process that must outlive its starter (the driver's installation after the package's): our

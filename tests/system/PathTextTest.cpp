@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "system/PathText.h"
@@ -100,6 +101,50 @@ TEST(PathText, WithFinalBackslashEndsInExactlyOne) {
     for (const auto& c : cases) {
         EXPECT_EQ(WithFinalBackslash(c.given), c.ended) << Narrow(c.given);
         EXPECT_EQ(WithFinalBackslash(Narrow(c.given)), Narrow(c.ended)) << Narrow(c.given);
+    }
+}
+
+// A service's command line as it must be registered: quoted where its program's path holds a
+// space, and left alone where quotes would change nothing or it cannot tell where the program ends.
+TEST(PathText, QuotedServiceCommandQuotesOnlyAnUnquotedProgramPathWithASpace) {
+    const struct {
+        std::wstring registered;
+        std::optional<std::wstring> quoted;
+    } cases[] = {
+        {L"C:\\Vel server\\vel_service.exe", L"\"C:\\Vel server\\vel_service.exe\""},
+        {L"D:\\Vel\\Программы Вел\\VEL_SERVICE.EXE", L"\"D:\\Vel\\Программы Вел\\VEL_SERVICE.EXE\""},
+        {L"C:\\Vel server\\vel_service.exe -service x", L"\"C:\\Vel server\\vel_service.exe\" -service x"},
+        // The program ends at the first ".exe" that a space or the end follows, as the system reads it.
+        {L"C:\\a.exe folder\\vel_service.exe", std::nullopt},
+        {L"C:\\my.executables\\Vel server\\vel_service.exe", L"\"C:\\my.executables\\Vel server\\vel_service.exe\""},
+        {L"\"C:\\Vel server\\vel_service.exe\"", std::nullopt},  // quoted already
+        {L"C:\\velserver\\vel_service.exe", std::nullopt},       // no space
+        {L"C:\\velserver\\vel_service.exe -a b", std::nullopt},  // the spaces are the arguments'
+        {L"C:\\Vel server\\vel_service", std::nullopt},          // no end to tell
+        {L"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.registered));
+        EXPECT_EQ(QuotedServiceCommand(c.registered), c.quoted);
+    }
+}
+
+TEST(PathText, ServiceProgramOnlyTakesAPathAloneOrQuotedWhole) {
+    const struct {
+        std::wstring registered, program;
+    } cases[] = {
+        {L"C:\\velserver\\vel_service.exe", L"C:\\velserver\\vel_service.exe"},
+        {L"C:\\Vel server\\vel_service.exe", L"C:\\Vel server\\vel_service.exe"},  // as stored
+        {L"\"C:\\Vel server\\vel_service.exe\"", L"C:\\Vel server\\vel_service.exe"},
+        {L"\"C:\\Vel server\\vel_service.exe\" -service", L""},
+        {L"\"C:\\Vel server\\vel_service.exe", L""},
+        {L"\"", L""},
+        {L"C:\\a\"b\\x.exe", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.registered));
+        EXPECT_EQ(ServiceProgramOnly(c.registered), c.program);
     }
 }
 

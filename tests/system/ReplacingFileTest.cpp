@@ -7,14 +7,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Places.h"
 #include "system/Error.h"
+#include "system/WideText.h"
 #include "texts/Texts.h"
 
 namespace vel {
@@ -31,6 +35,7 @@ protected:
         target = folder_ + L"serv.bat";
     }
     ~ReplacingFileTest() override {
+        UseFileMove({});
         for (const auto& name : Listing()) DeleteFileW((folder_ + name).c_str());
         RemoveDirectoryW(folder_.c_str());
     }
@@ -113,11 +118,14 @@ TEST_F(ReplacingFileTest, FileGivenUpOnLeavesTheTargetAndNoTemporary) {
     EXPECT_EQ(Read(), old);
 }
 
+struct Closer {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+
 TEST_F(ReplacingFileTest, TargetInUseFailsTheCommitAndStaysAsItWas) {
+    using namespace std::chrono_literals;
+    UseFileMove({}, 1s);  // held all along: given up on after the limit
     Put(old);
-    struct Closer {
-        void operator()(HANDLE handle) const { CloseHandle(handle); }
-    };
     std::unique_ptr<void, Closer> inUse(
         CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_NE(inUse.get(), INVALID_HANDLE_VALUE);
@@ -132,6 +140,82 @@ TEST_F(ReplacingFileTest, TargetInUseFailsTheCommitAndStaysAsItWas) {
     EXPECT_THAT(Listing(), ElementsAre(L"serv.bat")) << "the temporary file is removed";
     inUse.reset();
     EXPECT_EQ(Read(), old);
+}
+
+// A target held for a moment (a scanner reading it) is waited for: the commit goes through once
+// it is let go.
+TEST_F(ReplacingFileTest, TargetHeldForAMomentIsWaitedFor) {
+    Put(old);
+    std::unique_ptr<void, Closer> inUse(
+        CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(inUse.get(), INVALID_HANDLE_VALUE);
+    ReplacingFile file(target);
+    file.Write("new");
+    std::thread release([&inUse] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        inUse.reset();
+    });
+    int waits = 0;
+    EXPECT_NO_THROW(file.Commit([&waits] { ++waits; }));
+    release.join();
+    EXPECT_EQ(Read(), "new");
+    EXPECT_GT(waits, 0) << "the caller's window was kept alive while waiting";
+    EXPECT_THAT(Listing(), ElementsAre(L"serv.bat"));
+}
+
+// The move into place as a virus scanner makes it go: refused as held a few times, or the file
+// just written removed. Both commits, each case through the move seam (which answers for the
+// moves of the new file; the target's own moves aside and back are the system's).
+TEST_F(ReplacingFileTest, HeldMovesAreTriedAgainAndARemovedFileIsSaid) {
+    constexpr unsigned long kRemoved = 0xFFFFFFFF;  // the new file deleted, then "file not found"
+    const struct {
+        const char* note;
+        std::vector<unsigned long> answers;  // 0 (or none left): the system's own move
+        std::string message;                 // empty: committed
+        int asked;                           // moves of the new file tried by Commit
+        int askedMovingAside;                // and by CommitMovingTargetAside
+    } cases[] = {
+        {"sharing and lock violations, then moved", {32, 33, 0}, "", 3, 3},
+        {"access denied twice, then moved", {5, 5, 0}, "", 3, 3},
+        {"removed before the move", {kRemoved}, Text(TextId::WrittenFileGone, {Narrow(target)}), 1, 1},
+        {"held, then removed", {32, kRemoved}, Text(TextId::WrittenFileGone, {Narrow(target)}), 2, 2},
+        // Moving the target aside is tried once for any refusal, and refused alike here.
+        {"another error is not tried again", {1392, 1392}, Text(TextId::IoErrorNumbered, {"1392"}), 1, 2},
+    };
+    for (const bool aside : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.note) + (aside ? ", moving the target aside" : ""));
+            Put(old);
+            std::deque<unsigned long> answers(c.answers.begin(), c.answers.end());
+            int asked = 0;
+            UseFileMove([&](const std::wstring& from, const std::wstring& to, unsigned long flags) -> unsigned long {
+                const bool ofNewFile = from.ends_with(L".part");
+                const unsigned long answer = ofNewFile && !answers.empty() ? answers.front() : 0;
+                if (ofNewFile) {
+                    ++asked;
+                    if (!answers.empty()) answers.pop_front();
+                }
+                if (answer == kRemoved) {
+                    DeleteFileW(from.c_str());
+                    return ERROR_FILE_NOT_FOUND;
+                }
+                if (answer != 0) return answer;
+                return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : GetLastError();
+            });
+            ReplacingFile file(target);
+            file.Write("new");
+            std::string message;
+            try {
+                aside ? file.CommitMovingTargetAside() : file.Commit();
+            } catch (const Error& error) {
+                message = error.Message();
+            }
+            EXPECT_EQ(message, c.message);
+            EXPECT_EQ(Read(), c.message.empty() ? "new" : old);
+            EXPECT_EQ(asked, aside ? c.askedMovingAside : c.asked);
+            EXPECT_THAT(Listing(), ElementsAre(L"serv.bat")) << "nothing of ours left beside it";
+        }
+    }
 }
 
 TEST_F(ReplacingFileTest, FolderThatDoesNotExistGivesItsErrorText) {

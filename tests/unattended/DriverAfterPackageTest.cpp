@@ -45,8 +45,10 @@ struct Started {
 // The cases hold the installer's lock, change the installation (or not) while the driver
 // waits, then let the lock go: only the installation as it was handed over gets its driver.
 TEST(DriverAfterPackage, InstallsOnlyTheInstallationHandedOverAndItsPinnedPackage) {
-    const std::wstring folder = test::TempFolder() + L"velsetup-driver-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    const std::wstring planted = test::TempFolder() + L"velsetup-planted-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring folder =
+        test::TempFolder() + L"velsetup-driver-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring planted =
+        test::TempFolder() + L"velsetup-planted-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     const std::wstring lockName = L"Local\\VelTestInstallerLock-" + std::to_wstring(GetCurrentProcessId());
     const std::wstring log = folder.substr(0, folder.size() - 1) + L".log";
     const std::string package = Narrow(folder + kDriverPackageFile);
@@ -96,7 +98,8 @@ TEST(DriverAfterPackage, InstallsOnlyTheInstallationHandedOverAndItsPinnedPackag
         const std::wstring pinned = PinnedDriverPackage();
         ASSERT_EQ(ReadAll(pinned), "the driver's package");
 
-        HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr), release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr),
+               release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         std::thread installation([&] {
             const HANDLE lock = CreateMutexW(nullptr, TRUE, lockName.c_str());
             SetEvent(held);
@@ -107,18 +110,19 @@ TEST(DriverAfterPackage, InstallsOnlyTheInstallationHandedOverAndItsPinnedPackag
         WaitForSingleObject(held, INFINITE);
 
         std::vector<Started> started;
-        DriverAfterPackageRun run{.installFolder = folder,
-                                  .waitLimit = 60s,
-                                  .stepTimeout = 10s,
-                                  .installerLock = lockName,
-                                  .runStep = [&](const ServiceStep& step, const std::wstring&,
-                                                 std::chrono::milliseconds) -> std::optional<unsigned long> {
-                                      const HANDLE writer = CreateFileW(pinned.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                                                        nullptr, OPEN_EXISTING, 0, nullptr);
-                                      started.push_back({step.arguments, ReadAll(pinned), writer != INVALID_HANDLE_VALUE});
-                                      if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-                                      return 0ul;
-                                  }};
+        DriverAfterPackageRun run{
+            .installFolder = folder,
+            .waitLimit = 60s,
+            .stepTimeout = 10s,
+            .installerLock = lockName,
+            .runStep = [&](const ServiceStep& step, const std::wstring&,
+                           std::chrono::milliseconds) -> std::optional<unsigned long> {
+                const HANDLE writer =
+                    CreateFileW(pinned.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                started.push_back({step.arguments, ReadAll(pinned), writer != INVALID_HANDLE_VALUE});
+                if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+                return 0ul;
+            }};
         std::optional<ExitCode> code;
         std::thread driver([&] {
             RunLog runLog(log);

@@ -19,6 +19,7 @@
 #include "support/Places.h"
 #include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
+#include "system/Digest.h"
 #include "system/Error.h"
 #include "system/Folders.h"
 #include "system/Paths.h"
@@ -592,6 +593,78 @@ TEST(UnattendedInstall, ARunAgainUpdatesItsOwnInstallationInPlace) {
     auto peer = Serve({Ok("1")});
     Recorded recorded;
     EXPECT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded), ExitCode::ServiceFound);
+}
+
+// A package named by an ETag, in a response of its own.
+std::string Tagged(const std::string& body, const std::string& tag) {
+    return "HTTP/1.1 200 OK\r\nETag: " + tag + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+const std::string kNotModified = "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
+
+std::string DigestOf(const std::string& bytes) {
+    Sha256 digest;
+    digest.Add({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    return digest.Finish();
+}
+
+// Each run after the first asks for a package only if it changed: a 304 keeps the file in place
+// once it is the one placed last; a file changed on disk since then comes whole, asked for without
+// condition; each record names the file that was placed. (Here no service runs, so each run still
+// runs the script's steps: the run that leaves the service alone is an end-to-end case.)
+TEST(UnattendedInstall, ARefreshFetchesOnlyWhatChanged) {
+    Machine machine;
+    const std::string client(150000, 'c'), driver(100001, 'd'), service(200000, 's'), newService(200000, 'S');
+    const auto record = [&](const wchar_t* file, const wchar_t* value) {
+        return Narrow(machine.registry.GetString(test::kSettingsKey + L"\\packages\\" + file, value));
+    };
+    const auto condition = [](const std::string& request) {
+        const std::size_t at = request.find("If-None-Match: ");
+        return at == std::string::npos ? std::string() : request.substr(at + 15, request.find('\r', at) - at - 15);
+    };
+    {
+        auto peer = Serve({Ok("1"), Tagged(client, "\"c1\""), Tagged(driver, "\"d1\""), Tagged(service, "\"s1\"")});
+        Recorded recorded;
+        ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded), ExitCode::Done) << machine.Log();
+        for (const std::string& request : peer->Requests()) EXPECT_EQ(condition(request), "") << request;
+    }
+    EXPECT_EQ(record(L"vel_service.exe", L"etag"), "\"s1\"");
+    EXPECT_EQ(record(L"vel_service.exe", L"sha256"), DigestOf(service));
+
+    // The driver's file changed on disk: its record no longer names it, as a run cut off after
+    // placing a file would leave it, had the old record not gone first.
+    std::ofstream((machine.install + L"odbc.msi").c_str(), std::ios::binary) << "some other file";
+    {
+        auto peer = Serve({Ok("1"), kNotModified, Tagged(driver, "\"d1\""), kNotModified});
+        Recorded recorded;
+        ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded), ExitCode::Done) << machine.Log();
+        const std::vector<std::string> requests = peer->Requests();
+        ASSERT_EQ(requests.size(), 4u);
+        EXPECT_EQ(condition(requests[1]), "\"c1\"");
+        EXPECT_EQ(condition(requests[2]), "") << "asked only if changed for a file that is not the one placed";
+        EXPECT_EQ(condition(requests[3]), "\"s1\"");
+        EXPECT_EQ(recorded.steps.size(), 3u);
+    }
+    EXPECT_EQ(ReadAll(machine.install + L"vel_client.exe"), client);
+    EXPECT_EQ(ReadAll(machine.install + L"odbc.msi"), driver);
+    EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), service);
+    const std::string log = machine.Log();
+    for (const char* file : {"vel_client.exe", "vel_service.exe"}) {
+        EXPECT_NE(log.find("\tdownload\tunchanged\t" + Text(TextId::LogPackageUnchanged, {file})), std::string::npos)
+            << log;
+    }
+    EXPECT_NE(log.find(Text(TextId::LogPackageDifferentOnDisk, {"odbc.msi"})), std::string::npos) << log;
+
+    // The service program changed on the file host: it alone comes, and its record names it.
+    {
+        auto peer = Serve({Ok("1"), kNotModified, kNotModified, Tagged(newService, "\"s2\"")});
+        Recorded recorded;
+        ASSERT_EQ(RunInstall(machine, machine.AllAnswers(peer->Port()), recorded), ExitCode::Done) << machine.Log();
+    }
+    EXPECT_EQ(ReadAll(machine.install + L"vel_service.exe"), newService);
+    EXPECT_EQ(record(L"vel_service.exe", L"etag"), "\"s2\"");
+    EXPECT_EQ(record(L"vel_service.exe", L"sha256"), DigestOf(newService));
+    EXPECT_EQ(record(L"vel_client.exe", L"sha256"), DigestOf(client));
 }
 
 // An unattended run makes every missing level of its install folder, each protected, and takes

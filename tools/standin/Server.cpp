@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "Hostile.h"
 #include "web/Hosts.h"
 
@@ -39,7 +41,52 @@ std::string Head(int status, std::string_view reason, std::string_view headers, 
            "Content-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
+std::string Head304(std::string_view headers) {
+    return "HTTP/1.1 304 Not Modified\r\n" + std::string(headers) + "\r\n";
+}
+
 std::string Page(std::string_view text) { return "<html><body>" + std::string(text) + "</body></html>"; }
+
+// A strong ETag of the bytes: their FNV-1a hash and their size.
+std::string TagOf(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    std::string tag = "\"";
+    tag.append(hex).append("-").append(std::to_string(bytes.size())).append("\"");
+    return tag;
+}
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), and back; nullopt for anything else.
+std::string HttpDate(long long seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+std::optional<long long> ParseHttpDate(const std::string& text) {
+    std::tm utc{};
+    const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    if (end == nullptr || *end != '\0') return std::nullopt;
+    return static_cast<long long>(timegm(&utc));
+}
+
+// Whether an If-None-Match value ("*", or a list of tags, weak ones compared weakly) names `tag`.
+bool NamesTag(std::string_view list, std::string_view tag) {
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string_view item = list.substr(start, comma - start);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+        if (item.starts_with("W/")) item.remove_prefix(2);
+        if (item == "*" || item == tag) return true;
+        start = comma + 1;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -55,12 +102,16 @@ bool Server::ProxyCredentialsRight(const Request& request) const {
            credentials->second == Utf8ToCp1251(config_.proxyPassword).value_or("\x01");
 }
 
-Server::Response Server::LoginResponse(const Request& request) const {
+Server::Response Server::LoginResponse(const Request& request) {
     const auto mode = QueryValue(request.query, "mode");
     const auto id = QueryValue(request.query, "id");
     const auto pass = QueryValue(request.query, "pass");
     const bool right =
         mode == "login" && id && pass && *id == Utf8ToCp1251(config_.code) && *pass == Utf8ToCp1251(config_.password);
+    if (!config_.changing.empty()) {
+        const std::lock_guard lock(transfersLock_);
+        ++runs_;
+    }
     Response response;
     response.body += right ? '1' : '0';
     return response;
@@ -80,7 +131,46 @@ Server::Response Server::UploadResponse(const Request& request, const std::strin
     response.type = "application/octet-stream";
     response.body = std::move(bytes).str();
     if (config_.cut != CutMode::None && request.method == "GET") RespondByRange(request, name, response);
+    if (config_.validators) {
+        struct stat status {};
+        const long long modified =
+            stat((config_.packages + "/" + name).c_str(), &status) == 0 ? static_cast<long long>(status.st_mtime) : 0;
+        RespondByValidators(request, name, modified, response);
+    }
     return response;
+}
+
+// --validators: the package named by its ETag and Last-Modified; 304 while the request's
+// If-None-Match names it (or, without If-None-Match, its If-Modified-Since is no earlier).
+void Server::RespondByValidators(const Request& request, const std::string& name, long long modified,
+                                 Response& response) {
+    if (name == config_.changing) {
+        int run = 0;
+        {
+            const std::lock_guard lock(transfersLock_);
+            run = runs_;
+        }
+        // A tail after the program's own bytes: the program still runs.
+        response.body += "\nchanged for run " + std::to_string(run) + "\n";
+        modified += run;
+    }
+    const std::string tag = TagOf(response.body);
+    const std::string date = HttpDate(modified);
+    response.extraHeaders += "ETag: " + tag + "\r\nLast-Modified: " + date + "\r\n";
+    const std::string* ifNoneMatch = request.Header("If-None-Match");
+    const std::string* ifModifiedSince = request.Header("If-Modified-Since");
+    bool unchanged = false;
+    if (ifNoneMatch != nullptr) {
+        unchanged = NamesTag(*ifNoneMatch, tag);
+    } else if (ifModifiedSince != nullptr) {
+        const auto since = ParseHttpDate(*ifModifiedSince);
+        unchanged = since && *since >= modified;
+    }
+    if (!unchanged) return;
+    response.status = 304;
+    response.reason = "Not Modified";
+    response.body.clear();
+    response.noBody = true;
 }
 
 // The cut modes: every response offers ranges and names the package by an ETag (of its bytes, and
@@ -92,19 +182,8 @@ void Server::RespondByRange(const Request& request, const std::string& name, Res
         transfer = transfers_[name]++;
     }
     const std::size_t size = response.body.size();
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const char c : response.body) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    std::string tag = "\"";
-    tag += hex;
-    tag += '-';
-    tag += std::to_string(size);
-    if (config_.cut == CutMode::ChangingEntity) {
-        tag += '-';
-        tag += std::to_string(transfer);
-    }
-    tag += '"';
+    std::string tag = TagOf(response.body);
+    if (config_.cut == CutMode::ChangingEntity) tag.insert(tag.size() - 1, "-" + std::to_string(transfer));
     response.extraHeaders += "Accept-Ranges: bytes\r\nETag: " + tag + "\r\n";
     if (transfer == 0) {
         response.cutAfter = std::min(config_.cutAt.value_or(size / 2), size);
@@ -214,9 +293,12 @@ void Server::Serve(Peer& peer) {
         }
 
         const bool close = request.WantsClose() || response.status == 400;
-        std::string headers = "Content-Type: " + response.type + "\r\n" + response.extraHeaders;
+        std::string headers =
+            response.noBody ? response.extraHeaders : "Content-Type: " + response.type + "\r\n" + response.extraHeaders;
         if (close) headers += "Connection: close\r\n";
-        const std::string bytes = Head(response.status, response.reason, headers, response.body.size());
+        std::string bytes = Head(response.status, response.reason, headers, response.body.size());
+        // A 304 has no body and announces no length.
+        if (response.noBody) bytes = Head304(headers);
         if (response.cutAfter) {
             // The head announces the whole body; the connection closes midway through it.
             if (peer.Send(bytes)) peer.Send(std::string_view(response.body).substr(0, *response.cutAfter));
@@ -225,7 +307,10 @@ void Server::Serve(Peer& peer) {
             return;
         }
         const bool sent = peer.Send(bytes) && (request.method == "HEAD" || peer.Send(response.body));
-        Log(peer, request, response.status, response.body.size(), "");
+        // With validators, what the response cost on the wire: its head and its body.
+        const std::size_t wire = bytes.size() + (request.method == "HEAD" ? 0 : response.body.size());
+        Log(peer, request, response.status, response.body.size(),
+            config_.validators ? "wire " + std::to_string(wire) + " bytes" : "");
         if (!sent || close) return;
     }
 }

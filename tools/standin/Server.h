@@ -31,7 +31,13 @@ struct Config {
     bool hostile = false;       // the proxy user name picks a misbehaviour (see Server.cpp)
     CutMode cut = CutMode::None;
     std::optional<std::size_t> cutAt;  // bytes sent of a transfer that breaks off; else half
-    int port = 0;                      // the port listened on, once known
+    // --validators: every package names its bytes (a strong ETag, Last-Modified) and a request
+    // that still names them gets 304. --change-each-run=NAME (validators on): each login request,
+    // which begins a run, gives the package NAME new bytes (a tail of its own), a new ETag and a
+    // later Last-Modified.
+    bool validators = false;
+    std::string changing;
+    int port = 0;  // the port listened on, once known
 };
 
 class Server {
@@ -48,12 +54,14 @@ private:
         std::string body;
         std::string extraHeaders;
         std::optional<std::size_t> cutAfter;  // body bytes sent before the connection is closed
+        bool noBody = false;                  // a 304: no body, no Content-Type, no Content-Length
     };
 
     Response Route(const Request& request);
-    Response LoginResponse(const Request& request) const;
+    Response LoginResponse(const Request& request);
     Response UploadResponse(const Request& request, const std::string& name);
     void RespondByRange(const Request& request, const std::string& name, Response& response);
+    void RespondByValidators(const Request& request, const std::string& name, long long modified, Response& response);
     bool ProxyCredentialsRight(const Request& request) const;
     void Log(const Peer& peer, const Request& request, int status, std::size_t bytes, std::string_view note);
     void LogText(const std::string& line);
@@ -63,6 +71,7 @@ private:
     std::mutex logLock_;
     std::mutex transfersLock_;
     std::map<std::string, int> transfers_;  // of each package so far
+    int runs_ = 0;                          // login requests so far (--change-each-run)
 };
 
 }  // namespace standin

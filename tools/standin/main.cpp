@@ -8,7 +8,8 @@
 //
 //   vel-standin --code C --password P --packages DIR [--port N] [--listen 127.0.0.1|::1]
 //               [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime S]
-//               [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]
+//               [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]
+//                | --validators | --change-each-run=NAME]
 //
 // The three cut modes break off the first transfer of each package in the upload folder after
 // BYTES of its body (half of it by default) by closing the connection. Their responses carry
@@ -16,6 +17,12 @@
 // names the package with 206 and the rest; --ignore-ranges responds to it with the whole package
 // (200); --changing-entity gives the package a new ETag with every transfer, so that If-Range
 // never matches and the whole package comes again.
+//
+// --validators names each package in the upload folder by a strong ETag (of its bytes) and a
+// Last-Modified (its file's time), and responds 304 Not Modified, without the body, to a request
+// whose If-None-Match names it, or, without If-None-Match, whose If-Modified-Since is no earlier.
+// --change-each-run=NAME does the same, and each login request (the start of a run) gives the
+// package NAME new bytes: a tail "changed for run N" after its own, a new ETag, a later date.
 //
 // The port (N, or one the system picked for 0) is printed alone on the first line of
 // standard output once the stand-in listens. --hostile responds to proxy requests whose user name
@@ -52,11 +59,14 @@ constexpr int kMaxConnections = 64;
         stderr,
         "usage: vel-standin --code C --password P --packages DIR [--port N] [--listen ADDRESS]\n"
         "                   [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime SECONDS]\n"
-        "                   [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]]\n"
+        "                   [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]\n"
+        "                    | --validators | --change-each-run=NAME]\n"
         "cut modes: the first transfer of each package breaks off after BYTES of its body (default half);\n"
         "  --cut-once serves the rest to a range request whose If-Range matches (206),\n"
         "  --ignore-ranges responds to a range request with the whole package (200),\n"
         "  --changing-entity changes the package's ETag with every transfer (If-Range never matches)\n"
+        "--validators: ETag and Last-Modified on every package, 304 to a request that still names it;\n"
+        "  --change-each-run=NAME also gives the package NAME new bytes at each login request\n"
         "hostile responses (proxy user \"<name>@login\" or \"<name>@upload\"):");
     for (const std::string_view name : standin::MisbehaviourNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
@@ -176,7 +186,12 @@ int main(int argc, char** argv) {
             logPath = value();
         else if (option == "--lifetime")
             lifetime = std::atol(value().c_str());
-        else if (const auto mode = CutModeOf(option, config.cutAt)) {
+        else if (option == "--validators")
+            config.validators = true;
+        else if (option.starts_with("--change-each-run=") && option.size() > 18) {
+            config.validators = true;
+            config.changing = option.substr(18);
+        } else if (const auto mode = CutModeOf(option, config.cutAt)) {
             if (config.cut != standin::CutMode::None) Usage("only one cut mode at a time");
             config.cut = *mode;
         } else
@@ -186,6 +201,8 @@ int main(int argc, char** argv) {
         Usage("--code, --password and --packages are needed");
     }
     if (port < 0 || port > 65535) Usage("--port takes 0 to 65535");
+    if (config.validators && config.cut != standin::CutMode::None)
+        Usage("a cut mode names packages by ETags of its own");
 
     std::unique_ptr<std::FILE, FileCloser> logFile;
     std::FILE* log = stderr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 #include "unattended/LogText.h"
 #include "unattended/Switches.h"
 
@@ -63,7 +64,13 @@ void CheckAnswers(const Answers& answers) {
     std::size_t tabs = 0;
     for (const char ch : body) tabs += ch == '\t';
     Check(tabs == 3);
-    const std::string_view shown = body.substr(body.rfind('\t') + 1);
+    // A message that held a secret is replaced whole by the mask text, which says nothing of the
+    // secret: the secret is looked for in what is left without it (a password may be a piece of
+    // the mask's own words).
+    std::string shown(body.substr(body.rfind('\t') + 1));
+    const std::string_view mask = vel::Text(vel::TextId::HiddenMessage);
+    for (std::size_t at = shown.find(mask); at != std::string::npos; at = shown.find(mask, at))
+        shown.erase(at, mask.size());
     for (const std::string& secret : secrets) {
         // Shorter secrets are not looked for (see HideSecrets).
         std::size_t characters = 0;

@@ -1,5 +1,5 @@
 // Vel Setup: connects a clinic workstation to the online doctor-appointment service.
-// Without arguments it is the wizard; with switches it installs or uninstalls unattended
+// Without arguments it is the wizard (where a person can be at the screen); with switches it installs or uninstalls unattended
 // (docs/deploying.md lists them) and ends with an exit code for the deployment tool.
 
 #include <windows.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "main/WizardWindow.h"
+#include "system/Account.h"
 #include "system/DllSearch.h"
 #include "system/Error.h"
 #include "system/SingleInstance.h"
@@ -99,5 +100,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // program in Downloads would otherwise run with its rights.
     vel::RestrictDllSearchToSystemFolder();
     const std::vector<std::wstring> arguments = Arguments();
-    return arguments.empty() ? RunWizard() : RunUnattended(arguments);
+    if (!arguments.empty()) return RunUnattended(arguments);
+    // Pages nobody can see would wait for nobody: a script that forgot "/silent" gets its log,
+    // its event and exit code 2 instead.
+    return vel::PersonMayBeAtTheScreen() ? RunWizard() : vel::unattended::RefuseWizardWithNobodyAtTheScreen();
 }

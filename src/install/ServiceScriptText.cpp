@@ -28,9 +28,15 @@ std::string ComposeServiceScript(std::string_view installFolderOem, bool withDri
     return script;
 }
 
-ServiceStep DriverStep(std::string_view driverLog) {
-    std::string arguments = "/qn /i " + std::string(kDriverPackageName) + " ALLUSERS=\"1\" REBOOT=\"R\"";
+ServiceStep DriverStep(std::string_view driverLog, std::string_view package) {
     // A path holds no double quote, so none is escaped.
+    std::string arguments = "/qn /i ";
+    if (package.empty()) {
+        arguments += kDriverPackageName;
+    } else {
+        arguments.append("\"").append(package).append("\"");
+    }
+    arguments += " ALLUSERS=\"1\" REBOOT=\"R\"";
     if (!driverLog.empty()) arguments += " /l*v \"" + std::string(driverLog) + "\"";
     return {kDriverStepName, true, "msiexec", std::move(arguments)};
 }

@@ -36,8 +36,9 @@ struct ServiceStep {
 std::vector<ServiceStep> UnattendedServiceSteps(bool withDriver, std::string_view driverLog = {});
 
 // The driver's step alone, as UnattendedServiceSteps gives it: the one a run under the Windows
-// Installer package leaves to a process of its own (that package's installation must end first).
-ServiceStep DriverStep(std::string_view driverLog);
+// Installer package leaves to a process of its own (that package's installation must end first),
+// which gives the installer `package`, the driver package's full path (UTF-8), in its place.
+ServiceStep DriverStep(std::string_view driverLog, std::string_view package = {});
 inline constexpr std::string_view kDriverStepName = "driver";
 // The service program's own registration of the service ("vel_service.exe /install").
 inline constexpr std::string_view kServiceInstallStepName = "service-install";

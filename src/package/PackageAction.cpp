@@ -18,19 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "package/ActionData.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 #include "unattended/AnswerTable.h"
 
 namespace {
 
-// The data's keys besides the answers' (whose keys are the program's INI keys, kAnswerTable's names).
-constexpr std::wstring_view kProgramKey = L"program";      // the installed velsetup.exe
-constexpr std::wstring_view kPackageKey = L"package";      // the package as it was started (OriginalDatabase)
-constexpr std::wstring_view kRunKey = L"run";              // "install" or "uninstall"
-constexpr std::wstring_view kConfigKey = L"config";        // the property CONFIG
-constexpr std::wstring_view kProductKey = L"product";      // the package's product code (removal only)
-constexpr std::wstring_view kUpgradeKey = L"upgradecode";  // its upgrade code (removal only)
+using vel::package::kConfigKey, vel::package::kPackageKey, vel::package::kProductKey, vel::package::kProgramKey,
+    vel::package::kRunKey, vel::package::kUpgradeKey;
 
 constexpr DWORD kRestartNeeded = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
 constexpr DWORD kRestartStarted = 1641;  // ERROR_SUCCESS_REBOOT_INITIATED
@@ -66,7 +62,7 @@ void Log(MSIHANDLE install, const std::wstring& text) {
 
 void Log(MSIHANDLE install, std::string_view utf8) { Log(install, vel::Widen(utf8)); }
 
-std::wstring ActionData(MSIHANDLE install) {
+std::wstring ActionDataText(MSIHANDLE install) {
     DWORD size = 0;
     wchar_t none[1] = L"";
     MsiGetPropertyW(install, L"CustomActionData", none, &size);
@@ -77,43 +73,26 @@ std::wstring ActionData(MSIHANDLE install) {
     return data;
 }
 
-// The value of the data's line "key=value" (RepeatedKey has made sure there is one at most).
-std::optional<std::wstring> Value(const std::wstring& data, std::wstring_view key) {
-    std::optional<std::wstring> found;
-    std::size_t start = 0;
-    while (start <= data.size()) {
-        std::size_t end = data.find(L'\n', start);
-        if (end == std::wstring::npos) end = data.size();
-        const std::wstring_view line(data.data() + start, end - start);
-        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == L'=') {
-            found = std::wstring(line.substr(key.size() + 1));
-        }
-        start = end + 1;
-    }
-    return found;
+// The action's data, read whole (ReadActionData): the install's may give each answer besides
+// the package's own keys.
+vel::package::ActionData ReadData(MSIHANDLE install) {
+    std::vector<std::wstring> answers;
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) answers.push_back(vel::Widen(row.name));
+    return vel::package::ReadActionData(ActionDataText(install), answers);
 }
 
-// The first key that more than one of the data's lines gives, or nothing. The data is the
-// package's own lines with the properties' values put in: a value holding a line feed would make
-// a line of its own, and could give the program to run or an answer a second time. Such data is
-// refused whole, whichever line would have won.
-std::optional<std::wstring> RepeatedKey(const std::wstring& data) {
-    std::vector<std::wstring_view> keys;
-    for (std::size_t start = 0; start <= data.size();) {
-        std::size_t end = data.find(L'\n', start);
-        if (end == std::wstring::npos) end = data.size();
-        const std::wstring_view line(data.data() + start, end - start);
-        const std::size_t equals = line.find(L'=');
-        if (equals != std::wstring_view::npos) {
-            const std::wstring_view key = line.substr(0, equals);
-            for (const std::wstring_view seen : keys) {
-                if (seen == key) return std::wstring(key);
-            }
-            keys.push_back(key);
-        }
-        start = end + 1;
+// Why the data was refused, for the installer's log (never a value of it).
+std::string Refusal(const vel::package::ActionData& data) {
+    const std::string where = vel::Narrow(data.where);
+    switch (data.fault) {
+    case vel::package::DataFault::RepeatedKey: return vel::Text(vel::TextId::PackageDataRepeated, {where});
+    case vel::package::DataFault::LineWithoutEquals:
+        return vel::Text(vel::TextId::PackageDataLineWithoutEquals, {where});
+    case vel::package::DataFault::UnknownKey: return vel::Text(vel::TextId::PackageDataUnknownKey, {where});
+    case vel::package::DataFault::Empty:
+    case vel::package::DataFault::None: break;
     }
-    return std::nullopt;
+    return std::string(vel::Text(vel::TextId::PackageDataIncomplete));
 }
 
 // Wipes a text that held a secret before its memory goes back.
@@ -125,11 +104,11 @@ void Wipe(std::string& text) {
 // The answers as the program's INI text, each value in double quotes (taken without them), the
 // properties left empty left out. Nothing when one holds a line break, which no INI line can
 // carry: its name in `refused`.
-std::optional<std::string> AnswersText(const std::wstring& data, std::wstring& refused) {
+std::optional<std::string> AnswersText(const vel::package::ActionData& data, std::wstring& refused) {
     std::string text = "[velsetup]\r\n";
     for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
         const std::wstring key = vel::Widen(row.name);
-        const std::optional<std::wstring> value = Value(data, key);
+        const std::optional<std::wstring> value = data.Value(key);
         if (!value || value->empty()) continue;
         if (value->find_first_of(L"\r\n") != std::wstring::npos) {
             refused = key;
@@ -233,15 +212,15 @@ bool ReplacedByAnother(const std::wstring& upgradeCode, const std::wstring& ownP
 extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install);
 
 extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
-    const std::wstring data = ActionData(install);
-    if (const std::optional<std::wstring> repeated = RepeatedKey(data)) {
-        Log(install, vel::Text(vel::TextId::PackageDataRepeated, {vel::Narrow(*repeated)}));
+    const vel::package::ActionData data = ReadData(install);
+    if (data.fault != vel::package::DataFault::None) {
+        Log(install, Refusal(data));
         return ERROR_INSTALL_FAILURE;
     }
-    const std::wstring program = Value(data, kProgramKey).value_or(L"");
-    const std::wstring package = Value(data, kPackageKey).value_or(L"");
-    const std::wstring config = Value(data, kConfigKey).value_or(L"");
-    const bool uninstall = Value(data, kRunKey).value_or(L"") == L"uninstall";
+    const std::wstring program = data.Value(kProgramKey).value_or(L"");
+    const std::wstring package = data.Value(kPackageKey).value_or(L"");
+    const std::wstring config = data.Value(kConfigKey).value_or(L"");
+    const bool uninstall = data.Value(kRunKey).value_or(L"") == L"uninstall";
     if (program.empty() || package.empty() || program.find(L'"') != std::wstring::npos ||
         package.find(L'"') != std::wstring::npos || config.find(L'"') != std::wstring::npos) {
         Log(install, vel::Text(vel::TextId::PackageDataIncomplete));
@@ -250,8 +229,8 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     std::wstring arguments = L"/silent \"/package=" + package + L"\"";
     std::string input = "[velsetup]\r\n";
     if (uninstall) {
-        const std::wstring upgradeCode = Value(data, kUpgradeKey).value_or(L"");
-        if (!upgradeCode.empty() && ReplacedByAnother(upgradeCode, Value(data, kProductKey).value_or(L""))) {
+        const std::wstring upgradeCode = data.Value(kUpgradeKey).value_or(L"");
+        if (!upgradeCode.empty() && ReplacedByAnother(upgradeCode, data.Value(kProductKey).value_or(L""))) {
             Log(install, vel::Text(vel::TextId::PackageReplacedByAnother));
             return ERROR_SUCCESS;
         }

@@ -44,6 +44,17 @@ std::wstring DesktopShellAccountSid() {
 
 bool RunningAsLocalSystem() { return RunningAccountSid() == L"S-1-5-18"; }
 
+bool RunningElevated() {
+    if (RunningAsLocalSystem()) return true;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const bool read = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size);
+    CloseHandle(token);
+    return !read || elevation.TokenIsElevated != 0;
+}
+
 bool PersonMayBeAtTheScreen() {
     if (RunningAsLocalSystem()) return false;
     const HWINSTA station = GetProcessWindowStation();

@@ -13,6 +13,10 @@ bool RunningAsLocalSystem();
 // The SID (as text, "S-1-5-21-…") of the account the program runs as; empty when it cannot be read.
 std::wstring RunningAccountSid();
 
+// Whether the program runs with an administrator's full rights: as the system account, or with
+// an elevated token. True when the token cannot be read (the careful answer).
+bool RunningElevated();
+
 // The SID (as text) of the account that the desktop's shell runs as (the person signed in at the
 // desk); empty when no shell runs on this desktop or its account cannot be read.
 std::wstring DesktopShellAccountSid();

@@ -74,12 +74,19 @@ std::wstring MoveOutUntilRestart(const std::wstring& path) {
 }
 
 std::string ReadTextFile(const std::wstring& path) {
-    constexpr DWORD kLimit = 1 << 20;
     QuietErrorMode quiet;
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) RaiseLastError(path);
     const Handle closer(file);
+    return ReadTextFileThrough(file, path);
+}
+
+std::string ReadTextFileThrough(void* fileHandle, const std::wstring& path) {
+    constexpr DWORD kLimit = 1 << 20;
+    const HANDLE file = fileHandle;
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) RaiseLastError(path);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) RaiseLastError(path);
     if (size.QuadPart > kLimit) throw Error(Text(TextId::TextFileTooLarge, {Narrow(path)}));

@@ -29,6 +29,10 @@ std::wstring MoveOutUntilRestart(const std::wstring& path);
 // system's text when it cannot be read, or when it is larger.
 std::string ReadTextFile(const std::wstring& path);
 
+// The same, read from its start through a file opened for reading (`path` names it in errors):
+// what was checked through that handle is what is read.
+std::string ReadTextFileThrough(void* fileHandle, const std::wstring& path);
+
 // Copies a file over another in one step once the copy is whole (through a new temporary file
 // of a unique name beside the target); raises an Error with the system's text.
 void CopyFileReplacing(const std::wstring& from, const std::wstring& to);

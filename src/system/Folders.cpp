@@ -8,7 +8,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "system/Account.h"
 #include "system/FileAccess.h"
 #include "system/PathText.h"
 #include "system/QuietErrorMode.h"
@@ -159,21 +158,6 @@ std::wstring TemporaryFolder() {
     wchar_t folder[MAX_PATH + 2] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     return WithFinalBackslash(std::wstring_view(folder, length <= MAX_PATH + 1 ? length : 0));
-}
-
-std::wstring SystemAccountTemporaryFolder() {
-    // GetTempPath2W gives the system account its own folder; looked up at run time, since
-    // older systems lack it.
-    using GetTempPath2Call = DWORD(WINAPI*)(DWORD, LPWSTR);
-    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto getTempPath2 =
-        kernel ? reinterpret_cast<GetTempPath2Call>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetTempPath2W")))
-               : nullptr;
-    if (!getTempPath2 || !RunningAsLocalSystem()) return {};
-    wchar_t folder[MAX_PATH + 2] = {};
-    const DWORD length = getTempPath2(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH + 1) return {};
-    return WithFinalBackslash(std::wstring_view(folder, length));
 }
 
 std::wstring WindowsFolder() {

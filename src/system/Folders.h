@@ -49,12 +49,6 @@ std::optional<unsigned long long> FreeSpaceIn(const std::wstring& folder);
 // The user's temporary folder, ending in a backslash.
 std::wstring TemporaryFolder();
 
-// The temporary folder that the system keeps for its own account, which only administrators
-// and the system can write ("C:\Windows\SystemTemp\"), ending in a backslash; empty where the
-// system has none (before Windows 11 and its updates of Windows 10) or the program does not run
-// as the system account.
-std::wstring SystemAccountTemporaryFolder();
-
 // The Windows folder ("C:\Windows\"), ending in a backslash; empty when the system does not say.
 std::wstring WindowsFolder();
 

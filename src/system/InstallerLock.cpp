@@ -8,28 +8,44 @@
 #include "system/Handle.h"
 
 namespace vel {
+namespace {
+
+constexpr DWORD kMutantQueryState = 0x0001;  // MUTANT_QUERY_STATE
+
+// ntdll's MUTANT_BASIC_INFORMATION: the count is 1 while nobody holds the mutex.
+struct MutantBasicInformation {
+    LONG currentCount;
+    BOOLEAN ownedByCaller;
+    BOOLEAN abandonedState;
+};
+using QueryMutant = LONG(NTAPI*)(HANDLE mutant, int informationClass, void* information, ULONG length, ULONG* returned);
+
+// Whether the lock is held by someone, read without taking it: taking it even for an instant
+// can make an installation that starts at that moment fail with 1618. A lock whose state cannot
+// be read counts as held.
+bool Held(HANDLE lock) {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto query =
+        ntdll ? reinterpret_cast<QueryMutant>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryMutant")))
+              : nullptr;
+    MutantBasicInformation state{};
+    if (!query || query(lock, 0, &state, sizeof(state), nullptr) < 0) return true;
+    return state.currentCount <= 0 && !state.abandonedState;
+}
+
+}  // namespace
 
 bool WaitUntilInstallerIdle(std::chrono::milliseconds timeout, const std::wstring& lockName) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeout;
     for (;;) {
+        const Handle lock(OpenMutexW(kMutantQueryState, FALSE, lockName.c_str()));
+        if (!lock && GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+        // There and held, or not ours to look into (or no such name space): looked at again in a while.
+        if (lock && !Held(lock.get())) return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const Handle lock(OpenMutexW(SYNCHRONIZE, FALSE, lockName.c_str()));
-        if (!lock) {
-            if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-            // There, but not ours to open (or no such name space): looked at again in a while.
-            if (left.count() <= 0) return false;
-            std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(left, std::chrono::seconds(1)));
-            continue;
-        }
-        const auto wait = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
-        const DWORD waited = WaitForSingleObject(lock.get(), wait);
-        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-            // Held for no longer than it takes to let it go: the next installation takes it.
-            ReleaseMutex(lock.get());
-            return true;
-        }
-        return false;
+        if (left.count() <= 0) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(left, std::chrono::seconds(1)));
     }
 }
 

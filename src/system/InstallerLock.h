@@ -10,10 +10,11 @@ namespace vel {
 
 inline constexpr const wchar_t* kInstallerLockName = L"Global\\_MSIExecute";
 
-// Waits, at most `timeout`, until no installation holds the lock: true once it is free (no such
-// mutex, or the mutex taken and let go again at once; one whose holder ended counts as free),
-// false when it was still held at the end. A mutex that this process may not open is waited out
-// by looking again every second.
+// Waits, at most `timeout`, until no installation holds the lock, looking every second: true once
+// it is free (no such mutex, or one that nobody holds; one whose holder ended counts as free),
+// false when it was still held at the end. The lock is never taken, not even for an instant (an
+// installation starting at that instant would fail with 1618): its state is read with the
+// system's query of a mutex. A mutex that this process may not look into counts as held.
 bool WaitUntilInstallerIdle(std::chrono::milliseconds timeout, const std::wstring& lockName = kInstallerLockName);
 
 }  // namespace vel

@@ -7,17 +7,25 @@
 namespace vel {
 namespace {
 
-// Made, then found gone when opened (its last holder closed it in between): this many rounds
-// before giving up, which no real contention comes near.
+// Made, then found gone when opened (its last holder closed it in between; Windows lets nobody
+// open a namespace once its maker's handle is closed, however many others hold it): this many
+// rounds before giving up, each after a pause a little longer than the last (10 ms, 20 ms, ...,
+// 1.2 s in all), so that copies starting together stop colliding.
 constexpr int kRounds = 16;
+constexpr DWORD kPauseStep = 10;
 
 Error Failure(TextId step, DWORD error) { return Error(Text(step, {SystemErrorText(error, false)})); }
 
 }  // namespace
 
 const PrivateNamespace::Calls& PrivateNamespace::SystemCalls() {
-    static const Calls calls{&CreateBoundaryDescriptorW, &AddSIDToBoundaryDescriptor, &DeleteBoundaryDescriptor,
-                             &CreatePrivateNamespaceW,   &OpenPrivateNamespaceW,      &ClosePrivateNamespace};
+    static const Calls calls{&CreateBoundaryDescriptorW,
+                             &AddSIDToBoundaryDescriptor,
+                             &DeleteBoundaryDescriptor,
+                             &CreatePrivateNamespaceW,
+                             &OpenPrivateNamespaceW,
+                             &ClosePrivateNamespace,
+                             &Sleep};
     return calls;
 }
 
@@ -46,7 +54,9 @@ std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstr
     }
 
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), security, FALSE};
+    DWORD lastError = ERROR_SUCCESS;
     for (int round = 0; round < kRounds; ++round) {
+        if (round > 0) calls.pause(kPauseStep * static_cast<DWORD>(round));
         if (HANDLE space = calls.create(&attributes, boundary.handle, alias.c_str())) {
             return std::make_unique<PrivateNamespace>(calls, space, true);
         }
@@ -57,12 +67,14 @@ std::unique_ptr<PrivateNamespace> PrivateNamespace::OpenOrCreate(const std::wstr
             return std::make_unique<PrivateNamespace>(calls, space, false);
         }
         error = GetLastError();
-        // Gone between the two calls: its last holder closed it. Make it again.
+        // Gone between the two calls: its last holder closed it. Made again after a pause.
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
             throw Failure(TextId::NamespaceNotOpened, error);
         }
+        lastError = error;
     }
-    throw Failure(TextId::NamespaceNeitherCreatedNorOpened, ERROR_BUSY);
+    // The last refusal's own text: the run's log and the box say what the system answered.
+    throw Failure(TextId::NamespaceNeitherCreatedNorOpened, lastError);
 }
 
 }  // namespace vel

@@ -19,13 +19,16 @@ public:
         HANDLE(WINAPI* create)(LPSECURITY_ATTRIBUTES security, LPVOID boundary, LPCWSTR alias);
         HANDLE(WINAPI* open)(LPVOID boundary, LPCWSTR alias);
         BOOLEAN(WINAPI* close)(HANDLE space, ULONG flags);
+        void(WINAPI* pause)(DWORD milliseconds);  // between rounds of making and opening
     };
     static const Calls& SystemCalls();
 
     // The namespace `alias` whose boundary (also named `alias`) holds the Administrators group:
     // made with `security` (the caller's token must hold that group), or opened when a copy
-    // made it first. Nothing when the system has no private namespaces (its calls are stubs).
-    // Raises an Error with the system's text when it can be neither made nor opened.
+    // made it first; one found gone when opened (its maker closed it) is made again, after a
+    // pause, for a bounded number of rounds. Nothing when the system has no private namespaces
+    // (its calls are stubs). Raises an Error with the system's text of the last refusal when it
+    // can be neither made nor opened.
     static std::unique_ptr<PrivateNamespace> OpenOrCreate(const std::wstring& alias, PSECURITY_DESCRIPTOR security,
                                                           const Calls& calls = SystemCalls());
 

@@ -463,7 +463,7 @@ std::optional<std::string> ReadTextFileOfOwner(const std::wstring& path,
     const std::optional<SecurityFacts> facts = SecurityOfOpen(held.get(), path);
     owner = facts ? facts->owner : std::wstring{};
     if (!mayRead(owner)) return std::nullopt;
-    return ReadTextFile(path);
+    return ReadTextFileThrough(held.get(), path);
 }
 
 std::wstring OwnerOf(void* fileHandle) {

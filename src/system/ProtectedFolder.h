@@ -149,8 +149,8 @@ bool IsLink(const std::wstring& path);
 
 // A small text file read as ReadTextFile reads it, only when `mayRead` takes its owner. The owner
 // is read from the file as opened (through the test's security reading, where one is set) into
-// `owner`, and the file stays open, shared for reading alone, until its text is read: nothing
-// can take its place meanwhile. Nothing when the owner is refused; raises an Error with the
+// `owner`, and its text is read through the same handle, which shares the file for reading
+// alone: nothing can take its place or change it meanwhile. Nothing when the owner is refused; raises an Error with the
 // system's text when the file cannot be opened or read.
 std::optional<std::string> ReadTextFileOfOwner(const std::wstring& path,
                                                const std::function<bool(const std::wstring& owner)>& mayRead,

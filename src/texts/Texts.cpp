@@ -273,7 +273,8 @@ constexpr TextRow kTexts[] = {
      "что дала бы установка.\r\n\r\n"
      "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
      "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
-     "Журнал по умолчанию: %TEMP%\\velsetup.log.\r\n"
+     "Журнал по умолчанию: %TEMP%\\velsetup.log, от имени SYSTEM %SystemRoot%\\Logs\\Vel Setup\\velsetup.log;\r\n"
+     "журнал установщика драйвера velsetup-driver.log рядом с ним.\r\n"
      "Итог запуска: HKLM\\Software\\VelServer (32 бита), setup_exit_code, setup_run_time, setup_version.\r\n\r\n"
      "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
      "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
@@ -534,6 +535,43 @@ constexpr TextRow kTexts[] = {
     {TextId::LogStatusNotWritten, "итог запуска не записан в {1}: {2}"},
     // A download taken up again.
     {TextId::LogDownloadResumed, "связь прервалась, загрузка продолжена с байта {1}"},
+    // The package's action data, the runs nobody sees, the answers file's rules, the other copy.
+    {TextId::PackageDataLineWithoutEquals,
+     "строка {1} данных действия без знака «=»: значение одного из свойств содержит перевод строки"},
+    {TextId::PackageDataUnknownKey,
+     "строка {1} данных действия даёт неизвестный ключ: значение одного из свойств содержит перевод строки"},
+    {TextId::LogNobodyToShowThePages,
+     "ключей нет, но показать мастер подключения некому (учётная запись SYSTEM или сеанс без рабочего стола "
+     "пользователя): для установки без участия пользователя добавьте ключ /silent и ответы (velsetup.exe /?)"},
+    {TextId::AnswersFileForeignForProgram,
+     "файл принадлежит другой учетной записи ({1}), а не SYSTEM, Администраторам, TrustedInstaller или "
+     "запустившему программу, и лежит не в сетевой папке velsetup.exe: его ответы не принимаются"},
+    {TextId::AnswersFileNotFoundBesideOnly,
+     "файл не найден (искали: {1}; текущая папка при запуске с правами администратора не просматривается)"},
+    {TextId::OtherCopyProcess, "velsetup.exe (процесс {1}, {2})"},
+    {TextId::LogWaitingForOtherCopy,
+     "работает другая копия velsetup.exe ({1}): установка пакета ждёт её завершения не дольше {2} мин"},
+    {TextId::OtherCopyOutlastedTheWait,
+     "другая копия velsetup.exe не завершилась за {1} мин ({2}): действие пакета не выполнено, повторите его позже"},
+    {TextId::DriverInstallationGone,
+     "пока драйвер ждал своей очереди, установка удалена (нет раздела HKLM\\Software\\VelServer): драйвер не "
+     "установлен"},
+    {TextId::DriverInstallFolderChanged,
+     "пока драйвер ждал своей очереди, каталог установки в настройках стал «{1}» вместо {2}: драйвер не установлен"},
+    {TextId::DriverPackageChanged,
+     "пока драйвер ждал своей очереди, пакет {1} удалён или заменён другим: драйвер не установлен"},
+    {TextId::LogDriverLeftForNextRun,
+     "действия пакета выполняются в объекте задания Windows, который не выпускает процессы и завершит их вместе с "
+     "установкой: драйвер не передан отдельному процессу; значение {1} = pending, драйвер установит следующий "
+     "запуск velsetup.exe (сценарий запуска компьютера или повторная установка)"},
+    {TextId::LogDriverInPackagesJob,
+     "действия пакета выполняются в объекте задания Windows, который не выпускает процессы: процесс драйвера "
+     "запущен в нём (задание не завершает свои процессы вместе с установкой)"},
+    {TextId::LogPendingDriverRetried,
+     "драйвер, переданный прошлым запуском, так и не установлен ({1} = pending): его устанавливает этот запуск"},
+    {TextId::LogPendingDriverNotWanted,
+     "драйвер, переданный прошлым запуском, так и не установлен ({1} = pending), а этот запуск драйвер не "
+     "устанавливает (/driver=no)"},
 
     // --- end of the unattended runs' texts ---
 };

@@ -436,6 +436,22 @@ enum class TextId : std::uint16_t {
     LogStatusNotWritten,
     // A download taken up again.
     LogDownloadResumed,
+    // The package's action data, the runs nobody sees, the answers file's rules, the other copy.
+    PackageDataLineWithoutEquals,
+    PackageDataUnknownKey,
+    LogNobodyToShowThePages,
+    AnswersFileForeignForProgram,
+    AnswersFileNotFoundBesideOnly,
+    OtherCopyProcess,
+    LogWaitingForOtherCopy,
+    OtherCopyOutlastedTheWait,
+    DriverInstallationGone,
+    DriverInstallFolderChanged,
+    DriverPackageChanged,
+    LogDriverLeftForNextRun,
+    LogDriverInPackagesJob,
+    LogPendingDriverRetried,
+    LogPendingDriverNotWanted,
 
     // --- end of the unattended runs' texts ---
 

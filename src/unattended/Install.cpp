@@ -366,6 +366,20 @@ ExitCode RunScriptSteps(const InstallRun& run, const ResolvedAnswers& all, Setti
 // Under the package, once everything else is in place: the driver handed over to the process
 // that installs it when the package's installation has ended.
 void HandDriverOver(const InstallRun& run, const ResolvedAnswers& all, RunLog& log) {
+    // Windows Installer may run the package's actions in a job object. One that lets nothing
+    // out of it and ends its processes when it is closed would end the driver's process with the
+    // package, perhaps halfway through the driver's installation: none is started then, and the
+    // settings value says pending, which the next run takes up (a start-up refresh, the next
+    // deployment). One that keeps its processes alive is only said.
+    switch (run.jobStanding ? run.jobStanding() : JobStanding::None) {
+    case JobStanding::KeptAndEnded:
+        RecordDriverOutcome(setting::kDriverPending);
+        log.Add(kDriverStepName, "later", Text(TextId::LogDriverLeftForNextRun, {Narrow(setting::kDriverInstall)}));
+        return;
+    case JobStanding::KeptButSurvives: log.Add(kDriverStepName, "ok", Text(TextId::LogDriverInPackagesJob)); break;
+    case JobStanding::None:
+    case JobStanding::BreakawayAllowed: break;
+    }
     unsigned long process = 0;
     try {
         process = run.startDriverLater(all.installFolder, log.Path());
@@ -542,7 +556,8 @@ InstallRun::InstallRun()
       }),
       shortcutForAllUsers(true),
       startDriverLater(StartDriverAfterPackage),
-      findPackage([] { return InstalledProductOf(VEL_PACKAGE_UPGRADE_CODE); }) {}
+      findPackage([] { return InstalledProductOf(VEL_PACKAGE_UPGRADE_CODE); }),
+      jobStanding(CurrentJobStanding) {}
 
 ExitCode InstallRun::Run(RunLog& log) {
     log.Hide(Secrets(answers));
@@ -579,6 +594,13 @@ ExitCode InstallRun::Run(RunLog& log) {
         log.Add("answers", "ok",
                 all.signer.empty() ? std::string(Text(TextId::LogSignerNotRequired))
                                    : Text(TextId::LogSignerRequired, {all.signer}));
+        // A driver that an earlier run handed over and that never got installed (its process
+        // ended with the package's job, or the machine went down while it waited).
+        if (settings.Read(setting::kDriverInstall) == setting::kDriverPending) {
+            log.Add(kDriverStepName, "ok",
+                    Text(all.withDriver ? TextId::LogPendingDriverRetried : TextId::LogPendingDriverNotWanted,
+                         {Narrow(setting::kDriverInstall)}));
+        }
 
         // Until every package is here, whole, nothing of the machine's changes but the write
         // test's value (and the install folder, which goes again if this run made it).

@@ -10,6 +10,7 @@
 
 #include "install/ServiceScriptText.h"
 #include "unattended/AnswerOrigins.h"
+#include "system/Processes.h"
 #include "unattended/ExitCode.h"
 #include "unattended/RunLog.h"
 #include "unattended/Switches.h"
@@ -59,6 +60,9 @@ struct InstallRun {
     // code), if any: a run of the setup program itself over the package's installation refreshes
     // it and leaves the entry, the setup program's copy and the version to the package.
     std::function<std::optional<std::wstring>()> findPackage;
+    // Where this process stands towards a job object, which decides whether that process can
+    // outlive the package (CurrentJobStanding; tests play each answer).
+    std::function<JobStanding()> jobStanding;
     // How long a step may take before the run gives up on it.
     std::chrono::milliseconds stepTimeout{std::chrono::minutes(10)};
     // How long a removed service may take to disappear before the run gives up on it.

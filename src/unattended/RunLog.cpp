@@ -1,5 +1,7 @@
 #include "unattended/RunLog.h"
 
+#include <algorithm>
+
 #include "system/Clock.h"
 #include "system/Error.h"
 #include "system/Folders.h"
@@ -13,22 +15,22 @@
 
 namespace vel::unattended {
 
-std::wstring DefaultLogPath(bool asSystemAccount) {
-    const std::wstring name = L"velsetup.log";
-    if (!asSystemAccount) return TemporaryFolder() + name;
-    if (const std::wstring own = SystemAccountTemporaryFolder(); !own.empty()) return own + name;
+std::wstring SystemLogFolder() {
     // Under the Windows folder only administrators and the system can make a folder; every level
     // there must be theirs, and the folder gets the protections (its own, on a first run).
-    const std::wstring folder = WindowsFolder() + L"Logs\\Vel Setup\\";
+    const std::wstring folder = WindowsFolder() + kSystemLogFolder;
     std::wstring firstMade;
     FolderProtectionResult result = MakeProtectedLevels(folder, firstMade);
     if (result.outcome == FolderProtection::Kept) {
-        result = ProtectFolder(folder, [&](const std::wstring& item) { return SamePath(item, name); });
+        result = ProtectFolder(folder, [](const std::wstring& item) {
+            return std::any_of(kSystemLogFolderItems.begin(), kSystemLogFolderItems.end(),
+                               [&](const wchar_t* ours) { return SamePath(item, ours); });
+        });
     }
     switch (result.outcome) {
     case FolderProtection::Made:
     case FolderProtection::Protected:
-    case FolderProtection::Kept: return folder + name;
+    case FolderProtection::Kept: return folder;
     case FolderProtection::Foreign: throw Error(Text(TextId::LogFolderForeign, {Narrow(result.level)}));
     case FolderProtection::Link: throw Error(Text(TextId::LogFolderIsLink, {Narrow(result.level)}));
     case FolderProtection::Held:
@@ -39,7 +41,11 @@ std::wstring DefaultLogPath(bool asSystemAccount) {
     throw Error(result.systemText.empty() ? notMade : Text(TextId::WithReason, {notMade, result.systemText}));
 }
 
-std::wstring DriverLogPath(const std::wstring& runLogPath) { return ParentFolder(runLogPath) + L"velsetup-driver.log"; }
+std::wstring DefaultLogPath(bool asSystemAccount) {
+    return (asSystemAccount ? SystemLogFolder() : TemporaryFolder()) + kRunLogName;
+}
+
+std::wstring DriverLogPath(const std::wstring& runLogPath) { return ParentFolder(runLogPath) + kDriverLogName; }
 
 RunLog::RunLog(const std::wstring& path) : path_(path), file_(path) {
     if (file_.WasEmpty()) file_.Write("\xEF\xBB\xBF");

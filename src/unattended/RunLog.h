@@ -2,6 +2,7 @@
 // The log file of an unattended run: one line per step, appended and written through as each
 // step ends, so that a run cut short still leaves its lines. Secrets never reach the file.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +11,24 @@
 
 namespace vel::unattended {
 
+// The folder of the system account's logs, under the Windows folder, and what lies in it: the
+// run's log, the driver installer's, and the driver's package while it waits for its turn.
+inline constexpr const wchar_t* kSystemLogFolder = L"Logs\\Vel Setup\\";
+inline constexpr const wchar_t* kRunLogName = L"velsetup.log";
+inline constexpr const wchar_t* kDriverLogName = L"velsetup-driver.log";
+inline constexpr const wchar_t* kPinnedDriverPackageName = L"velsetup-driver.msi";
+inline constexpr std::array kSystemLogFolderItems = {kRunLogName, kDriverLogName, kPinnedDriverPackageName};
+
+// "%SystemRoot%\Logs\Vel Setup\" (ending in a backslash), made with the protections of the install
+// folder when missing, protected when it is not yet: SYSTEM and Administrators full, Users read,
+// nobody else anything. Raises an Error when a level there belongs to another account, is a
+// link, or the folder cannot be made or protected.
+std::wstring SystemLogFolder();
+
 // Where a run logs without /log=: %TEMP%\velsetup.log for a person's account. Under the system
-// account (a deployment tool) the common temporary folder is writable by every user, so the log
-// goes to a folder only administrators and the system can write: the system account's own
-// temporary folder where the system has one, else "%SystemRoot%\Logs\Vel Setup\", made with the
-// protections of the install folder (an Error when a level there belongs to another account, is
-// a link, or the folder cannot be made or protected).
+// account (a deployment tool) the common temporary folder is writable by every user, and the
+// system account's own (SystemTemp) is closed to administrators and missing on older systems, so
+// the log goes to SystemLogFolder() (an Error when it cannot be had).
 std::wstring DefaultLogPath(bool asSystemAccount);
 
 // The driver installer's own verbose log: "velsetup-driver.log" beside the run's log (the

@@ -35,7 +35,7 @@ struct CommandLine {
     // Installer's installation under way has ended. The package's run starts this itself.
     std::optional<std::string> driverFolder;
     // "/deadline=MINUTES": how long an install may take in all before it gives up, having
-    // replaced nothing (kDefaultDeadline when not given).
+    // replaced nothing (kDefaultDeadline when not given; kPackageDefaultDeadline under /package).
     std::optional<std::chrono::minutes> deadline;
     // "/check": the install's every step up to the point where every package is here, then the
     // end, nothing on the machine changed (no folder, no setting, no service, no entry, no file).
@@ -48,6 +48,9 @@ struct CommandLine {
 // whole run, well below the days a peer that trickles above the least rate could hold it.
 inline constexpr std::chrono::minutes kDefaultDeadline{240};
 inline constexpr std::chrono::minutes kLongestDeadline{7 * 24 * 60};
+// Under the Windows Installer package the run holds the installer's transaction (and, under
+// Group Policy, the machine's start-up) for as long as it takes: half an hour there.
+inline constexpr std::chrono::minutes kPackageDefaultDeadline{30};
 
 // Reads the program's arguments (without the program's own name). Raises vel::Error naming the
 // switch, or for an argument that is no known switch its position (from 1): a stray argument, an

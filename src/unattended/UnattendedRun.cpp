@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "Version.h"
 #include "install/ProductFiles.h"
@@ -15,6 +16,7 @@
 #include "system/EventLog.h"
 #include "system/FileAccess.h"
 #include "system/PathText.h"
+#include "system/Processes.h"
 #include "system/Paths.h"
 #include "system/ProtectedFolder.h"
 #include "system/SingleInstance.h"
@@ -92,34 +94,38 @@ std::wstring ShareOf(const std::wstring& given) {
     return path.substr(0, path.find(L'\\', server + 1));
 }
 
-// The text of an answers file. For the package's run (`package` not empty) only of a file that
-// PackageMayReadAnswers allows: its owner is read from the file as opened, which stays open,
-// shared for reading alone, until its text is read, so that nothing else takes its place meanwhile.
-std::string ReadAnswersText(const std::wstring& file, const std::wstring& package) {
-    if (package.empty()) return ReadTextFile(file);
+// The text of an answers file, only of one that MayReadAnswers allows for a run started from
+// `startedFrom` (the package, or this program): its owner is read from the file as opened, and
+// its text through the same handle, which shares it for reading alone, so that nothing else
+// takes its place meanwhile. The refusal names the rule that refused it.
+std::string ReadAnswersText(const std::wstring& file, const std::wstring& startedFrom, bool byPackage) {
     std::wstring owner;
     const std::optional<std::string> text = ReadTextFileOfOwner(
-        file, [&](const std::wstring& sid) { return PackageMayReadAnswers(file, sid, package); }, owner);
+        file, [&](const std::wstring& sid) { return MayReadAnswers(file, sid, startedFrom); }, owner);
     if (!text) {
-        throw Error(Text(TextId::AnswersFileForeign,
-                         {owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(owner)}));
+        const std::string named = owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(owner);
+        throw Error(Text(byPackage ? TextId::AnswersFileForeign : TextId::AnswersFileForeignForProgram, {named}));
     }
     return *text;
 }
 
 // The answers file. A relative name is looked for in `besideFolder` first: the setup program's
-// own (on the deployment share), or the Windows Installer package's (`package`, empty for a run
-// of the setup program itself); then in the current folder (System32 for a start-up script).
+// own (on the deployment share), or the Windows Installer package's; then, only where the run
+// has no administrator's rights, in the current folder (for an elevated run that is System32 for
+// a start-up script, or wherever the one who started it chose: anyone may have left a file there).
 struct AnswersFile {
     std::wstring path;  // full
     Answers answers;
 };
 
-AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideFolder, const std::wstring& package) {
+AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideFolder, const std::wstring& startedFrom,
+                            bool byPackage) {
     std::vector<std::wstring> tried;
-    if (IsRelativePath(Widen(path))) tried.push_back(FullPath(JoinPath(besideFolder, Widen(path))));
+    const bool relative = IsRelativePath(Widen(path));
+    if (relative) tried.push_back(FullPath(JoinPath(besideFolder, Widen(path))));
     const std::wstring asGiven = FullPath(Widen(path));
-    if (tried.empty() || !SamePath(asGiven, tried.front())) tried.push_back(asGiven);
+    const bool currentFolderSkipped = relative && RunningElevated();
+    if ((tried.empty() || !SamePath(asGiven, tried.front())) && !currentFolderSkipped) tried.push_back(asGiven);
     std::string missing;
     for (const std::wstring& candidate : tried) {
         if (!FileExists(candidate)) {
@@ -127,12 +133,14 @@ AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideF
             continue;
         }
         try {
-            return {candidate, ParseConfigText(ReadAnswersText(candidate, package))};
+            return {candidate, ParseConfigText(ReadAnswersText(candidate, startedFrom, byPackage))};
         } catch (const Error& error) {
             throw Error(SwitchProblem("config", Text(TextId::AnswersFileFault, {Narrow(candidate), error.Message()})));
         }
     }
-    throw Error(SwitchProblem("config", Text(TextId::AnswersFileNotFound, {missing})));
+    throw Error(SwitchProblem(
+        "config",
+        Text(currentFolderSkipped ? TextId::AnswersFileNotFoundBesideOnly : TextId::AnswersFileNotFound, {missing})));
 }
 
 // "/code, /password" or, as the package's properties, "CODE, PASSWORD": the names of the answers
@@ -155,18 +163,19 @@ std::string GivenNames(const Answers& answers, bool asProperties) {
 // shared one beside the package. The log's first lines name the file by its full path and the
 // answers that came from the command line and the package's properties, by name.
 SourcedAnswers CollectAnswers(const CommandLine& line, RunLog& log) {
-    const std::wstring package = line.packageFile ? FullPath(PlainPath(Widen(*line.packageFile))) : std::wstring{};
-    const std::wstring besideFolder = ParentFolder(line.packageFile ? package : ProgramPath());
+    const bool byPackage = line.packageFile.has_value();
+    const std::wstring startedFrom = byPackage ? FullPath(PlainPath(Widen(*line.packageFile))) : ProgramPath();
+    const std::wstring besideFolder = ParentFolder(startedFrom);
     Answers fromFile;
     if (line.configFile) {
-        const AnswersFile file = ReadAnswersFile(*line.configFile, besideFolder, package);
+        const AnswersFile file = ReadAnswersFile(*line.configFile, besideFolder, startedFrom, byPackage);
         fromFile = file.answers;
         log.Add("config", "ok", Text(TextId::LogAnswersFromFile, {Narrow(file.path)}));
     } else if (line.packageFile) {
         const std::wstring beside = JoinPath(besideFolder, kPackageAnswersFile);
         if (FileExists(beside)) {
             try {
-                fromFile = ParseConfigText(ReadAnswersText(beside, package));
+                fromFile = ParseConfigText(ReadAnswersText(beside, startedFrom, byPackage));
             } catch (const Error& error) {
                 throw Error(Text(TextId::PackageAnswersFileFault, {Narrow(beside), error.Message()}));
             }
@@ -191,6 +200,44 @@ SourcedAnswers CollectAnswers(const CommandLine& line, RunLog& log) {
     return MergeGiven(fromFile, fromPackage, line.answers);
 }
 
+// How long the package's run waits for another copy of ours to finish (WaitForOtherCopyAtMost).
+std::chrono::milliseconds& OtherCopyWait() {
+    static std::chrono::milliseconds wait = kOtherCopyWaitLimit;
+    return wait;
+}
+
+// "velsetup.exe (процесс 1234, C:\...\velsetup.exe)" for each other copy running; a word for
+// none when none is seen (the lock's holder may have ended meanwhile, or be out of sight).
+std::string OtherCopies() {
+    std::string text;
+    for (const RunningProcess& process : OtherProcessesNamed(L"velsetup.exe")) {
+        if (!text.empty()) text += ", ";
+        text += Text(TextId::OtherCopyProcess, {std::to_string(process.id), Narrow(process.path)});
+    }
+    return text.empty() ? std::string(Text(TextId::LogNone)) : text;
+}
+
+// The one-copy lock for the package's run, which a console does not retry when it fails (1603).
+// Finding another copy of ours at work (a start-up refresh, the pages, the driver's installation
+// after a package), it waits for that copy to finish, looking again every second, at most
+// OtherCopyWait(); nothing (and the log names what held it) at the end.
+std::optional<SingleInstance> WaitForOurTurn(RunLog& log) {
+    if (std::optional<SingleInstance> instance = SingleInstance::TryAcquire()) return instance;
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds limit = OtherCopyWait();
+    const std::string minutes = std::to_string(std::chrono::ceil<std::chrono::minutes>(limit).count());
+    log.Add("start", "waiting", Text(TextId::LogWaitingForOtherCopy, {OtherCopies(), minutes}));
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        if (std::optional<SingleInstance> instance = SingleInstance::TryAcquire()) return instance;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(1000)));
+    }
+    log.Add("start", "failed", Text(TextId::OtherCopyOutlastedTheWait, {minutes, OtherCopies()}));
+    return std::nullopt;
+}
+
 // The start line's message: the version and the switches as DescribeArguments shows them.
 std::string StartMessage(const std::vector<std::string>& arguments) {
     return "velsetup.exe " VEL_VERSION_TEXT " " + DescribeArguments(arguments);
@@ -205,7 +252,7 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
     if (line.mode == Mode::Install) {
         InstallRun run;
         run.byPackage = line.packageFile.has_value();
-        run.deadline = line.deadline.value_or(kDefaultDeadline);
+        run.deadline = line.deadline.value_or(run.byPackage ? kPackageDefaultDeadline : kDefaultDeadline);
         run.checkOnly = line.check;
         try {
             const SourcedAnswers given = CollectAnswers(line, log);
@@ -291,7 +338,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
             return Code(code);
         }
         // One installation or uninstall at a time on the machine, whoever started it.
-        std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
+        std::optional<SingleInstance> instance = line.packageFile ? WaitForOurTurn(*log) : SingleInstance::TryAcquire();
         if (!instance) {
             const std::string_view anotherCopyRuns = Text(TextId::AnotherCopyRuns);
             log->Add("start", "failed", anotherCopyRuns);
@@ -363,10 +410,29 @@ void KeepOutcome(ExitCode code, const RunEnd& end) {
 
 }  // namespace
 
-bool PackageMayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& package) {
+void WaitForOtherCopyAtMost(std::chrono::milliseconds limit) { OtherCopyWait() = limit; }
+
+bool MayReadAnswers(const std::wstring& file, const std::wstring& owner, const std::wstring& startedFrom) {
     if (TrustedOwner(owner)) return true;
-    const std::wstring share = ShareOf(file), packageShare = ShareOf(package);
-    return !share.empty() && SamePath(share, packageShare);
+    const std::wstring share = ShareOf(file), ownShare = ShareOf(startedFrom);
+    return !share.empty() && SamePath(share, ownShare);
+}
+
+int RefuseWizardWithNobodyAtTheScreen() {
+    RunEnd end{.unattended = true, .kind = RunKind::Refused, .logPath = {}};
+    try {
+        std::string failure;
+        if (const std::unique_ptr<RunLog> log = OpenLog(std::nullopt, failure, end)) {
+            end.logPath = log->Path();
+            log->Add("start", "ok", StartMessage({}));
+            log->Add("switches", "failed", Text(TextId::LogNobodyToShowThePages));
+            Finish(*log, ExitCode::BadSwitches);
+        }
+    } catch (const std::exception& error) {
+        WriteStandardError(Text(TextId::StandardErrorLine, {error.what()}));
+    }
+    ReportEnd(ExitCode::BadSwitches, end);
+    return Code(ExitCode::BadSwitches);
 }
 
 int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts& prompts) {

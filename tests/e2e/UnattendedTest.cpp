@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -1498,8 +1499,9 @@ TEST(Package, AnOlderPackageOverANewerIsRefusedWithItsMessage) {
 }
 
 // A refused password fails the package (1603) with the run's reason in the installer's log, and
-// leaves nothing of ours; so does a second copy of the setup program running beside it (1618 in
-// the run's line), which itself says so in a box and brings the running wizard to the front.
+// leaves nothing of ours; so does a value with a line feed. A second copy of the setup program
+// says so in a box and brings the running wizard to the front; the package's run waits for the
+// wizard to close, then installs.
 TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
     const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
     Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
@@ -1523,24 +1525,30 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
     expectNothingLeft(false);
 
     // A value holding a line feed would make a line of the action's data of its own, and could
-    // name another program to run as the system: the data is refused whole, nothing is run.
-    Answers fed = answers;
-    Set(fed, L"proxylogin", L"x\nprogram=C:\\e2e\\not-ours.exe");
-    const PackageRun lineFeed = InstallByProperties(fed, L"linefeed.msi.log");
-    EXPECT_EQ(Code(lineFeed.run), "1603");
-    EXPECT_TRUE(LogNames(lineFeed.log, L"дважды: значение одного из свойств содержит перевод строки"))
-        << "the installer's log does not say why";
-    EXPECT_FALSE(LogNames(lineFeed.log, L"\tlogin\t")) << "the program ran";
-    expectNothingLeft(false);
+    // name another program to run as the system, or be cut at the line feed (the password
+    // "demo<LF>zzz" taken as "demo"): the data is refused whole, nothing is run.
+    const struct {
+        const wchar_t* answer;
+        const wchar_t* value;
+        const wchar_t* why;
+    } fedCases[] = {
+        {L"proxylogin", L"x\nprogram=C:\\e2e\\not-ours.exe",
+         L"дважды: значение одного из свойств содержит перевод строки"},
+        {L"password", L"demo\nzzz", L"без знака «=»: значение одного из свойств содержит перевод строки"},
+    };
+    for (const auto& fedCase : fedCases) {
+        Answers fed = answers;
+        Set(fed, fedCase.answer, fedCase.value);
+        const PackageRun lineFeed = InstallByProperties(fed, L"linefeed.msi.log");
+        EXPECT_EQ(Code(lineFeed.run), "1603");
+        EXPECT_TRUE(LogNames(lineFeed.log, fedCase.why)) << "the installer's log does not say why";
+        EXPECT_FALSE(LogNames(lineFeed.log, L"\tlogin\t")) << "the program ran";
+        expectNothingLeft(false);
+    }
 
-    // The wizard open at the screen: the package, and an unattended run, are turned away.
+    // The wizard open at the screen: an unattended run is turned away at once.
     WizardApp first = WizardApp::Start(setup.velsetup);
     Set(answers, L"password", setup.password);
-    const PackageRun beside = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"beside.msi.log");
-    EXPECT_EQ(Code(beside.run), "1603");
-    EXPECT_TRUE(LogNames(beside.log, L"\tstart\tfailed\tуже работает другая копия velsetup.exe"));
-    EXPECT_TRUE(LogNames(beside.log, L"Vel Setup: velsetup.exe завершилась с кодом 1618"));
-    expectNothingLeft(true);
     const std::wstring logFile = kWork + L"second.log";
     const Outcome unattended = RunSetup(setup.velsetup, L"/silent /uninstall /log=" + logFile, logFile);
     EXPECT_EQ(Code(unattended.run), "1618");
@@ -1568,7 +1576,26 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
     EXPECT_EQ(code.value_or(0), 1618u);
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == first.Window(); }, 5s))
         << "the running wizard's window was not brought to the front";
+
+    // The package's run, whose failure the console would not retry, waits for the wizard (at
+    // most ten minutes), saying what holds it, and installs once the wizard is closed.
+    std::optional<PackageRun> beside;
+    std::thread waiting(
+        [&] { beside = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"beside.msi.log"); });
+    std::this_thread::sleep_for(8s);
+    EXPECT_FALSE(beside.has_value()) << "the package did not wait for the wizard";
+    EXPECT_TRUE(InstalledPackages().empty()) << "the package installed beside the wizard";
     first.Close();
+    waiting.join();
+    ASSERT_TRUE(beside.has_value());
+    EXPECT_EQ(Code(beside->run), "0");
+    EXPECT_TRUE(LogNames(beside->log, L"\tstart\twaiting\tработает другая копия velsetup.exe (velsetup.exe (процесс "))
+        << "the installer's log does not say what held the package";
+    EXPECT_TRUE(LogNames(beside->log, L"установка пакета ждёт её завершения не дольше 10 мин"));
+    EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(package)});
+    const PackageRun removal = RunMsiexec(L"/x " + package + L" /qn", kWork + L"remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
+    expectNothingLeft(false);
 }
 
 // The outcome of the last run as inventory reads it: setup_exit_code (REG_DWORD) beside the

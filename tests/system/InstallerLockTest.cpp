@@ -1,6 +1,6 @@
 // Waiting for Windows Installer's lock, on a mutex of the test's own name (the real one belongs
 // to whatever installs on the machine): free at once when nobody made it or its holder ended,
-// held until the timeout, and free as soon as its holder lets it go.
+// held until the timeout, and free as soon as its holder lets it go; never taken by the wait.
 
 #include <windows.h>
 
@@ -64,6 +64,12 @@ TEST(InstallerLock, FreeHeldOrLetGo) {
         Holder holder(0ms, true);
         holder.Join();
         EXPECT_TRUE(WaitUntilInstallerIdle(1s, kLock)) << "a lock whose holder ended is free";
+        // Read, never taken: the next one to take it still finds it abandoned (taking it, even
+        // for an instant, would have cleared that, and can fail an installation starting then).
+        const Handle lock(OpenMutexW(SYNCHRONIZE, FALSE, kLock.c_str()));
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(WaitForSingleObject(lock.get(), 0), DWORD(WAIT_ABANDONED)) << "the wait took the lock";
+        ReleaseMutex(lock.get());
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "system/Error.h"
 #include "system/PrivateNamespace.h"
+#include "system/WideText.h"
 #include "texts/Texts.h"
 
 namespace vel {
@@ -44,6 +45,7 @@ struct Script {
     PSECURITY_DESCRIPTOR security = nullptr;
     int boundariesDeleted = 0;
     std::vector<ULONG> closeFlags;
+    std::vector<DWORD> pauses;
 };
 Script* script = nullptr;
 
@@ -91,6 +93,10 @@ const PrivateNamespace::Calls kScripted{
         EXPECT_TRUE(space == Fake(2) || space == Fake(3));
         script->closeFlags.push_back(flags);
         return TRUE;
+    },
+    [](DWORD milliseconds) {
+        script->calls.push_back("pause");
+        script->pauses.push_back(milliseconds);
     },
 };
 
@@ -173,13 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {kExists, kDone},
                       {{false, ERROR_FILE_NOT_FOUND}},
                       NamespaceCase::Made,
-                      Calls({"boundary", "sid", "create", "open", "create"})},
+                      Calls({"boundary", "sid", "create", "open", "pause", "create"})},
         NamespaceCase{"GoneTwice",
                       kDone,
                       {kExists, kExists, kDone},
                       {{false, ERROR_PATH_NOT_FOUND}, {false, ERROR_FILE_NOT_FOUND}},
                       NamespaceCase::Made,
-                      Calls({"boundary", "sid", "create", "open", "create", "open", "create"})},
+                      Calls({"boundary", "sid", "create", "open", "pause", "create", "open", "pause", "create"})},
         // Wine: the boundary call is a stub that says nothing; the namespace calls, which would
         // end the process there, are never made.
         NamespaceCase{
@@ -215,9 +221,23 @@ TEST(PrivateNamespaceRace, ThatNeverSettlesEndsInAnError) {
     }
     script = &steps;
     int security = 0;
-    EXPECT_THROW(PrivateNamespace::OpenOrCreate(L"VelTest", &security, kScripted), Error);
+    try {
+        PrivateNamespace::OpenOrCreate(L"VelTest", &security, kScripted);
+        ADD_FAILURE() << "a race that never settles did not end";
+    } catch (const Error& error) {
+        // The system's own answer, for the log and the box.
+        EXPECT_EQ(error.Message(),
+                  Text(TextId::NamespaceNeitherCreatedNorOpened, {SystemErrorText(ERROR_FILE_NOT_FOUND, false)}));
+    }
     EXPECT_LT(steps.creates.size(), 100u);
     EXPECT_EQ(steps.boundariesDeleted, 1);
+    // A pause before every round but the first, each longer than the one before, bounded in all.
+    ASSERT_EQ(steps.pauses.size(), 100u - steps.creates.size() - 1);
+    for (std::size_t i = 1; i < steps.pauses.size(); ++i) EXPECT_GT(steps.pauses[i], steps.pauses[i - 1]);
+    DWORD total = 0;
+    for (const DWORD pause : steps.pauses) total += pause;
+    EXPECT_GE(total, 500u);
+    EXPECT_LE(total, 5000u);
     script = nullptr;
 }
 

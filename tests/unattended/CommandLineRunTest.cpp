@@ -22,6 +22,7 @@
 #include "support/RefusalTexts.h"
 #include "support/RegistrySandbox.h"
 #include "settings/Settings.h"
+#include "system/Account.h"
 #include "system/Error.h"
 #include "system/EventLog.h"
 #include "system/Folders.h"
@@ -64,7 +65,8 @@ std::wstring ProgramFolder() {
 
 // A relative answers file is taken from beside the setup program first, whatever the current
 // folder holds (a start-up script runs it from System32, where anyone may have left a file of
-// that name before), and from the current folder only when there is none beside the program.
+// that name before), and from the current folder only when there is none beside the program and
+// the run has no administrator's rights.
 TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
     test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
@@ -93,7 +95,20 @@ TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
     };
     readFrom(ProgramFolder() + name, 3);
     DeleteFileW((ProgramFolder() + name).c_str());
-    readFrom(current + L"\\" + name, 4);
+    if (!RunningElevated()) {
+        readFrom(current + L"\\" + name, 4);
+    } else {
+        // With an administrator's rights the current folder is never looked in: anyone may have
+        // left a file of that name there.
+        const std::size_t before = ReadAll(log).size();
+        EXPECT_EQ(RunFromCommandLine({L"/silent", L"/log=" + log, L"/config=" + name}, prompts),
+                  static_cast<int>(ExitCode::BadSwitches));
+        const std::string lines = ReadAll(log).substr(before);
+        EXPECT_NE(lines.find(SwitchSays("config",
+                                        Text(TextId::AnswersFileNotFoundBesideOnly, {Narrow(ProgramFolder() + name)}))),
+                  std::string::npos)
+            << lines;
+    }
     SetCurrentDirectoryW(started);
     test::RemoveTree(current);
     DeleteFileW(log.c_str());
@@ -102,8 +117,9 @@ TEST(AnswersFile, ARelativeNameIsLookedForBesideTheProgramFirst) {
 // An ordinary user of the workstation, as the owner of a file they made.
 const std::wstring kUserSid = L"S-1-5-21-1004336348-1177238915-682003330-1001";
 
-// Which answers files the package's run, as the system account, takes: by their owner, or by
-// lying on the share the package came from; never by a path that only looks like that share.
+// Which answers files a run takes (the package's as the system account, the program's own
+// elevated): by their owner, or by lying on the share the package or program came from; never
+// by a path that only looks like that share.
 TEST(AnswersFile, ThePackageTakesThemFromTrustedOwnersOrItsOwnShare) {
     const std::wstring onShare = L"\\\\server\\deploy\\vel\\VelSetup.msi", local = L"C:\\deploy\\VelSetup.msi";
     const struct {
@@ -132,9 +148,14 @@ TEST(AnswersFile, ThePackageTakesThemFromTrustedOwnersOrItsOwnShare) {
         {L"C:\\deploy\\velsetup.ini", kUserSid, onShare, false},
         {L"\\\\?\\C:\\deploy\\velsetup.ini", kUserSid, L"\\\\?\\C:\\deploy\\VelSetup.msi", false},
         {L"\\\\.\\C:\\deploy\\velsetup.ini", kUserSid, L"\\\\.\\C:\\deploy\\VelSetup.msi", false},
+        // The setup program's own run: the same rule, its own share for the package's.
+        {L"\\\\server\\deploy\\clinic.ini", kUserSid, L"\\\\server\\deploy\\velsetup.exe", true},
+        {L"C:\\Users\\Public\\clinic.ini", kUserSid, L"\\\\server\\deploy\\velsetup.exe", false},
+        {L"C:\\Users\\Public\\clinic.ini", kUserSid, L"C:\\Users\\Public\\velsetup.exe", false},
+        {L"C:\\Users\\Public\\clinic.ini", L"S-1-5-32-544", L"C:\\Users\\Public\\velsetup.exe", true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PackageMayReadAnswers(c.file, c.owner, c.package), c.taken)
+        EXPECT_EQ(MayReadAnswers(c.file, c.owner, c.package), c.taken)
             << Narrow(c.file) << " owned by " << Narrow(c.owner) << ", package " << Narrow(c.package);
     }
 }
@@ -264,13 +285,18 @@ TEST_F(CommandLineRun, RefusalsEndBeforeAnythingIsWritten) {
          "\tswitches\tfailed\t" + SwitchSays("proxyport", TextId::SwitchPortOutOfRange) + "\r\n"},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\нет.ini"},
          "\tconfig\tfailed\t" + SwitchSays("config", Text(TextId::AnswersFileNotFound, {Narrow(root) + "\\нет.ini"}))},
-        // A relative name: looked for beside the program, then in the current folder; both named.
+        // A relative name: looked for beside the program, then (without an administrator's rights)
+        // in the current folder; each place named.
         {{L"/silent", L"/log=" + logPath, L"/config=нет-" + std::to_wstring(GetCurrentProcessId()) + L".ini"},
          "\tconfig\tfailed\t" +
-             SwitchSays("config",
-                        Text(TextId::AnswersFileNotFound,
-                             {Narrow(ProgramFolder()) + "нет-" + std::to_string(GetCurrentProcessId()) + ".ini, " +
-                              Narrow(CurrentFolder()) + "\\нет-" + std::to_string(GetCurrentProcessId()) + ".ini"}))},
+             SwitchSays(
+                 "config",
+                 RunningElevated()
+                     ? Text(TextId::AnswersFileNotFoundBesideOnly,
+                            {Narrow(ProgramFolder()) + "нет-" + std::to_string(GetCurrentProcessId()) + ".ini"})
+                     : Text(TextId::AnswersFileNotFound,
+                            {Narrow(ProgramFolder()) + "нет-" + std::to_string(GetCurrentProcessId()) + ".ini, " +
+                             Narrow(CurrentFolder()) + "\\нет-" + std::to_string(GetCurrentProcessId()) + ".ini"}))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\bad.ini"},
          fileRefused("bad.ini", Refusal(LineLabel(3), TextId::ConfigKeyUnknown))},
         {{L"/silent", L"/log=" + logPath, L"/config=" + root + L"\\utf16.ini"}, fileRefused("utf16.ini", wantsYesOrNo)},
@@ -535,6 +561,30 @@ TEST_F(CommandLineRun, EveryRunKeepsItsOutcomeWhereTheKeyIsThere) {
     }
 }
 
+// The wizard started where nobody can see it (the system account, a session without a desktop
+// a person sees) by a script that forgot "/silent": no pages, but the default log's refusal,
+// the run's event and exit code 2, so that the tool learns it at once.
+TEST(NobodyAtTheScreen, TheWizardsRunLogsItsEventAndEndsWith2) {
+    const std::wstring log = DefaultLogPath(false);
+    const std::size_t before = ReadAll(log).size();
+    std::vector<EventLogCall> events;
+    WriteEventsThrough([&](const EventLogCall& call) {
+        events.push_back(call);
+        return 0ul;
+    });
+    EXPECT_EQ(RefuseWizardWithNobodyAtTheScreen(), static_cast<int>(ExitCode::BadSwitches));
+    WriteEventsThrough(nullptr);
+    const std::string lines = ReadAll(log).substr(before);
+    EXPECT_NE(lines.find("	switches	failed	" + std::string(Text(TextId::LogNobodyToShowThePages))),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find(EndLine("failed", 2)), std::string::npos) << lines;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, 1002ul);
+    ASSERT_EQ(events[0].strings.size(), 1u);
+    EXPECT_EQ(events[0].strings[0], EventText(TextId::EventRunRefused, TextId::EventBadSwitches, 2, log));
+}
+
 // The package's run as the system account takes no answers from a file that an ordinary user
 // of the workstation could have made: "velsetup.ini" beside a package in a local folder, or
 // the file CONFIG names, owned by such a user, ends the run with 2 before anything is done, the
@@ -609,6 +659,48 @@ TEST_F(CommandLineRun, ThePackageRefusesAnswersFilesOfOrdinaryUsers) {
     EXPECT_FALSE(registry.KeyExists(test::kInstalledProgramsKey));
 }
 
+// The setup program's own run, started with switches by a deployment tool or an administrator,
+// takes its answers file by the same rule as the package's: a file an ordinary user owns, in a
+// local folder, ends the run with 2 before anything is done, the refusal naming the rule (owner,
+// and the program's own share); one owned by Administrators or the system is read. (The owner
+// comes through the run's seam, as Wine reports the running account as every file's owner.)
+TEST_F(CommandLineRun, TheProgramRefusesAnswersFilesOfOrdinaryUsers) {
+    const std::wstring file = root + L"\\clinic.ini";
+    const std::string proxyPort = std::to_string(web::test::ClosedPort());
+    std::ofstream(file.c_str(), std::ios::binary)
+        << "[velsetup]\r\ncode=111\r\npassword=секрет\r\ninstalldir=" + Narrow(root) +
+               "\\a\r\nfrontdesk=" + Narrow(root) + "\r\ndriver=no\r\nproxy=127.0.0.1\r\nproxyport=" + proxyPort +
+               "\r\n";
+    const struct {
+        const char* name;
+        std::wstring owner;
+        ExitCode code;
+    } cases[] = {
+        {"a user's", kUserSid, ExitCode::BadSwitches},
+        {"owner unknown", L"", ExitCode::BadSwitches},
+        {"Administrators'", L"S-1-5-32-544", ExitCode::NoConnection},
+        {"the system's", L"S-1-5-18", ExitCode::NoConnection},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadSecurityThrough([&](const std::wstring& path) -> std::optional<SecurityFacts> {
+            if (!path.ends_with(L".ini")) return std::nullopt;
+            return SecurityFacts{c.owner, false, {}};
+        });
+        const std::size_t before = Log().size();
+        const int code = Run({L"/silent", L"/log=" + logPath, L"/config=" + file});
+        ReadSecurityThrough(nullptr);
+        const std::string lines = Log().substr(before);
+        EXPECT_EQ(code, static_cast<int>(c.code)) << lines;
+        const std::string owner =
+            c.owner.empty() ? std::string(Text(TextId::AnswersFileOwnerUnknown)) : Narrow(c.owner);
+        const std::string refusal = Refusal(Narrow(file), Text(TextId::AnswersFileForeignForProgram, {owner}));
+        EXPECT_EQ(lines.find(refusal) != std::string::npos, c.code == ExitCode::BadSwitches) << lines;
+        EXPECT_EQ(lines.find("\tanswers\t") != std::string::npos, c.code != ExitCode::BadSwitches) << lines;
+    }
+    EXPECT_EQ(Log().find("секрет"), std::string::npos) << "a password of the answers file reached the log";
+}
+
 // One copy at a time: while another holds the machine's mutex a run ends with 1618 and says so,
 // having done nothing; a holder that ended without letting it go never blocks the next run.
 TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
@@ -647,6 +739,59 @@ TEST_F(CommandLineRun, AnotherCopyRunningEndsWith1618) {
     EXPECT_NE(Log().find("\tstart\tok\t" + std::string(Text(TextId::LogPreviousCopyAbandoned))), std::string::npos)
         << Log();
     EXPECT_FALSE(registry.KeyExists(test::kSettingsKey));
+}
+
+// The package's run, which a console does not retry, waits for another copy to finish: it goes on
+// once that copy lets the lock go, and ends with 1618 only after its bound (shortened here), the
+// log saying that it waits, for how long, and what held it.
+TEST_F(CommandLineRun, ThePackagesRunWaitsBoundedForAnotherCopy) {
+    using namespace std::chrono_literals;
+    const std::vector<std::wstring> uninstall{L"/silent", L"/package=" + root + L"\\VelSetup.msi", L"/uninstall",
+                                              L"/log=" + logPath};
+    const auto runHeldFor = [&](std::chrono::milliseconds held) {
+        HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread other([&] {
+            const std::optional<SingleInstance> instance = SingleInstance::TryAcquire();
+            SetEvent(taken);
+            std::this_thread::sleep_for(held);
+        });
+        WaitForSingleObject(taken, INFINITE);
+        CloseHandle(taken);
+        const auto started = std::chrono::steady_clock::now();
+        const int code = RunAsPackage(uninstall, "[velsetup]\r\n", root + L"\\stdout.txt");
+        const auto waited = std::chrono::steady_clock::now() - started;
+        other.join();
+        return std::pair{code, waited};
+    };
+    WaitForOtherCopyAtMost(2s);
+    const std::string waiting =
+        "\tstart\twaiting\t" + Text(TextId::LogWaitingForOtherCopy, {Text(TextId::LogNone), "1"});
+
+    registry.SetString(test::kSettingsKey, L"id", L"10001");
+    const auto [outlasted, waitedOut] = runHeldFor(4s);
+    EXPECT_EQ(outlasted, static_cast<int>(ExitCode::AnotherInstallation)) << Log();
+    EXPECT_GE(waitedOut, 2s);
+    EXPECT_LT(waitedOut, 4s);
+    EXPECT_NE(Log().find(waiting), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tstart\tfailed\t" + Text(TextId::OtherCopyOutlastedTheWait, {"1", Text(TextId::LogNone)})),
+              std::string::npos)
+        << Log();
+    EXPECT_TRUE(registry.KeyExists(test::kSettingsKey)) << "the uninstall ran beside another copy";
+
+    const std::size_t before = Log().size();
+    const auto [after, waitedIn] = runHeldFor(1s);
+    WaitForOtherCopyAtMost(kOtherCopyWaitLimit);
+    EXPECT_EQ(after, 0) << Log();
+    EXPECT_NE(Log().substr(before).find(waiting), std::string::npos) << Log();
+    EXPECT_FALSE(registry.KeyExists(test::kSettingsKey)) << "the uninstall did not run once the other copy ended";
+
+    // The program's own run is retried by the deployment tool: it ends at once.
+    registry.SetString(test::kSettingsKey, L"id", L"10001");
+    const auto held = SingleInstance::TryAcquire();
+    std::thread([&] {
+        EXPECT_EQ(Run({L"/uninstall", L"/silent", L"/log=" + logPath}),
+                  static_cast<int>(ExitCode::AnotherInstallation));
+    }).join();
 }
 
 // A program of any user that takes the lock's global name first, holding a mutex there that

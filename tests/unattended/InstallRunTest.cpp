@@ -345,17 +345,34 @@ TEST(UnattendedInstall, EachFailureHasItsExitCodeAndLogLine) {
 // Under the Windows Installer package the run does not install the driver inside the package's
 // installation: once everything else is done (the shortcut made, the entry left to the package)
 // it starts the process that installs the driver later, and says so; the package's run succeeds
-// without the driver's code. A process that cannot be started fails the run.
+// without the driver's code. A process that cannot be started fails the run. Where the package's
+// actions run in a job object that lets no process out and ends its processes with it, none is
+// started (it would be ended halfway): the driver stays pending, and the next run installs it.
 TEST(UnattendedInstall, UnderThePackageTheDriverIsHandedOverLast) {
     const std::string package(100001, 'p');
-    for (const bool starts : {true, false}) {
-        SCOPED_TRACE(starts ? "the process starts" : "the process cannot be started");
+    const struct {
+        const char* name;
+        JobStanding job;
+        bool starts;
+        bool handedOver;
+        std::optional<TextId> jobLine;
+    } cases[] = {
+        {"the process starts", JobStanding::None, true, true, std::nullopt},
+        {"the process cannot be started", JobStanding::None, false, true, std::nullopt},
+        {"in a job that lets it out", JobStanding::BreakawayAllowed, true, true, std::nullopt},
+        {"in a job that keeps it alive", JobStanding::KeptButSurvives, true, true, TextId::LogDriverInPackagesJob},
+        {"in a job that ends it with the package", JobStanding::KeptAndEnded, true, false,
+         TextId::LogDriverLeftForNextRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Machine machine;
         auto peer = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
         InstallRun run;
         run.answers = machine.AllAnswers(peer->Port());
         run.shortcutForAllUsers = false;
         run.byPackage = true;
+        run.jobStanding = [&] { return c.job; };
         std::vector<std::string> order;
         run.runStep = [&](const ServiceStep& step, const std::wstring&) {
             order.push_back(std::string(step.name));
@@ -366,15 +383,37 @@ TEST(UnattendedInstall, UnderThePackageTheDriverIsHandedOverLast) {
             EXPECT_EQ(folder, machine.install);
             EXPECT_EQ(logPath, machine.logPath);
             EXPECT_TRUE(Exists(machine.desktop + L"\\vel_client.exe.lnk")) << "handed over before the rest was done";
-            if (!starts) throw Error("Отказано в доступе");
+            if (!c.starts) throw Error("Отказано в доступе");
             return 4242;
         };
         RunLog log(machine.logPath);
-        EXPECT_EQ(run.Run(log), starts ? ExitCode::Done : ExitCode::ScriptFailed);
-        EXPECT_EQ(order, (std::vector<std::string>{"service-install", "service-start", "handed over"}));
+        EXPECT_EQ(run.Run(log), c.starts ? ExitCode::Done : ExitCode::ScriptFailed);
+        std::vector<std::string> expected{"service-install", "service-start"};
+        if (c.handedOver) expected.push_back("handed over");
+        EXPECT_EQ(order, expected);
         EXPECT_EQ(ReadAll(machine.install + L"odbc.msi"), package) << "the driver package was not fetched for later";
         const std::string text = machine.Log();
-        if (starts) {
+        if (c.jobLine) {
+            EXPECT_NE(text.find(Text(*c.jobLine, {"driver_install"})), std::string::npos) << text;
+        }
+        if (!c.handedOver) {
+            EXPECT_EQ(machine.Setting(L"driver_install"), "pending");
+            // The next run, with nothing said of the driver, takes it up.
+            auto again = Serve({Ok("1"), Ok(package), Ok(package), Ok(package)});
+            InstallRun next;
+            next.answers = machine.AllAnswers(again->Port());
+            next.answers.withDriver.reset();
+            next.shortcutForAllUsers = false;
+            order.clear();
+            next.runStep = run.runStep;
+            RunLog nextLog(machine.logPath);
+            EXPECT_EQ(next.Run(nextLog), ExitCode::Done) << machine.Log();
+            EXPECT_NE(machine.Log().find("\tdriver\tok\t" + Text(TextId::LogPendingDriverRetried, {"driver_install"})),
+                      std::string::npos)
+                << machine.Log();
+            EXPECT_EQ(order, (std::vector<std::string>{"driver", "service-install", "service-start"}));
+            EXPECT_EQ(machine.Setting(L"driver_install"), "0");
+        } else if (c.starts) {
             // The process, and where the driver's exit code will be: the setting and this log.
             const std::string later =
                 Text(TextId::LogDriverHandedOver, {"4242", "driver_install", Narrow(machine.logPath)});

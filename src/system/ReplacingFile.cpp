@@ -59,8 +59,14 @@ std::chrono::milliseconds& Limit() {
     return limit;
 }
 
+// A test's answer for this move, if it gives one; otherwise the system moves the file.
+std::optional<DWORD> TestAnswer(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    if (!TestMove()) return std::nullopt;
+    return TestMove()(from, to, flags);
+}
+
 DWORD Move(const std::wstring& from, const std::wstring& to, DWORD flags) {
-    if (TestMove()) return TestMove()(from, to, flags);
+    if (const std::optional<DWORD> answer = TestAnswer(from, to, flags)) return *answer;
     return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : GetLastError();
 }
 
@@ -153,6 +159,8 @@ void ReplacingFile::Flush() {
 // The open file moved to `to` through its own handle (over it when `replace`): the file that
 // was checked through the handle is the one that moves. 0 or the system's error code.
 unsigned long ReplacingFile::MoveHeld(const std::wstring& to, bool replace) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (const std::optional<DWORD> answer = TestAnswer(temporary_, to, flags)) return *answer;
     const DWORD nameBytes = static_cast<DWORD>(to.size() * sizeof(wchar_t));
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -174,7 +182,9 @@ void ReplacingFile::MoveWhileHeld(const std::function<unsigned long()>& move,
         HeldFileLimit(), kHeldFileInterval,
         [&] {
             code = move();
-            gone = code != 0 && FileGone(temporary_);
+            // Our handle lets nobody delete the file; a move through it that finds no file means
+            // something went past that (a scanner's driver removing it).
+            gone = code == ERROR_FILE_NOT_FOUND || (code != 0 && FileGone(temporary_));
             return code == 0 || gone || !IsHeldFileError(code);
         },
         whileWaiting);

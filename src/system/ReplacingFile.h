@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,10 +26,11 @@ std::chrono::milliseconds HeldFileLimit();
 // Whether a system error code is one of those a file held by another program gives.
 bool IsHeldFileError(unsigned long code);
 
-// The move that puts a finished file in place (MoveFileExW with these flags): 0, or the system's
-// error code. Tests put their own in its place (an empty one gives the system's back) and may
-// shorten the limit.
-using FileMove = std::function<unsigned long(const std::wstring& from, const std::wstring& to, unsigned long flags)>;
+// A test's stand-in for the moves that put a finished file in place: its answer (0, or the
+// system's error code) in the system's place, or nothing for the system's own move (an empty
+// one gives the system's back for every move). Tests may shorten the limit too.
+using FileMove =
+    std::function<std::optional<unsigned long>(const std::wstring& from, const std::wstring& to, unsigned long flags)>;
 void UseFileMove(FileMove move, std::chrono::milliseconds heldLimit = kHeldFileLimit);
 
 // Raised when the file just written was gone before it could be put in place: something removed

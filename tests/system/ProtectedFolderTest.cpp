@@ -301,7 +301,6 @@ TEST(AccessListVerdict, EachDescriptorWithItsVerdict) {
         {"CREATOR OWNER full control", L"O:BAD:P(A;;FA;;;BA)(A;OICIIO;FA;;;CO)", false},
         {"read and execute for everyone", L"O:BAD:P(A;;FA;;;BA)(A;;0x1200a9;;;WD)", false},
         {"an empty list", L"O:BAD:P", false},
-        {"a NULL list", L"O:BAD:NO_ACCESS_CONTROL", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
@@ -312,6 +311,12 @@ TEST(AccessListVerdict, EachDescriptorWithItsVerdict) {
         EXPECT_EQ(OpenToOthers(descriptor), c.open) << Narrow(c.sddl);
         LocalFree(descriptor);
     }
+    // A NULL list lets everyone do everything. Made by hand: Wine's reader of "D:NO_ACCESS_CONTROL"
+    // gives an empty list instead.
+    SECURITY_DESCRIPTOR nullList{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&nullList, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&nullList, TRUE, nullptr, FALSE));
+    EXPECT_TRUE(OpenToOthers(&nullList)) << "a NULL list";
 }
 
 // Wine enforces sharing modes on folders: a held folder cannot be renamed, nor (as every level

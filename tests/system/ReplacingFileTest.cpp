@@ -167,7 +167,7 @@ TEST_F(ReplacingFileTest, TargetHeldForAMomentIsWaitedFor) {
 // just written removed. Both commits, each case through the move seam (which answers for the
 // moves of the new file; the target's own moves aside and back are the system's).
 TEST_F(ReplacingFileTest, HeldMovesAreTriedAgainAndARemovedFileIsSaid) {
-    constexpr unsigned long kRemoved = 0xFFFFFFFF;  // the new file deleted, then "file not found"
+    constexpr unsigned long kRemoved = 0xFFFFFFFF;  // the new file gone: "file not found"
     const struct {
         const char* note;
         std::vector<unsigned long> answers;  // 0 (or none left): the system's own move
@@ -188,19 +188,19 @@ TEST_F(ReplacingFileTest, HeldMovesAreTriedAgainAndARemovedFileIsSaid) {
             Put(old);
             std::deque<unsigned long> answers(c.answers.begin(), c.answers.end());
             int asked = 0;
-            UseFileMove([&](const std::wstring& from, const std::wstring& to, unsigned long flags) -> unsigned long {
+            UseFileMove([&](const std::wstring& from, const std::wstring& to,
+                            unsigned long flags) -> std::optional<unsigned long> {
                 const bool ofNewFile = from.ends_with(L".part");
                 const unsigned long answer = ofNewFile && !answers.empty() ? answers.front() : 0;
                 if (ofNewFile) {
                     ++asked;
                     if (!answers.empty()) answers.pop_front();
                 }
-                if (answer == kRemoved) {
-                    DeleteFileW(from.c_str());
-                    return ERROR_FILE_NOT_FOUND;
-                }
+                // Removed as a scanner would, past our handle's sharing: the move through the
+                // handle finds no file.
+                if (answer == kRemoved) return ERROR_FILE_NOT_FOUND;
                 if (answer != 0) return answer;
-                return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : GetLastError();
+                return std::nullopt;  // the system's own move
             });
             ReplacingFile file(target);
             file.Write("new");

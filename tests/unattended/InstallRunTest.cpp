@@ -873,6 +873,7 @@ TEST(UnattendedInstall, OverThePackagesInstallationTheEntryStaysThePackages) {
         EXPECT_NE(machine.Log().find(Text(TextId::LogInstallationOfPackage, {Narrow(product)})), std::string::npos)
             << machine.Log();
     }
+}
 
 // The install folder and the level above it are held from the check to the run's end: a rename
 // of either, tried while a package downloads, fails (Wine enforces the sharing of folders); once

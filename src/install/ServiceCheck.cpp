@@ -31,7 +31,8 @@ bool ServiceFound(Registry& key, const wchar_t* path) {
 // deleted). The service's process may still be ending after it reported itself stopped.
 void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()>& whileWaiting) {
     using namespace std::chrono_literals;
-    const std::wstring program = ServiceProgramOnly(imagePath);
+    // The long form ("\\?\C:\...") names the same file as the plain one, which the rules read.
+    const std::wstring program = PlainPath(ServiceProgramOnly(imagePath));
     if (!IsFull(FormOf(program)) || !OnDrive(program)) return;
     const std::wstring folder = ParentFolder(program);
     const std::wstring comparable = ComparableFolderPath(folder);

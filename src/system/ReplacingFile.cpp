@@ -75,6 +75,13 @@ bool FileGone(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+// Whether a failed move of the file just written says it is gone. Our handle lets nobody delete
+// it, so a move through it that finds no file means something went past that (a scanner's
+// driver removing it).
+bool WrittenFileVanished(DWORD code, const std::wstring& temporary) {
+    return code == ERROR_FILE_NOT_FOUND || (code != 0 && FileGone(temporary));
+}
+
 }  // namespace
 
 bool IsHeldFileError(unsigned long code) {
@@ -182,9 +189,7 @@ void ReplacingFile::MoveWhileHeld(const std::function<unsigned long()>& move,
         HeldFileLimit(), kHeldFileInterval,
         [&] {
             code = move();
-            // Our handle lets nobody delete the file; a move through it that finds no file means
-            // something went past that (a scanner's driver removing it).
-            gone = code == ERROR_FILE_NOT_FOUND || (code != 0 && FileGone(temporary_));
+            gone = WrittenFileVanished(code, temporary_);
             return code == 0 || gone || !IsHeldFileError(code);
         },
         whileWaiting);
@@ -209,7 +214,7 @@ void ReplacingFile::CommitMovingTargetAside(const std::function<void()>& whileWa
     MoveWhileHeld(
         [this] {
             DWORD code = MoveHeld(target_, true);
-            if (code == 0 || FileGone(temporary_)) return code;
+            if (code == 0 || WrittenFileVanished(code, temporary_)) return code;
             const std::wstring aside = LeftoverName(target_, kAsideEnd, 0);
             if (Move(target_, aside, MOVEFILE_WRITE_THROUGH) == 0) {
                 code = MoveHeld(target_, false);

@@ -1584,7 +1584,9 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
         [&] { beside = RunMsiexec(L"/i " + package + L" /qn" + Properties(answers), kWork + L"beside.msi.log"); });
     std::this_thread::sleep_for(8s);
     EXPECT_FALSE(beside.has_value()) << "the package did not wait for the wizard";
-    EXPECT_TRUE(InstalledPackages().empty()) << "the package installed beside the wizard";
+    // Windows Installer has registered the product by then (its action runs inside the
+    // installation): what shows that our part waits is an install folder not yet made.
+    EXPECT_FALSE(FolderExists(folder)) << "the package installed beside the wizard";
     first.Close();
     waiting.join();
     ASSERT_TRUE(beside.has_value());
@@ -1593,6 +1595,7 @@ TEST(Package, FailuresLeaveNothingAndASecondCopyIsTurnedAway) {
         << "the installer's log does not say what held the package";
     EXPECT_TRUE(LogNames(beside->log, L"установка пакета ждёт её завершения не дольше 10 мин"));
     EXPECT_EQ(InstalledPackages(), std::vector<std::wstring>{ProductCodeOf(package)});
+    FilesBeforeRemoval(folder);
     const PackageRun removal = RunMsiexec(L"/x " + package + L" /qn", kWork + L"remove.msi.log");
     EXPECT_EQ(Code(removal.run), "0");
     expectNothingLeft(false);
@@ -1662,7 +1665,9 @@ constexpr bool kLeftFolderIsOursAgain = false;
 // proxy and the driver's answer; the exe over the package's installation leaves the entry to the
 // package; an older package is refused.
 TEST(Lifecycle, EveryRouteAfterEveryOther) {
-    const Site setup = SiteFor(L"VEL_E2E_PROXY_PORT");
+    // The file host that names its packages (ETag, Last-Modified), so that a refresh can find
+    // nothing changed.
+    const Site setup = SiteFor(L"VEL_E2E_VALIDATORS_PORT");
     Answers answers = PackageCase(setup, L"C:\\e2e\\velserver\\", L"no");
     const std::wstring folder = Answer(answers, L"installdir");
     const std::wstring package = BuildFile("VelSetup.msi"), older = BuildFile("tests/e2e/VelSetup-older.msi");

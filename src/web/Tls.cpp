@@ -25,6 +25,9 @@ namespace {
 constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR |
                                 ISC_REQ_MANUAL_CRED_VALIDATION;
+// SSL_EXTRA_CERT_CHAIN_POLICY_PARA's check flag (wininet.h's value): revocation left to the
+// chain's own status below, where only a certificate known to be revoked fails.
+constexpr DWORD kIgnoreRevocationUnknown = 0x00000080;
 constexpr DWORD kProtocolsAccepted = SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT;
 // Largest TLS record with its header, and a little to spare: what the input buffer grows to.
 constexpr std::size_t kRecordRoom = 16384 + 2048 + 5;
@@ -240,6 +243,7 @@ struct TlsSession::State {
         extra.cbSize = sizeof extra;
         extra.dwAuthType = AUTHTYPE_SERVER;
         extra.pwszServerName = target.data();
+        extra.fdwChecks = kIgnoreRevocationUnknown;
         CERT_CHAIN_POLICY_PARA policy{};
         policy.cbSize = sizeof policy;
         policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;

@@ -394,11 +394,14 @@ void Server::Serve(Peer& peer) {
 }
 
 // One line per request: time, peer, request line, status, body bytes, and a note in brackets,
-// which begins with "tls" for a request that came inside TLS.
+// which begins with "tls" for a request that came inside TLS, and says "proxy header" when
+// such a request carries what only the proxy should have seen.
 void Server::Log(const Peer& peer, const Request& request, int status, std::size_t bytes, std::string_view note) {
     std::string line = Stamp() + " " + peer.Address() + " \"" + request.line + "\" " + std::to_string(status) + " " +
                        std::to_string(bytes);
     std::string notes = peer.Tls() ? "tls" : "";
+    if (peer.Tls() && (request.Header("Proxy-Authorization") || request.Header("Proxy-Connection")))
+        notes += ", proxy header";
     if (!note.empty()) notes += (notes.empty() ? "" : ", ") + std::string(note);
     if (!notes.empty()) line += " (" + notes + ")";
     LogText(line);

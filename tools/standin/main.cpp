@@ -38,7 +38,10 @@
 // every CONNECT gets 501. --tls-listen makes every connection begin with TLS: an HTTPS server
 // of the login script and the upload folder, no proxy. --refuse-connect answers every CONNECT
 // with 403 (a proxy that allows no tunnel). A handshake that fails is logged as one line
-// ("tls handshake failed: REASON"); a request served inside TLS is logged with the note "tls".
+// ("tls handshake failed: REASON"), and so is a connection whose TLS ends before it asks anything
+// ("tls closed before any request": a client that refused the certificate after the handshake).
+// A request served inside TLS is logged with the note "tls" ("tls, proxy header" when it carries
+// Proxy-Authorization or Proxy-Connection, which only the proxy should see).
 // --record FILE appends every byte received on every connection to FILE as it came off the
 // socket, before any TLS: what anyone on the wire could read.
 

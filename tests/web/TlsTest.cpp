@@ -38,7 +38,7 @@ std::string Variable(const char* name) {
 int Port(const char* name) { return std::atoi(Variable(name).c_str()); }
 
 constexpr const char* kCode = "10001";
-constexpr const char* kPassword = "demo-секрет";
+constexpr const char* kPassword = "demo-secret-42";
 
 // The login's address as the wizard builds it (in http; the client's https setting makes it TLS).
 std::string LoginUrl() { return BuildLoginUrl(kWebHost, kCode, kPassword); }
@@ -123,12 +123,20 @@ TEST_F(TlsAgainstStandIn, NoSafeConnectionNoRequest) {
             EXPECT_NE(error.Message().find(c.said), std::string::npos) << c.portVariable << ": " << error.Message();
         }
     }
-    // What every stand-in received, byte for byte as it came off the wire: the proxy's password
-    // may travel (basic authentication is the proxy's own), the client's never does.
-    const std::string wire = ReadFile(Wide(Variable("VEL_TLS_RECORD")));
-    ASSERT_FALSE(wire.empty());
-    for (const std::string& secret : {std::string("pass="), std::string("demo"), std::string("%E4%E5%EC%EE")}) {
-        EXPECT_EQ(wire.find(secret), std::string::npos) << secret;
+}
+
+// What every stand-in received, byte for byte as it came off the wire, after the cases above and
+// the whole job's requests: the proxy's password may travel (basic authentication is the proxy's
+// own), the client's password never does, nor the address it is part of.
+TEST_F(TlsAgainstStandIn, NoPasswordOnTheWire) {
+    Client& client = ThroughProxy("VEL_TLS_PROXY_PORT");
+    EXPECT_EQ(client.Get(LoginUrl()), "1");
+    for (const char* name : {"proxy", "cut", "refusing", "otherhost", "untrusted"}) {
+        const std::string wire = ReadFile(Wide(Variable("VEL_TLS_RECORDS") + "\\" + name + ".wire"));
+        EXPECT_NE(wire.find("CONNECT online.vel-zapis.ru:443"), std::string::npos) << name;
+        for (const char* secret : {"pass=", kPassword, "server.php"}) {
+            EXPECT_EQ(wire.find(secret), std::string::npos) << name << ": " << secret;
+        }
     }
 }
 

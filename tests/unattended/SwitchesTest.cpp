@@ -362,8 +362,7 @@ TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
     const CommandLine same = ParseCommandLine(
         {"/silent", "/code=10001", "/password=секрет; не комментарий ", "/installdir=C:\\Vel server",
          "/frontdesk=C:\\reg", "/driver=no", "/proxy=127.0.0.1", "/proxyport=8080", "/proxylogin=регистратура",
-         "/proxypassword=p=q", "/removeservices", "/signer=430B6BB0F0039F8BA17CBD53038C88D1B85A2690",
-         "/https=yes"});
+         "/proxypassword=p=q", "/removeservices", "/signer=430B6BB0F0039F8BA17CBD53038C88D1B85A2690", "/https=yes"});
     const Answers& a = same.answers;
     for (const AnswerRow& row : kAnswerTable) {
         SCOPED_TRACE(row.name);

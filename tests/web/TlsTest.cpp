@@ -61,7 +61,7 @@ protected:
         client_.proxy.user = Variable("VEL_TLS_PROXY_USER");
         client_.proxy.password = Variable("VEL_TLS_PROXY_PASSWORD");
         client_.proxy.basicAuth = true;
-        client_.limits.idleMs = 15000;
+        client_.limits.response.idleMs = 15000;
         return client_;
     }
 

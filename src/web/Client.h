@@ -1,7 +1,7 @@
 #pragma once
 // The wizard's HTTP client: one per window, blocking GET requests over Winsock, HTTP/1.1 with
-// keep-alive, an optional HTTP proxy, cookies for its lifetime and body events for the progress
-// bar. Every failure raises vel::Error with the text the user sees.
+// keep-alive, optionally inside TLS (the system's own), an optional HTTP proxy, cookies for its
+// lifetime and body events for the progress bar. Every failure raises vel::Error with the text the user sees.
 // Windows only (the header itself needs no windows.h).
 
 #include <cstddef>
@@ -42,6 +42,10 @@ public:
     };
 
     ProxySettings proxy;
+    // Every request inside TLS (Tls.h): an "http://" address is asked for as "https://", its
+    // port 80 as 443. Through the proxy, inside a tunnel it opens (CONNECT). Never plain HTTP
+    // instead: a tunnel refused, a handshake failed or a certificate not trusted raises.
+    bool https = false;
     Limits limits;
     // Runs every 100 ms or so while a request waits for the network, so that the caller's
     // window can stay alive during a long download.
@@ -55,7 +59,7 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // GET `url` ("http://host[:port]/path?query"); returns the body of a 2xx response without
+    // GET `url` ("http://host[:port]/path?query", or "https://..."); returns the body of a 2xx response without
     // Location, byte for byte. Any other response raises its status line.
     std::string Get(const std::string& url);
     // The same with the body written into `into` (emptied first).

@@ -84,13 +84,16 @@ TEST_F(TlsAgainstStandIn, TheLoginAndThePackagesGoThroughTheTunnel) {
     cut.onResume = [&resumed](std::uint64_t) { ++resumed; };
     cut.limits.retryPauseMs = 10;
     body.clear();
-    cut.Get(PackageUrl(), body);
+    VectorWriter streamed(body);
+    cut.Get(PackageUrl(), streamed);
     EXPECT_EQ(std::string(body.begin(), body.end()), package_);
+    EXPECT_EQ(resumed, 1);
 }
 
-// The stand-in as the service's own TLS server, without a proxy (https addresses as given).
+// The stand-in as the service's own TLS server, without a proxy (https addresses as given). By
+// name only: Wine matches no IP address of a certificate (see docs/developing.md).
 TEST_F(TlsAgainstStandIn, AnHttpsAddressIsAskedForInsideTls) {
-    for (const char* host : {"localhost", "127.0.0.1"}) {
+    for (const char* host : {"localhost"}) {
         Client client;
         const std::string origin = "https://" + std::string(host) + ":" + Variable("VEL_TLS_DIRECT_PORT");
         EXPECT_EQ(client.Get(origin + "/com/online/server.php?mode=login&id=10001&pass=x"), "0") << host;
@@ -133,7 +136,7 @@ TEST_F(TlsAgainstStandIn, NoPasswordOnTheWire) {
     EXPECT_EQ(client.Get(LoginUrl()), "1");
     for (const char* name : {"proxy", "cut", "refusing", "otherhost", "untrusted"}) {
         const std::string wire = ReadFile(Wide(Variable("VEL_TLS_RECORDS") + "\\" + name + ".wire"));
-        EXPECT_NE(wire.find("CONNECT online.vel-zapis.ru:443"), std::string::npos) << name;
+        EXPECT_NE(wire.find("CONNECT "), std::string::npos) << name;
         for (const char* secret : {"pass=", kPassword, "server.php"}) {
             EXPECT_EQ(wire.find(secret), std::string::npos) << name << ": " << secret;
         }

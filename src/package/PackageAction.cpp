@@ -3,8 +3,9 @@
 // in the action's data (the package's public properties, set just before by an immediate action)
 // and go to the program through a pipe on its standard input, never on its command line. Every
 // line of the run's log comes back on the program's standard output and goes into the
-// installer's log; the program's exit code decides the action's outcome: 0 is success, 3010 and
-// 1641 are success with a restart at the end, anything else fails the package (1603).
+// installer's log; the program's exit code decides the action's outcome: 0 is success, the codes
+// of a restart (unattended/ExitCode.h) are success with a restart at the end, anything else fails
+// the package (1603).
 
 #include <windows.h>
 
@@ -22,14 +23,12 @@
 #include "system/WideText.h"
 #include "texts/Texts.h"
 #include "unattended/AnswerTable.h"
+#include "unattended/ExitCode.h"
 
 namespace {
 
 using vel::package::kConfigKey, vel::package::kPackageKey, vel::package::kProductKey, vel::package::kProgramKey,
     vel::package::kRunKey, vel::package::kUpgradeKey;
-
-constexpr DWORD kRestartNeeded = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
-constexpr DWORD kRestartStarted = 1641;  // ERROR_SUCCESS_REBOOT_INITIATED
 
 struct Handle {
     HANDLE value = nullptr;
@@ -249,7 +248,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     Wipe(input);
     if (!code) return ERROR_INSTALL_FAILURE;
     if (*code == 0) return ERROR_SUCCESS;
-    if (*code == kRestartNeeded || *code == kRestartStarted) {
+    if (vel::unattended::OutcomeOf(static_cast<int>(*code)).restart) {
         Log(install, vel::Text(vel::TextId::PackageRestartNeeded, {std::to_string(*code)}));
         MsiSetMode(install, MSIRUNMODE_REBOOTATEND, TRUE);
         return ERROR_SUCCESS;

@@ -8,6 +8,7 @@
 #include "system/Error.h"
 #include "system/PathText.h"
 #include "texts/Texts.h"
+#include "unattended/ExitCode.h"
 
 namespace vel::unattended {
 namespace {
@@ -399,10 +400,27 @@ std::size_t Characters(std::string_view utf8) {
         std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
-// The install's switches for the list, the answers' from the table, wrapped into lines of at most
-// kUsageWidth characters, the lines after the first indented.
+// `text` followed by `items`, a space between two of them, wrapped into lines of at most `width`
+// characters; each line after the first starts with `indent`.
+std::string Wrapped(std::string text, const std::vector<std::string>& items, std::size_t width,
+                    std::string_view indent) {
+    std::size_t lineStart = 0;
+    for (const std::string& item : items) {
+        if (text.size() > lineStart + indent.size() &&
+            Characters(std::string_view(text).substr(lineStart)) + 1 + Characters(item) > width) {
+            text += "\r\n";
+            lineStart = text.size();
+            text += indent;
+        }
+        if (text.size() > lineStart + indent.size()) text += " ";
+        text += item;
+    }
+    return text;
+}
+
+// The install's switches for the list, the answers' from the table, the lines after the first
+// indented.
 std::string InstallSwitchesText() {
-    constexpr std::size_t kUsageWidth = 85;
     const auto bracketed = [](std::string_view name, std::optional<TextId> shown) {
         std::string text = "[/";
         text.append(name);
@@ -413,23 +431,24 @@ std::string InstallSwitchesText() {
                                       bracketed("log", TextId::PlaceholderFile)};
     for (const AnswerRow& row : kAnswerTable) switches.push_back(bracketed(row.name, row.shown));
     switches.push_back(bracketed("deadline", TextId::PlaceholderMinutes));
-    std::string text = "velsetup.exe /silent";
-    std::size_t lineStart = 0;
-    for (const std::string& item : switches) {
-        if (Characters(std::string_view(text).substr(lineStart)) + 1 + Characters(item) > kUsageWidth) {
-            text += "\r\n";
-            lineStart = text.size();
-            text += "   ";
-        }
-        text += " " + item;
+    return Wrapped("velsetup.exe /silent", switches, 85, "    ");
+}
+
+// Every exit code of the table of outcomes with its words, in the order of the codes.
+std::string ExitCodesText() {
+    std::vector<std::string> items;
+    for (const Outcome& outcome : kOutcomes) {
+        items.push_back(
+            Text(TextId::UsageExitCodeItem, {std::to_string(static_cast<int>(outcome.code)), Text(outcome.usage)}));
+        if (&outcome != &kOutcomes.back()) items.back() += ",";
     }
-    return text;
+    return Wrapped(std::string(Text(TextId::UsageExitCodes)), items, 100, "");
 }
 
 }  // namespace
 
 std::string UsageText() {
-    return Text(TextId::UsageText, {InstallSwitchesText(), std::to_string(kDefaultDeadline.count())});
+    return Text(TextId::UsageText, {InstallSwitchesText(), std::to_string(kDefaultDeadline.count()), ExitCodesText()});
 }
 
 }  // namespace vel::unattended

@@ -278,7 +278,7 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
     const ExitCode code = run.Run(log);
     if (code == ExitCode::Done) {
         showOutcome(std::string(Text(TextId::UninstalledBox)));
-    } else if (code == ExitCode::RestartNeeded || code == ExitCode::RestartStarted) {
+    } else if (OutcomeOf(code).restart) {
         showOutcome(std::string(Text(TextId::UninstalledAfterRestartBox)));
     } else {
         showOutcome(Text(TextId::UninstallIncompleteBox, {log.LastFailure(), Narrow(log.Path())}));

@@ -18,8 +18,7 @@ std::vector<std::vector<std::string>> TableRows(const std::string& document, con
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(document);
     std::string line;
-    while (std::getline(lines, line) && line != header) {
-    }
+    while (std::getline(lines, line) && line != header) {}
     if (!std::getline(lines, line)) return rows;  // the dashes
     while (std::getline(lines, line) && line.starts_with("|")) {
         std::vector<std::string> cells;

@@ -24,11 +24,12 @@
 #include "texts/Texts.h"
 #include "unattended/AnswerTable.h"
 #include "unattended/ExitCode.h"
+#include "unattended/RunSwitches.h"
 
 namespace {
 
-using vel::package::kConfigKey, vel::package::kPackageKey, vel::package::kProductKey, vel::package::kProgramKey,
-    vel::package::kRunKey, vel::package::kUpgradeKey;
+using vel::package::kPackageKey, vel::package::kProductKey, vel::package::kProgramKey, vel::package::kRunKey,
+    vel::package::kUpgradeKey;
 
 struct Handle {
     HANDLE value = nullptr;
@@ -72,12 +73,35 @@ std::wstring ActionDataText(MSIHANDLE install) {
     return data;
 }
 
-// The action's data, read whole (ReadActionData): the install's may give each answer besides
-// the package's own keys.
+using vel::unattended::RunSwitch;
+
+// "/name", as the program's command line takes it.
+std::wstring WideSwitch(RunSwitch id) { return vel::Widen(vel::unattended::SwitchText(id)); }
+
+// The action's data, read whole (ReadActionData): the install's may give each answer, and each
+// switch the package passes on (a run switch with a property), besides the package's own keys.
 vel::package::ActionData ReadData(MSIHANDLE install) {
-    std::vector<std::wstring> answers;
-    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) answers.push_back(vel::Widen(row.name));
-    return vel::package::ReadActionData(ActionDataText(install), answers);
+    std::vector<std::wstring> installKeys;
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
+        installKeys.push_back(vel::Widen(row.name));
+    }
+    for (const vel::unattended::RunSwitchRow& row : vel::unattended::kRunSwitches) {
+        if (!row.property.empty()) installKeys.push_back(vel::Widen(row.name));
+    }
+    return vel::package::ReadActionData(ActionDataText(install), installKeys);
+}
+
+// The switches the package passes on, each given a value: " \"/name=value\"" each. Nothing when a
+// value holds a quote, which would end the argument early.
+std::optional<std::wstring> PassedOnSwitches(const vel::package::ActionData& data) {
+    std::wstring arguments;
+    for (const vel::unattended::RunSwitchRow& row : vel::unattended::kRunSwitches) {
+        if (row.property.empty()) continue;
+        const std::wstring value = data.Value(vel::Widen(row.name)).value_or(L"");
+        if (value.find(L'"') != std::wstring::npos) return std::nullopt;
+        if (!value.empty()) arguments += L" \"" + WideSwitch(row.id) + L"=" + value + L"\"";
+    }
+    return arguments;
 }
 
 // Why the data was refused, for the installer's log (never a value of it).
@@ -218,14 +242,15 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     }
     const std::wstring program = data.Value(kProgramKey).value_or(L"");
     const std::wstring package = data.Value(kPackageKey).value_or(L"");
-    const std::wstring config = data.Value(kConfigKey).value_or(L"");
+    const std::optional<std::wstring> passedOn = PassedOnSwitches(data);
     const bool uninstall = data.Value(kRunKey).value_or(L"") == L"uninstall";
     if (program.empty() || package.empty() || program.find(L'"') != std::wstring::npos ||
-        package.find(L'"') != std::wstring::npos || config.find(L'"') != std::wstring::npos) {
+        package.find(L'"') != std::wstring::npos || !passedOn) {
         Log(install, vel::Text(vel::TextId::PackageDataIncomplete));
         return ERROR_INSTALL_FAILURE;
     }
-    std::wstring arguments = L"/silent \"/package=" + package + L"\"";
+    std::wstring arguments =
+        WideSwitch(RunSwitch::Silent) + L" \"" + WideSwitch(RunSwitch::Package) + L"=" + package + L"\"";
     std::string input = "[velsetup]\r\n";
     if (uninstall) {
         const std::wstring upgradeCode = data.Value(kUpgradeKey).value_or(L"");
@@ -233,7 +258,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
             Log(install, vel::Text(vel::TextId::PackageReplacedByAnother));
             return ERROR_SUCCESS;
         }
-        arguments += L" /uninstall";
+        arguments += L" " + WideSwitch(RunSwitch::Uninstall);
     } else {
         std::wstring refused;
         std::optional<std::string> answers = AnswersText(data, refused);
@@ -242,7 +267,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
             return ERROR_INSTALL_FAILURE;
         }
         input = std::move(*answers);
-        if (!config.empty()) arguments += L" \"/config=" + config + L"\"";
+        arguments += *passedOn;
     }
     const std::optional<DWORD> code = RunProgram(install, program, arguments, input);
     Wipe(input);

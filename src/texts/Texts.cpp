@@ -268,11 +268,11 @@ constexpr TextRow kTexts[] = {
      "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
      "Установка без участия пользователя:\r\n"
      "{1} (по умолчанию {2})\r\n\r\n"
-     "Проверка перед установкой: те же ключи и /check - ответы, реестр, службы, подключение, каталоги,\r\n"
+     "Проверка перед установкой: те же ключи и {4} - ответы, реестр, службы, подключение, каталоги,\r\n"
      "место на диске и загрузка пакетов; на компьютере ничего не меняется, код завершения тот же,\r\n"
      "что дала бы установка.\r\n\r\n"
-     "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
-     "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
+     "Удаление: {5}\r\n\r\n"
+     "Файл {6}: раздел [velsetup], ключи без косой черты ({7}=10001).\r\n"
      "Журнал по умолчанию: %TEMP%\\velsetup.log, от имени SYSTEM %SystemRoot%\\Logs\\Vel Setup\\velsetup.log;\r\n"
      "журнал установщика драйвера velsetup-driver.log рядом с ним.\r\n"
      "Итог запуска: HKLM\\Software\\VelServer (32 бита), setup_exit_code, setup_run_time, setup_version.\r\n\r\n"
@@ -586,6 +586,8 @@ constexpr TextRow kTexts[] = {
     {TextId::UsageAnotherInstallation, "идёт другая установка"},
     {TextId::UsageRestartStarted, "установщик драйвера начал перезагрузку"},
     {TextId::UsageRestartNeeded, "нужна перезагрузка для драйвера"},
+    // A command of the usage text: the program and its first switch.
+    {TextId::UsageCommand, "velsetup.exe {1}"},
 
     // --- end of the unattended runs' texts ---
 };

@@ -472,6 +472,7 @@ enum class TextId : std::uint16_t {
     UsageAnotherInstallation,
     UsageRestartStarted,
     UsageRestartNeeded,
+    UsageCommand,
 
     // --- end of the unattended runs' texts ---
 

@@ -1767,11 +1767,6 @@ bool OnlyTheirFilesIn(const std::wstring& folder) {
     return std::none_of(files.begin(), files.end(), PutThereByTheWizard);
 }
 
-// Whether the install folder an uninstall left, holding the service's own log, is ours again for
-// the next install. Until it is, the rows that install into it take the folder away first, as an
-// administrator had to.
-constexpr bool kLeftFolderIsOursAgain = false;
-
 // The lifecycle of one workstation, every route after every other, as a fleet sees it: each step
 // with the exit code it must end with and what it must leave (the files, the settings, the
 // service, the entries, the package's registration, the status values for inventory). The
@@ -1819,7 +1814,8 @@ TEST(Lifecycle, EveryRouteAfterEveryOther) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         Say(std::string("step: ") + step.what);
-        if (step.intoLeftFolder && !kLeftFolderIsOursAgain) RemoveTree(folder);
+        // The folder the uninstall left, the service's log in it, is taken as it is.
+        if (step.intoLeftFolder) EXPECT_TRUE(FolderExists(folder)) << "no folder was left: the step shows nothing";
         const Visible before = VisibleOf(folder);
         const std::wstring given = step.allAnswers ? Switches(answers) : L"";
         DeleteFileW(logFile.c_str());

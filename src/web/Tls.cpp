@@ -65,8 +65,8 @@ void Acquire(Credentials& credentials, const std::string& host) {
     newer.dwFlags = kFlags;
     newer.cTlsParameters = 1;
     newer.pTlsParameters = &parameters;
-    SECURITY_STATUS status = AcquireCredentialsHandleW(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &newer,
-                                                       nullptr, nullptr, &credentials.handle, &expiry);
+    SECURITY_STATUS status = AcquireCredentialsHandleW(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &newer, nullptr,
+                                                       nullptr, &credentials.handle, &expiry);
     if (status != SEC_E_OK) {
         SCHANNEL_CRED older{};
         older.dwVersion = SCHANNEL_CRED_VERSION;
@@ -233,10 +233,10 @@ struct TlsSession::State {
         para.RequestedUsage.Usage.cUsageIdentifier = 1;
         para.RequestedUsage.Usage.rgpszUsageIdentifier = uses;
         Chain chain;
-        if (!CertGetCertificateChain(HCCE_LOCAL_MACHINE, remote.context, nullptr, remote.context->hCertStore, &para,
-                                     CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT |
-                                         CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY,
-                                     nullptr, &chain.context)) {
+        if (!CertGetCertificateChain(
+                HCCE_LOCAL_MACHINE, remote.context, nullptr, remote.context->hCertStore, &para,
+                CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT | CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY, nullptr,
+                &chain.context)) {
             Fail(host, PolicyFaultText(static_cast<long>(GetLastError())));
         }
         SSL_EXTRA_CERT_CHAIN_POLICY_PARA extra{};
@@ -346,8 +346,8 @@ void TlsSession::Send(std::string_view plain, int waitMs) {
         if (const SECURITY_STATUS status = EncryptMessage(&state.context, 0, &desc, 0); status != SEC_E_OK) {
             throw Error(Text(TextId::TlsBrokenRecord, {state.host, CodeText(status)}));
         }
-        state.raw.SendRaw(std::string_view(record.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer),
-                          waitMs);
+        state.raw.SendRaw(
+            std::string_view(record.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer), waitMs);
         plain.remove_prefix(piece);
     }
 }

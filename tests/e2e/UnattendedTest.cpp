@@ -618,7 +618,8 @@ TEST(Unattended, InsideTlsWithSignedPackagesAndNothingUnsafe) {
     Prepare(site.setup, folder);
     const Answers answers = site.Safe(folder);
     const std::wstring logFile = kWork + L"tls.log";
-    const Outcome install = RunSetup(site.setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + logFile, logFile);
+    const Outcome install =
+        RunSetup(site.setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + logFile, logFile);
     ASSERT_EQ(Code(install.run), "0");
     ExpectSoundLog(install.log, SecretsOf(answers));
     ExpectInstalled(site.setup, answers);
@@ -647,8 +648,8 @@ TEST(Unattended, InsideTlsWithSignedPackagesAndNothingUnsafe) {
         Set(changed, L"proxyport", Required(c.portVariable));
         const std::wstring failureLog = kWork + L"tls-unsafe.log";
         DeleteFileW(failureLog.c_str());
-        const Outcome failed = RunSetup(site.setup.velsetup, L"/silent" + Switches(changed) + L" /log=" + failureLog,
-                                        failureLog);
+        const Outcome failed =
+            RunSetup(site.setup.velsetup, L"/silent" + Switches(changed) + L" /log=" + failureLog, failureLog);
         EXPECT_EQ(Code(failed.run), "5");
         ExpectSoundLog(failed.log, SecretsOf(changed));
         EXPECT_TRUE(Names(failed.log, c.cause)) << "no line of the log names " << Utf8(c.cause);
@@ -1325,8 +1326,7 @@ TEST(Package, InsideTlsWithSignedPackagesByProperties) {
     EXPECT_TRUE(LogNames(install.log, L"vel_service.exe: подпись проверена"));
     ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
     EXPECT_EQ(SafeSite::PasswordsOnTheWire(), std::vector<std::string>{});
-    const PackageRun removal =
-        RunMsiexec(L"/x " + BuildFile("VelSetup.msi") + L" /qn", kWork + L"tls-remove.msi.log");
+    const PackageRun removal = RunMsiexec(L"/x " + BuildFile("VelSetup.msi") + L" /qn", kWork + L"tls-remove.msi.log");
     EXPECT_EQ(Code(removal.run), "0");
 }
 

@@ -42,20 +42,11 @@ namespace {
 // is written and started, and the entry in the installed programs made.
 class PageSteps : public InstallationSteps {
 public:
-    PageSteps(WizardWindow& window, const InstallationPlan& plan) : window_(window), plan_(plan) {}
+    PageSteps(WizardWindow& window, const InstallationPlan& plan, WizardWindow::DownloadDisplay& downloads)
+        : window_(window), plan_(plan), downloads_(downloads) {}
 
-    void PackageStarts(const Package& package) override {
-        if (!window_.progressPanel->Visible()) {
-            window_.progressBar->SetPosition(0);
-            window_.progressPanel->Show();
-        }
-        window_.progressStatusLabel->SetText(Widen(StatusText(package)));
-        window_.progressPanel->Repaint();
-    }
-    void PackageEnds(const Package&) override {
-        window_.progressBar->ShowNow();
-        window_.progressPanel->Repaint();
-    }
+    void PackageStarts(const Package& package) override { downloads_.PackageStarts(package); }
+    void PackageEnds(const Package& package) override { downloads_.PackageEnds(package); }
     void BeforeReplacing() override {
         StoreFolders(window_.settings, plan_.installFolder, plan_.frontDeskFolder);
         StoreDriverChoice(window_.settings, plan_.withDriver);
@@ -85,6 +76,7 @@ public:
 private:
     WizardWindow& window_;
     const InstallationPlan& plan_;
+    WizardWindow::DownloadDisplay& downloads_;
 };
 
 // The box of a failed step: a package's own message (never its cause), else the step's.
@@ -120,12 +112,9 @@ void WizardWindow::OnInstallClick() {
         .hold = folder.hold,
         .openToOthers = folder.openToOthers,
         .signer = StoredSigner(settings)};
-    PageSteps steps(*this, plan);
     try {
-        // For the length of the run: the window kept alive while the client works, and the bar
-        // drawn at the screen rate rather than per block.
-        PumpingWhileWaiting pumping(client);
-        const ui::ProgressBar::DisplayHoldScope held(*progressBar);
+        DownloadDisplay downloads(*this);
+        PageSteps steps(*this, plan, downloads);
         RunInstallation(client, plan, steps);
     } catch (const InstallFailure& failure) {
         ui::Application::Current().Boxes().ShowMessage(PageMessage(failure));
@@ -134,6 +123,23 @@ void WizardWindow::OnInstallClick() {
     installPage->Hide();
     progressPanel->Hide();
     finishPage->Show();
+}
+
+WizardWindow::DownloadDisplay::DownloadDisplay(WizardWindow& window)
+    : window_(window), pumping_(window.client), held_(*window.progressBar) {}
+
+void WizardWindow::DownloadDisplay::PackageStarts(const Package& package) {
+    if (!window_.progressPanel->Visible()) {
+        window_.progressBar->SetPosition(0);
+        window_.progressPanel->Show();
+    }
+    window_.progressStatusLabel->SetText(Widen(StatusText(package)));
+    window_.progressPanel->Repaint();
+}
+
+void WizardWindow::DownloadDisplay::PackageEnds(const Package&) {
+    window_.progressBar->ShowNow();
+    window_.progressPanel->Repaint();
 }
 
 void WizardWindow::OnDownloadStart(std::int32_t total) { progressBar->SetMax(total); }

@@ -129,6 +129,8 @@ public:
     // Install page (InstallPage.cpp).
     void OnInstallBackClick();
     void OnInstallClick();
+    // The page's downloads, for the length of an installation: see below.
+    class DownloadDisplay;
     // The HTTP client's body events: the progress bar follows each read.
     void OnDownloadStart(std::int32_t total);
     void OnDownloadProgress(std::int32_t received);
@@ -173,6 +175,26 @@ private:
 
     std::chrono::steady_clock::time_point nextProgressDraw_{};
     bool progressDirty_ = false;
+};
+
+// The packages' downloads as the install page shows them, for as long as it lives: the window
+// kept alive while the client works, the bar drawn at the screen rate rather than per block, and
+// each package named on the progress panel as it starts. "Установить" runs the installation in
+// one; the client's benchmark fetches its packages in one, so that it measures the page's path.
+class WizardWindow::DownloadDisplay {
+public:
+    explicit DownloadDisplay(WizardWindow& window);
+    DownloadDisplay(const DownloadDisplay&) = delete;
+    DownloadDisplay& operator=(const DownloadDisplay&) = delete;
+
+    void PackageStarts(const Package& package);
+    // After each package, whether it was fetched or failed.
+    void PackageEnds(const Package& package);
+
+private:
+    WizardWindow& window_;
+    PumpingWhileWaiting pumping_;
+    ui::ProgressBar::DisplayHoldScope held_;
 };
 
 }  // namespace vel

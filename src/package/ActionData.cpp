@@ -7,7 +7,7 @@
 namespace vel::package {
 namespace {
 
-constexpr std::array kInstallKeys = {kProgramKey, kPackageKey, kRunKey, kConfigKey};
+constexpr std::array kInstallKeys = {kProgramKey, kPackageKey, kRunKey};
 constexpr std::array kUninstallKeys = {kProgramKey, kPackageKey, kRunKey, kProductKey, kUpgradeKey};
 
 ActionData Refused(DataFault fault, std::wstring where) {

@@ -14,11 +14,11 @@
 
 namespace vel::package {
 
-// The data's keys besides the answers' (whose keys are the program's INI keys, kAnswerTable's names).
+// The data's keys besides the answers' and the passed-on switches' (whose keys are their names,
+// kAnswerTable's and kRunSwitches').
 inline constexpr std::wstring_view kProgramKey = L"program";      // the installed velsetup.exe
 inline constexpr std::wstring_view kPackageKey = L"package";      // the package as started (OriginalDatabase)
 inline constexpr std::wstring_view kRunKey = L"run";              // "install" or "uninstall"
-inline constexpr std::wstring_view kConfigKey = L"config";        // the property CONFIG
 inline constexpr std::wstring_view kProductKey = L"product";      // the package's product code (removal only)
 inline constexpr std::wstring_view kUpgradeKey = L"upgradecode";  // its upgrade code (removal only)
 
@@ -40,8 +40,8 @@ struct ActionData {
 };
 
 // The data read. `installKeys` are the keys an install's data may give besides the package's
-// own (program, package, run, config): the answers' names; an uninstall's data gives program,
-// package, run, product and upgradecode alone.
+// own (program, package, run): the answers' names and those of the switches the package passes
+// on; an uninstall's data gives program, package, run, product and upgradecode alone.
 ActionData ReadActionData(std::wstring_view data, std::span<const std::wstring> installKeys);
 
 }  // namespace vel::package

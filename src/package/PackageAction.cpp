@@ -3,8 +3,9 @@
 // in the action's data (the package's public properties, set just before by an immediate action)
 // and go to the program through a pipe on its standard input, never on its command line. Every
 // line of the run's log comes back on the program's standard output and goes into the
-// installer's log; the program's exit code decides the action's outcome: 0 is success, 3010 and
-// 1641 are success with a restart at the end, anything else fails the package (1603).
+// installer's log; the program's exit code decides the action's outcome: 0 is success, the codes
+// of a restart (unattended/ExitCode.h) are success with a restart at the end, anything else fails
+// the package (1603).
 
 #include <windows.h>
 
@@ -22,14 +23,13 @@
 #include "system/WideText.h"
 #include "texts/Texts.h"
 #include "unattended/AnswerTable.h"
+#include "unattended/ExitCode.h"
+#include "unattended/RunSwitches.h"
 
 namespace {
 
-using vel::package::kConfigKey, vel::package::kPackageKey, vel::package::kProductKey, vel::package::kProgramKey,
-    vel::package::kRunKey, vel::package::kUpgradeKey;
-
-constexpr DWORD kRestartNeeded = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
-constexpr DWORD kRestartStarted = 1641;  // ERROR_SUCCESS_REBOOT_INITIATED
+using vel::package::kPackageKey, vel::package::kProductKey, vel::package::kProgramKey, vel::package::kRunKey,
+    vel::package::kUpgradeKey;
 
 struct Handle {
     HANDLE value = nullptr;
@@ -73,12 +73,35 @@ std::wstring ActionDataText(MSIHANDLE install) {
     return data;
 }
 
-// The action's data, read whole (ReadActionData): the install's may give each answer besides
-// the package's own keys.
+using vel::unattended::RunSwitch;
+
+// "/name", as the program's command line takes it.
+std::wstring WideSwitch(RunSwitch id) { return vel::Widen(vel::unattended::SwitchText(id)); }
+
+// The action's data, read whole (ReadActionData): the install's may give each answer, and each
+// switch the package passes on (a run switch with a property), besides the package's own keys.
 vel::package::ActionData ReadData(MSIHANDLE install) {
-    std::vector<std::wstring> answers;
-    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) answers.push_back(vel::Widen(row.name));
-    return vel::package::ReadActionData(ActionDataText(install), answers);
+    std::vector<std::wstring> installKeys;
+    for (const vel::unattended::AnswerRow& row : vel::unattended::kAnswerTable) {
+        installKeys.push_back(vel::Widen(row.name));
+    }
+    for (const vel::unattended::RunSwitchRow& row : vel::unattended::kRunSwitches) {
+        if (!row.property.empty()) installKeys.push_back(vel::Widen(row.name));
+    }
+    return vel::package::ReadActionData(ActionDataText(install), installKeys);
+}
+
+// The switches the package passes on, each given a value: " \"/name=value\"" each. Nothing when a
+// value holds a quote, which would end the argument early.
+std::optional<std::wstring> PassedOnSwitches(const vel::package::ActionData& data) {
+    std::wstring arguments;
+    for (const vel::unattended::RunSwitchRow& row : vel::unattended::kRunSwitches) {
+        if (row.property.empty()) continue;
+        const std::wstring value = data.Value(vel::Widen(row.name)).value_or(L"");
+        if (value.find(L'"') != std::wstring::npos) return std::nullopt;
+        if (!value.empty()) arguments += L" \"" + WideSwitch(row.id) + L"=" + value + L"\"";
+    }
+    return arguments;
 }
 
 // Why the data was refused, for the installer's log (never a value of it).
@@ -219,14 +242,15 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
     }
     const std::wstring program = data.Value(kProgramKey).value_or(L"");
     const std::wstring package = data.Value(kPackageKey).value_or(L"");
-    const std::wstring config = data.Value(kConfigKey).value_or(L"");
+    const std::optional<std::wstring> passedOn = PassedOnSwitches(data);
     const bool uninstall = data.Value(kRunKey).value_or(L"") == L"uninstall";
     if (program.empty() || package.empty() || program.find(L'"') != std::wstring::npos ||
-        package.find(L'"') != std::wstring::npos || config.find(L'"') != std::wstring::npos) {
+        package.find(L'"') != std::wstring::npos || !passedOn) {
         Log(install, vel::Text(vel::TextId::PackageDataIncomplete));
         return ERROR_INSTALL_FAILURE;
     }
-    std::wstring arguments = L"/silent \"/package=" + package + L"\"";
+    std::wstring arguments =
+        WideSwitch(RunSwitch::Silent) + L" \"" + WideSwitch(RunSwitch::Package) + L"=" + package + L"\"";
     std::string input = "[velsetup]\r\n";
     if (uninstall) {
         const std::wstring upgradeCode = data.Value(kUpgradeKey).value_or(L"");
@@ -234,7 +258,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
             Log(install, vel::Text(vel::TextId::PackageReplacedByAnother));
             return ERROR_SUCCESS;
         }
-        arguments += L" /uninstall";
+        arguments += L" " + WideSwitch(RunSwitch::Uninstall);
     } else {
         std::wstring refused;
         std::optional<std::string> answers = AnswersText(data, refused);
@@ -243,13 +267,13 @@ extern "C" __declspec(dllexport) UINT __stdcall RunVelSetup(MSIHANDLE install) {
             return ERROR_INSTALL_FAILURE;
         }
         input = std::move(*answers);
-        if (!config.empty()) arguments += L" \"/config=" + config + L"\"";
+        arguments += *passedOn;
     }
     const std::optional<DWORD> code = RunProgram(install, program, arguments, input);
     Wipe(input);
     if (!code) return ERROR_INSTALL_FAILURE;
     if (*code == 0) return ERROR_SUCCESS;
-    if (*code == kRestartNeeded || *code == kRestartStarted) {
+    if (vel::unattended::OutcomeOf(static_cast<int>(*code)).restart) {
         Log(install, vel::Text(vel::TextId::PackageRestartNeeded, {std::to_string(*code)}));
         MsiSetMode(install, MSIRUNMODE_REBOOTATEND, TRUE);
         return ERROR_SUCCESS;

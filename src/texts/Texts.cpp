@@ -283,21 +283,15 @@ constexpr TextRow kTexts[] = {
      "velsetup.exe без ключей - мастер подключения.\r\n\r\n"
      "Установка без участия пользователя:\r\n"
      "{1} (по умолчанию {2})\r\n\r\n"
-     "Проверка перед установкой: те же ключи и /check - ответы, реестр, службы, подключение, каталоги,\r\n"
+     "Проверка перед установкой: те же ключи и {4} - ответы, реестр, службы, подключение, каталоги,\r\n"
      "место на диске и загрузка пакетов; на компьютере ничего не меняется, код завершения тот же,\r\n"
      "что дала бы установка.\r\n\r\n"
-     "Удаление: velsetup.exe /uninstall [/silent] [/log=ФАЙЛ]\r\n\r\n"
-     "Файл /config: раздел [velsetup], ключи без косой черты (code=10001).\r\n"
+     "Удаление: {5}\r\n\r\n"
+     "Файл {6}: раздел [velsetup], ключи без косой черты ({7}=10001).\r\n"
      "Журнал по умолчанию: %TEMP%\\velsetup.log, от имени SYSTEM %SystemRoot%\\Logs\\Vel Setup\\velsetup.log;\r\n"
      "журнал установщика драйвера velsetup-driver.log рядом с ним.\r\n"
      "Итог запуска: HKLM\\Software\\VelServer (32 бита), setup_exit_code, setup_run_time, setup_version.\r\n\r\n"
-     "Коды завершения: 0 - готово, 1 - непредвиденная ошибка, 2 - ключи или папки,\r\n"
-     "3 - нет доступа к реестру, 4 - найдена служба, 5 - нет подключения,\r\n"
-     "6 - неверный код клиента или пароль, 7 - ошибка загрузки, 8 - ошибка установки службы,\r\n"
-     "9 - ярлык или запись в списке программ, 10 - удалено не всё,\r\n"
-     "12 - установку пакета Windows Installer не удалось удалить через msiexec /x,\r\n"
-     "1460 - установка не уложилась в /deadline, 1602 - удаление отменено, 1618 - идёт другая установка,\r\n"
-     "1641 - установщик драйвера начал перезагрузку, 3010 - нужна перезагрузка для драйвера."},
+     "{3}."},
     {TextId::PlaceholderFile, "ФАЙЛ"},
     {TextId::PlaceholderFolder, "ПАПКА"},
     {TextId::PlaceholderMinutes, "МИНУТЫ"},
@@ -593,6 +587,28 @@ constexpr TextRow kTexts[] = {
     {TextId::LogPendingDriverNotWanted,
      "драйвер, переданный прошлым запуском, так и не установлен ({1} = pending), а этот запуск драйвер не "
      "устанавливает (/driver=no)"},
+    // The exit codes' list of the usage text, a code's words each.
+    {TextId::UsageExitCodes, "Коды завершения:"},
+    {TextId::UsageExitCodeItem, "{1} - {2}"},
+    {TextId::UsageDone, "готово"},
+    {TextId::UsageUnexpected, "непредвиденная ошибка"},
+    {TextId::UsageBadSwitches, "ключи или папки"},
+    {TextId::UsageNoRegistryAccess, "нет доступа к реестру"},
+    {TextId::UsageServiceFound, "найдена служба"},
+    {TextId::UsageNoConnection, "нет подключения"},
+    {TextId::UsageLoginRefused, "неверный код клиента или пароль"},
+    {TextId::UsagePackageFailed, "ошибка загрузки"},
+    {TextId::UsageScriptFailed, "ошибка установки службы"},
+    {TextId::UsageShortcutFailed, "ярлык или запись в списке программ"},
+    {TextId::UsageUninstallIncomplete, "удалено не всё"},
+    {TextId::UsagePackageNotRemoved, "установку пакета Windows Installer не удалось удалить через msiexec /x"},
+    {TextId::UsageDeadlinePassed, "установка не уложилась в /deadline"},
+    {TextId::UsageCancelled, "удаление отменено"},
+    {TextId::UsageAnotherInstallation, "идёт другая установка"},
+    {TextId::UsageRestartStarted, "установщик драйвера начал перезагрузку"},
+    {TextId::UsageRestartNeeded, "нужна перезагрузка для драйвера"},
+    // A command of the usage text: the program and its first switch.
+    {TextId::UsageCommand, "velsetup.exe {1}"},
 
     // --- end of the unattended runs' texts ---
 };

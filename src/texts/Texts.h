@@ -469,6 +469,27 @@ enum class TextId : std::uint16_t {
     LogDriverInPackagesJob,
     LogPendingDriverRetried,
     LogPendingDriverNotWanted,
+    // The exit codes' list of the usage text, a code's words each (unattended/ExitCode.h).
+    UsageExitCodes,
+    UsageExitCodeItem,
+    UsageDone,
+    UsageUnexpected,
+    UsageBadSwitches,
+    UsageNoRegistryAccess,
+    UsageServiceFound,
+    UsageNoConnection,
+    UsageLoginRefused,
+    UsagePackageFailed,
+    UsageScriptFailed,
+    UsageShortcutFailed,
+    UsageUninstallIncomplete,
+    UsagePackageNotRemoved,
+    UsageDeadlinePassed,
+    UsageCancelled,
+    UsageAnotherInstallation,
+    UsageRestartStarted,
+    UsageRestartNeeded,
+    UsageCommand,
 
     // --- end of the unattended runs' texts ---
 

@@ -79,7 +79,10 @@ unsigned long StartDriverAfterPackage(const std::wstring& installFolder, const s
     std::wstring folder = installFolder;
     if (folder.size() > 3 && folder.ends_with(L'\\')) folder.pop_back();
     const unsigned long process =
-        StartDetached(ProgramPath(), L"/silent \"/driverafter=" + folder + L"\" \"/log=" + logPath + L"\"", {});
+        StartDetached(ProgramPath(),
+                      Widen(SwitchText(RunSwitch::Silent)) + L" \"" + Widen(SwitchText(RunSwitch::DriverAfter)) + L"=" +
+                          folder + L"\" \"" + Widen(SwitchText(RunSwitch::Log)) + L"=" + logPath + L"\"",
+                      {});
     // Before the process can write its outcome: it waits for this run to let the one-copy lock go.
     RecordDriverOutcome(setting::kDriverPending);
     return process;

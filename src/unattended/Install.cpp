@@ -98,19 +98,21 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     all.signer = answers.signer ? *answers.signer : StoredSigner(stored);
 
     if (all.login.clientCode.empty()) {
-        throw StepFailure{"answers", ExitCode::BadSwitches, SwitchProblem("code", Text(TextId::AnswerCodeMissing))};
+        throw StepFailure{"answers", ExitCode::BadSwitches,
+                          SwitchProblem(AnswerSwitch(&Answers::clientCode), Text(TextId::AnswerCodeMissing))};
     }
     if (all.login.password.empty()) {
         throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem("password", Text(TextId::AnswerPasswordMissing))};
+                          SwitchProblem(AnswerSwitch(&Answers::password), Text(TextId::AnswerPasswordMissing))};
     }
     if (all.frontDeskFolder.empty()) {
         throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem("frontdesk", Text(TextId::AnswerFrontDeskMissing))};
+                          SwitchProblem(AnswerSwitch(&Answers::frontDeskFolder), Text(TextId::AnswerFrontDeskMissing))};
     }
     if (!FolderExists(all.frontDeskFolder)) {
         throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem("frontdesk", Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder)))};
+                          SwitchProblem(AnswerSwitch(&Answers::frontDeskFolder),
+                                        Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder)))};
     }
     // From here on the folder is the full path that was checked.
     const InstallFolderCheck folder = CheckInstallFolder(
@@ -118,9 +120,10 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     if (folder.fault != InstallFolderFault::None) {
         const std::string message = Narrow(InstallFolderMessage(folder));
         throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem("installdir", folder.fault == InstallFolderFault::Missing
-                                                          ? Text(TextId::AnswerInstallFolderAndParentMissing, {message})
-                                                          : message)};
+                          SwitchProblem(AnswerSwitch(&Answers::installFolder),
+                                        folder.fault == InstallFolderFault::Missing
+                                            ? Text(TextId::AnswerInstallFolderAndParentMissing, {message})
+                                            : message)};
     }
     all.installFolder = folder.folder;
     all.folderHold = folder.hold;
@@ -213,7 +216,8 @@ void CheckLogin(web::Client& client, const ResolvedAnswers& all, RunLog& log) {
     try {
         ApplyConnectionAnswers(client, all.login);
     } catch (const Error& error) {
-        throw StepFailure{"login", ExitCode::BadSwitches, SwitchProblem("proxyport", error.Message())};
+        throw StepFailure{"login", ExitCode::BadSwitches,
+                          SwitchProblem(AnswerSwitch(&Answers::proxyPort), error.Message())};
     }
     web::LoginVerdict verdict;
     try {
@@ -526,9 +530,12 @@ std::string DurationText(std::chrono::milliseconds span) {
 StepFailure AsStepFailure(const InstallFailure& failure) {
     const Package* package = failure.FailedPackage();
     switch (failure.Step()) {
-    case InstallStep::Folder: return {"folders", ExitCode::BadSwitches, SwitchProblem("installdir", failure.Message())};
+    case InstallStep::Folder:
+        return {"folders", ExitCode::BadSwitches,
+                SwitchProblem(AnswerSwitch(&Answers::installFolder), failure.Message())};
     case InstallStep::FrontDesk:
-        return {"folders", ExitCode::BadSwitches, SwitchProblem("frontdesk", failure.Message())};
+        return {"folders", ExitCode::BadSwitches,
+                SwitchProblem(AnswerSwitch(&Answers::frontDeskFolder), failure.Message())};
     case InstallStep::Download:
         return {"download", ExitCode::PackageFailed,
                 Text(TextId::WithReason, {FailureMessage(*package), failure.Message()})};

@@ -8,6 +8,8 @@
 #include "system/Error.h"
 #include "system/PathText.h"
 #include "texts/Texts.h"
+#include "unattended/ExitCode.h"
+#include "unattended/RunSwitches.h"
 
 namespace vel::unattended {
 namespace {
@@ -32,11 +34,10 @@ const AnswerRow* FindAnswer(std::string_view name) {
     return found == kAnswerTable.end() ? nullptr : &*found;
 }
 
-// "/silent" and the spellings that other installers' users type for it.
-constexpr std::string_view kSilentNames[] = {"silent", "verysilent", "quiet", "qn", "s"};
-
-bool IsSilentName(std::string_view name) {
-    return std::find(std::begin(kSilentNames), std::end(kSilentNames), name) != std::end(kSilentNames);
+// Whether `name` spells the run switch `id`.
+bool Spells(std::string_view name, RunSwitch id) {
+    const RunSwitchRow* row = FindRunSwitch(name);
+    return row && row->id == id;
 }
 
 // A refusal names where the bad text is (a switch of ours, an argument's position, a line) and
@@ -145,6 +146,7 @@ std::string_view FirstAnswerName(const Answers& a) {
 }
 
 std::string SwitchLabel(std::string_view name) { return Text(TextId::SwitchLabel, {name}); }
+std::string SwitchLabel(RunSwitch id) { return SwitchLabel(SwitchName(id)); }
 
 }  // namespace
 
@@ -170,34 +172,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const std::string value = hasValue ? argument.substr(equals + 1) : std::string{};
         const std::string label = SwitchLabel(name);  // used only once the name is known as ours
 
-        if (name == "?" || name == "help") {
+        const RunSwitchRow* run = FindRunSwitch(name);
+        if (run && run->shown && value.empty()) {
+            Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(*run->shown)}));
+        }
+        if (run && !run->shown && run->id != RunSwitch::Help && hasValue) {
+            Refuse(label, Text(TextId::SwitchTakesNoValue));
+        }
+        if (run && run->id == RunSwitch::Help) {
             help = true;
-        } else if (IsSilentName(name)) {
+        } else if (run && run->id == RunSwitch::Silent) {
             // Two spellings ("/silent /qn") are one wish; the same one twice is a slip.
-            if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
             if (std::find(silentNames.begin(), silentNames.end(), name) != silentNames.end()) {
                 Refuse(label, Text(TextId::SwitchGivenTwice));
             }
             silentNames.push_back(name);
             line.silent = true;
-        } else if (name == "check") {
-            if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
+        } else if (run && run->id == RunSwitch::Check) {
             if (line.check) Refuse(label, Text(TextId::SwitchGivenTwice));
             line.check = true;
-        } else if (name == "uninstall") {
-            if (hasValue) Refuse(label, Text(TextId::SwitchTakesNoValue));
+        } else if (run && run->id == RunSwitch::Uninstall) {
             if (uninstall) Refuse(label, Text(TextId::SwitchGivenTwice));
             uninstall = true;
-        } else if (name == "config" || name == "log" || name == "package") {
-            if (value.empty()) Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderFile)}));
-            SetOnce(name == "config" ? line.configFile : name == "log" ? line.logFile : line.packageFile, value, label);
-        } else if (name == "deadline") {
-            if (value.empty())
-                Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderMinutes)}));
+        } else if (run && run->id == RunSwitch::Config) {
+            SetOnce(line.configFile, value, label);
+        } else if (run && run->id == RunSwitch::Log) {
+            SetOnce(line.logFile, value, label);
+        } else if (run && run->id == RunSwitch::Package) {
+            SetOnce(line.packageFile, value, label);
+        } else if (run && run->id == RunSwitch::Deadline) {
             SetOnce(line.deadline, ParseDeadline(value, label), label);
-        } else if (name == "driverafter") {
-            if (value.empty())
-                Refuse(label, Text(TextId::SwitchNoValueWanted, {name, Text(TextId::PlaceholderFolder)}));
+        } else if (run && run->id == RunSwitch::DriverAfter) {
             SetOnce(line.driverFolder, WithFinalBackslash(CheckFolder(value, label)), label);
         } else if (const AnswerRow* row = FindAnswer(name)) {
             if (row->kind == AnswerKind::Flag && !hasValue) {
@@ -214,39 +219,39 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
 
     if (line.check && !help) {
-        if (uninstall) Refuse(SwitchLabel("check"), Text(TextId::SwitchNotWithUninstall));
-        if (line.driverFolder) Refuse(SwitchLabel("check"), Text(TextId::SwitchNotWithDriverAfter));
-        if (line.packageFile) Refuse(SwitchLabel("check"), Text(TextId::SwitchNotWithPackage));
+        if (uninstall) Refuse(SwitchLabel(RunSwitch::Check), Text(TextId::SwitchNotWithUninstall));
+        if (line.driverFolder) Refuse(SwitchLabel(RunSwitch::Check), Text(TextId::SwitchNotWithDriverAfter));
+        if (line.packageFile) Refuse(SwitchLabel(RunSwitch::Check), Text(TextId::SwitchNotWithPackage));
         line.silent = true;
     }
     if (help) {
         line.mode = Mode::Help;
     } else if (line.driverFolder) {
-        if (!line.silent) Refuse(SwitchLabel("driverafter"), Text(TextId::SwitchOnlyWithSilent));
-        if (uninstall) Refuse(SwitchLabel("uninstall"), Text(TextId::SwitchNotWithDriverAfter));
+        if (!line.silent) Refuse(SwitchLabel(RunSwitch::DriverAfter), Text(TextId::SwitchOnlyWithSilent));
+        if (uninstall) Refuse(SwitchLabel(RunSwitch::Uninstall), Text(TextId::SwitchNotWithDriverAfter));
         if (AnyAnswer(line.answers))
             Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithDriverAfter));
         if (line.configFile || line.packageFile || line.deadline) {
-            Refuse(SwitchLabel(line.configFile    ? "config"
-                               : line.packageFile ? "package"
-                                                  : "deadline"),
+            Refuse(SwitchLabel(line.configFile    ? RunSwitch::Config
+                               : line.packageFile ? RunSwitch::Package
+                                                  : RunSwitch::Deadline),
                    Text(TextId::SwitchNotWithDriverAfter));
         }
         line.mode = Mode::DriverAfterPackage;
     } else if (uninstall) {
         if (AnyAnswer(line.answers))
             Refuse(SwitchLabel(FirstAnswerName(line.answers)), Text(TextId::SwitchNotWithUninstall));
-        if (line.configFile) Refuse(SwitchLabel("config"), Text(TextId::SwitchNotWithUninstall));
-        if (line.deadline) Refuse(SwitchLabel("deadline"), Text(TextId::SwitchNotWithUninstall));
+        if (line.configFile) Refuse(SwitchLabel(RunSwitch::Config), Text(TextId::SwitchNotWithUninstall));
+        if (line.deadline) Refuse(SwitchLabel(RunSwitch::Deadline), Text(TextId::SwitchNotWithUninstall));
         line.mode = Mode::Uninstall;
     } else if (line.silent) {
         line.mode = Mode::Install;
     } else if (AnyAnswer(line.answers) || line.configFile || line.logFile || line.packageFile || line.deadline) {
         const std::string_view first = AnyAnswer(line.answers) ? FirstAnswerName(line.answers)
-                                       : line.configFile       ? "config"
-                                       : line.logFile          ? "log"
-                                       : line.packageFile      ? "package"
-                                                               : "deadline";
+                                       : line.configFile       ? SwitchName(RunSwitch::Config)
+                                       : line.logFile          ? SwitchName(RunSwitch::Log)
+                                       : line.packageFile      ? SwitchName(RunSwitch::Package)
+                                                               : SwitchName(RunSwitch::Deadline);
         Refuse(SwitchLabel(first), Text(TextId::SwitchOnlyWithSilent));
     }
     return line;
@@ -255,14 +260,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 bool HasSilentSwitch(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
         if (argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
-            IsSilentName(Lower(argument.substr(1)))) {
+            Spells(Lower(argument.substr(1)), RunSwitch::Silent)) {
             return true;
         }
         // Inside another argument: a quoted folder ending in a backslash takes the rest of the
         // command line into its value, "/silent" included.
         const std::string lower = Lower(argument);
         // A lone "/s" inside a value is too likely a piece of a path or a password to count.
-        for (const std::string_view name : kSilentNames) {
+        for (const std::string_view name : Spellings(RunSwitchOf(RunSwitch::Silent))) {
             if (name.size() < 2) continue;
             for (const char slash : {'/', '-'}) {
                 const std::string spelling = slash + std::string(name);
@@ -282,7 +287,7 @@ bool HasSilentSwitch(const std::vector<std::string>& arguments) {
 bool HasCheckSwitch(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
         return argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
-               Lower(argument.substr(1)) == "check";
+               Lower(argument.substr(1)) == SwitchName(RunSwitch::Check);
     });
 }
 
@@ -296,9 +301,7 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
                                                 1, equals == std::string::npos ? std::string::npos : equals - 1))
                                           : std::string{};
         const AnswerRow* answer = isSwitch ? FindAnswer(name) : nullptr;
-        const bool known = isSwitch && (answer || IsSilentName(name) || name == "uninstall" || name == "config" ||
-                                        name == "log" || name == "package" || name == "driverafter" ||
-                                        name == "deadline" || name == "check" || name == "?" || name == "help");
+        const bool known = isSwitch && (answer || FindRunSwitch(name));
         if (!known) {
             text += "(?)";
         } else if (equals == std::string::npos) {
@@ -319,9 +322,10 @@ std::string DescribeArguments(const std::vector<std::string>& arguments) {
 
 std::optional<std::string> FindLogSwitch(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
-        if (argument.size() > 5 && (argument[0] == '/' || argument[0] == '-') &&
-            Lower(argument.substr(1, 4)) == "log=") {
-            return argument.substr(5);
+        const std::string log = std::string(SwitchName(RunSwitch::Log)) + "=";
+        if (argument.size() > log.size() + 1 && (argument[0] == '/' || argument[0] == '-') &&
+            Lower(argument.substr(1, log.size())) == log) {
+            return argument.substr(log.size() + 1);
         }
     }
     return std::nullopt;
@@ -399,37 +403,61 @@ std::size_t Characters(std::string_view utf8) {
         std::count_if(utf8.begin(), utf8.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
-// The install's switches for the list, the answers' from the table, wrapped into lines of at most
-// kUsageWidth characters, the lines after the first indented.
-std::string InstallSwitchesText() {
-    constexpr std::size_t kUsageWidth = 85;
-    const auto bracketed = [](std::string_view name, std::optional<TextId> shown) {
-        std::string text = "[/";
-        text.append(name);
-        if (shown) text.append("=").append(Text(*shown));
-        return text.append("]");
-    };
-    std::vector<std::string> switches{bracketed("config", TextId::PlaceholderFile),
-                                      bracketed("log", TextId::PlaceholderFile)};
-    for (const AnswerRow& row : kAnswerTable) switches.push_back(bracketed(row.name, row.shown));
-    switches.push_back(bracketed("deadline", TextId::PlaceholderMinutes));
-    std::string text = "velsetup.exe /silent";
+// `text` followed by `items`, a space between two of them, wrapped into lines of at most `width`
+// characters; each line after the first starts with `indent`.
+std::string Wrapped(std::string text, const std::vector<std::string>& items, std::size_t width,
+                    std::string_view indent) {
     std::size_t lineStart = 0;
-    for (const std::string& item : switches) {
-        if (Characters(std::string_view(text).substr(lineStart)) + 1 + Characters(item) > kUsageWidth) {
+    for (const std::string& item : items) {
+        if (text.size() > lineStart + indent.size() &&
+            Characters(std::string_view(text).substr(lineStart)) + 1 + Characters(item) > width) {
             text += "\r\n";
             lineStart = text.size();
-            text += "   ";
+            text += indent;
         }
-        text += " " + item;
+        if (text.size() > lineStart + indent.size()) text += " ";
+        text += item;
     }
     return text;
+}
+
+// "[/name=PLACEHOLDER]", or "[/name]" for a switch alone.
+std::string Bracketed(std::string_view name, std::optional<TextId> shown) {
+    std::string text = "[/";
+    text.append(name);
+    if (shown) text.append("=").append(Text(*shown));
+    return text.append("]");
+}
+std::string Bracketed(RunSwitch id) { return Bracketed(SwitchName(id), RunSwitchOf(id).shown); }
+
+// The install's switches for the list, the answers' from the table, the lines after the first
+// indented.
+std::string InstallSwitchesText() {
+    std::vector<std::string> switches{Bracketed(RunSwitch::Config), Bracketed(RunSwitch::Log)};
+    for (const AnswerRow& row : kAnswerTable) switches.push_back(Bracketed(row.name, row.shown));
+    switches.push_back(Bracketed(RunSwitch::Deadline));
+    return Wrapped(Text(TextId::UsageCommand, {SwitchText(RunSwitch::Silent)}), switches, 85, "    ");
+}
+
+// Every exit code of the table of outcomes with its words, in the order of the codes.
+std::string ExitCodesText() {
+    std::vector<std::string> items;
+    for (const Outcome& outcome : kOutcomes) {
+        items.push_back(
+            Text(TextId::UsageExitCodeItem, {std::to_string(static_cast<int>(outcome.code)), Text(outcome.usage)}));
+        if (&outcome != &kOutcomes.back()) items.back() += ",";
+    }
+    return Wrapped(std::string(Text(TextId::UsageExitCodes)), items, 100, "");
 }
 
 }  // namespace
 
 std::string UsageText() {
-    return Text(TextId::UsageText, {InstallSwitchesText(), std::to_string(kDefaultDeadline.count())});
+    const std::string uninstall = Text(TextId::UsageCommand, {SwitchText(RunSwitch::Uninstall)}) + " " +
+                                  Bracketed(RunSwitch::Silent) + " " + Bracketed(RunSwitch::Log);
+    return Text(TextId::UsageText, {InstallSwitchesText(), std::to_string(kDefaultDeadline.count()), ExitCodesText(),
+                                    SwitchText(RunSwitch::Check), uninstall, SwitchText(RunSwitch::Config),
+                                    std::string(AnswerSwitch(&Answers::clientCode))});
 }
 
 }  // namespace vel::unattended

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "unattended/AnswerTable.h"
+#include "unattended/RunSwitches.h"
 
 namespace vel::unattended {
 

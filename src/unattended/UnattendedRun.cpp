@@ -67,7 +67,8 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
     try {
         return std::make_unique<RunLog>(asked ? Widen(*asked) : DefaultLogPath(asSystemAccount));
     } catch (const Error& error) {
-        failure = asked ? SwitchProblem("log", error.Message()) : Text(TextId::LogNotOpened, {error.Message()});
+        failure = asked ? SwitchProblem(SwitchName(RunSwitch::Log), error.Message())
+                        : Text(TextId::LogNotOpened, {error.Message()});
     }
     WriteStandardError(Text(TextId::StandardErrorLine, {failure}));
     if (!asked) return nullptr;
@@ -135,11 +136,12 @@ AnswersFile ReadAnswersFile(const std::string& path, const std::wstring& besideF
         try {
             return {candidate, ParseConfigText(ReadAnswersText(candidate, startedFrom, byPackage))};
         } catch (const Error& error) {
-            throw Error(SwitchProblem("config", Text(TextId::AnswersFileFault, {Narrow(candidate), error.Message()})));
+            throw Error(SwitchProblem(SwitchName(RunSwitch::Config),
+                                      Text(TextId::AnswersFileFault, {Narrow(candidate), error.Message()})));
         }
     }
     throw Error(SwitchProblem(
-        "config",
+        SwitchName(RunSwitch::Config),
         Text(currentFolderSkipped ? TextId::AnswersFileNotFoundBesideOnly : TextId::AnswersFileNotFound, {missing})));
 }
 
@@ -278,7 +280,7 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
     const ExitCode code = run.Run(log);
     if (code == ExitCode::Done) {
         showOutcome(std::string(Text(TextId::UninstalledBox)));
-    } else if (code == ExitCode::RestartNeeded || code == ExitCode::RestartStarted) {
+    } else if (OutcomeOf(code).restart) {
         showOutcome(std::string(Text(TextId::UninstalledAfterRestartBox)));
     } else {
         showOutcome(Text(TextId::UninstallIncompleteBox, {log.LastFailure(), Narrow(log.Path())}));

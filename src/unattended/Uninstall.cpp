@@ -128,7 +128,7 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
         return ExitCode::PackageNotRemoved;
     }
     const auto passed = static_cast<ExitCode>(static_cast<int>(*code));
-    const bool restart = passed == ExitCode::RestartNeeded || passed == ExitCode::RestartStarted;
+    const bool restart = OutcomeOf(passed).restart;
     const std::string ended = std::to_string(*code);
     log.Add("uninstall",
             *code == 0 ? "ok"

@@ -198,7 +198,9 @@ Client::Client() = default;
 Client::~Client() = default;
 
 ResponseLimits Client::ResponseLimitsFor(std::size_t bodyCap) const {
-    return {limits.idleMs, limits.failedBodyMs, limits.headerCap, bodyCap, limits.drainCap, {}};
+    ResponseLimits responseLimits = limits.response;
+    responseLimits.bodyCap = bodyCap;
+    return responseLimits;
 }
 
 std::string Client::Get(const std::string& url) {
@@ -277,12 +279,13 @@ int Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& e
     if (!connection_) connection_ = std::make_unique<Connection>();
     connection_->onWait = onWait;
     for (int attempt = 0;; ++attempt) {
-        const bool reused = connection_->Open(route, limits.connectMs, limits.idleMs, limits.headerCap);
+        const bool reused =
+            connection_->Open(route, limits.connectMs, limits.response.idleMs, limits.response.headerCap);
         connection_->BeginExchange(limits.slowWindowMs, limits.minBytesPerSecond);
         bool reusable = false;
         int status = 0;
         try {
-            connection_->Send(request, limits.idleMs);
+            connection_->Send(request, limits.response.idleMs);
             status = ReceiveResponse(*connection_, responseLimits, events, cookies_, {url.host, path}, into, reusable,
                                      checkHead, AsksConditionally(ifChanged));
         } catch (const Error&) {

@@ -26,18 +26,18 @@ namespace vel::web {
 class Client : public BodyEvents {
 public:
     struct Limits {
-        int connectMs = 30000;    // connection attempt, per address
-        int idleMs = 60000;       // longest wait for the next byte
-        int failedBodyMs = 2000;  // per wait while a failed response's body drains
+        int connectMs = 30000;  // connection attempt, per address
+        // The waits and caps of every response: the longest wait for the next byte, the waits
+        // while a failed response's body drains, the header cap and the failed body's. Its own
+        // body cap is replaced by the one for the kind of body asked for (below).
+        ResponseLimits response;
         // A peer that keeps a request alive with a byte now and then is given up on as a time-out:
         // after slowWindowMs, the response must have come at minBytesPerSecond on average.
         int slowWindowMs = 60000;
         std::size_t minBytesPerSecond = 1024;
-        std::size_t headerCap = 1u << 20;         // status line and headers of one response
         std::size_t textBodyCap = 1u << 20;       // body returned as text (the login response)
         std::size_t bodyCap = 256u << 20;         // body delivered into a buffer in memory
         std::size_t streamCap = kPackageCeiling;  // body handed on as it arrives (a package to disk)
-        std::size_t drainCap = 1u << 20;          // failed response's body read before dropping the connection
         int retryPauseMs = kRetryPauseMs;         // before a streamed body is asked for again
     };
 

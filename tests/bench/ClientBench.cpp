@@ -131,8 +131,9 @@ void ShowProgressPanel(vel::WizardWindow& form) {
     form.progressPanel->Show();
 }
 
-// One package download through the wizard's own handlers, as "Установить" runs it: the body
-// streamed to a file in the install folder, the progress panel drawn at its screen rate.
+// One package download through the wizard's own handlers and its page's display of downloads,
+// as "Установить" runs it: the body streamed to a file in the install folder, the progress panel
+// drawn at its screen rate.
 // Prints one line: bytes, seconds, MB/s, peak private memory above the start of the download.
 int DownloadThroughWizard(int port, const std::wstring& folder) {
     vel::test::RegistrySandbox registry{HKEY_LOCAL_MACHINE};
@@ -165,14 +166,14 @@ int DownloadThroughWizard(int port, const std::wstring& folder) {
     };
     const std::size_t before = PrivateBytes(false);
     const auto start = Clock::now();
-    // The client and the service program, each announced on the panel as the page does it.
+    // The client and the service program, through the page's own display of its downloads:
+    // each package announced on the panel, the bar held to the screen rate, the window pumped.
     try {
+        vel::WizardWindow::DownloadDisplay downloads(form);
         for (const vel::Package* package : {&vel::kClientProgram, &vel::kServiceProgram}) {
-            form.progressStatusLabel->SetText(vel::Widen(vel::StatusText(*package)));
-            form.progressPanel->Repaint();
+            downloads.PackageStarts(*package);
             FetchAndPlace(form.client, *package, folder);
-            form.progressBar->ShowNow();
-            form.progressPanel->Repaint();
+            downloads.PackageEnds(*package);
         }
     } catch (const vel::Error& error) {
         std::printf("failed: %s\n", error.Message().c_str());

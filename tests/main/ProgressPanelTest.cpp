@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include "support/BarRecorder.h"
 #include "support/LoopbackPeer.h"
 #include "support/WizardFixture.h"
+#include "system/WideText.h"
 
 namespace vel {
 namespace {
@@ -66,6 +69,33 @@ TEST_F(ProgressTest, BodyReadToCloseLeavesTheBarEmpty) {
     const auto states = Fetch("HTTP/1.1 200 OK\r\n\r\n" + std::string(100000, 'y'));
     ASSERT_FALSE(states.empty());
     for (const auto& state : states) EXPECT_EQ(state, (BarState{0, 0}));
+}
+
+// What "Установить" and the client's benchmark fetch packages in: for its length the window is
+// kept alive while the client waits and the system's bar is told its position only when the
+// screen's turn comes (a package's end); each package is named on the panel as it starts.
+TEST_F(ProgressTest, ADownloadDisplayHoldsTheBarAndKeepsTheWindowAliveForItsLength) {
+    ui::ProgressBar& bar = *form->progressBar;
+    const auto shown = [&] { return SendMessageW(bar.Handle(), PBM_GETPOS, 0, 0); };
+    bar.SetMax(100);
+    form->progressPanel->Hide();
+    {
+        WizardWindow::DownloadDisplay downloads(*form);
+        EXPECT_TRUE(form->client.onWait);
+        downloads.PackageStarts(kServiceProgram);
+        EXPECT_TRUE(form->progressPanel->Visible());
+        EXPECT_EQ(form->progressStatusLabel->Text(), Widen(StatusText(kServiceProgram)));
+        bar.SetPosition(40);
+        EXPECT_EQ(shown(), 0) << "held: not drawn per block";
+        downloads.PackageEnds(kServiceProgram);
+        EXPECT_EQ(shown(), 40) << "shown as the package ends";
+        bar.SetPosition(70);
+        EXPECT_EQ(shown(), 40);
+    }
+    EXPECT_EQ(shown(), 70) << "let go, the bar shows where it stands";
+    EXPECT_FALSE(form->client.onWait);
+    bar.SetPosition(90);
+    EXPECT_EQ(shown(), 90);
 }
 
 // Pixels of the bar's middle row that the system's control draws in its fill colour.

@@ -8,7 +8,8 @@
 namespace vel::package {
 namespace {
 
-const std::vector<std::wstring> kAnswers = {L"code", L"password", L"proxylogin"};
+// The install's keys besides the package's own: answers, and a switch the package passes on.
+const std::vector<std::wstring> kAnswers = {L"code", L"password", L"proxylogin", L"config"};
 
 // The install's data as the package writes it, the answers' lines last.
 std::wstring InstallData(const std::wstring& password) {

@@ -340,6 +340,26 @@ TEST(CommandLine, TheListOfSwitchesGivesEveryExitCode) {
     }
 }
 
+// Every spelling of every run switch in the table is one the parser takes and the log's start
+// line names: a row the parser did not handle would be refused as unknown, or shown as "(?)". A
+// switch with a value names its own placeholder when the value is missing.
+TEST(CommandLine, EveryRunSwitchOfTheTableIsKnown) {
+    const std::string unknown(Text(TextId::SwitchUnknown));
+    for (const RunSwitchRow& row : kRunSwitches) {
+        for (const std::string_view spelling : Spellings(row)) {
+            const std::string argument = "/" + std::string(spelling);
+            SCOPED_TRACE(argument);
+            EXPECT_EQ(DescribeArguments({argument}), argument);
+            EXPECT_EQ(RefusalOf({argument}).find(unknown), std::string::npos);
+            if (row.shown) {
+                EXPECT_EQ(RefusalOf({"/silent", argument}),
+                          SwitchSays(spelling, Text(TextId::SwitchNoValueWanted, {spelling, Text(*row.shown)})));
+            }
+        }
+    }
+    EXPECT_EQ(DescribeArguments({"/sil"}), "(?)");
+}
+
 TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
     const std::string text =
         "\xEF\xBB\xBF; answers of the front desk's workstations\r\n"

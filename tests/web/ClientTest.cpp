@@ -42,7 +42,7 @@ void UseProxy(Client& client, const LoopbackPeer& peer) {
     client.proxy.host = "127.0.0.1";
     client.proxy.port = peer.Port();
     client.limits.connectMs = 5000;
-    client.limits.idleMs = 1500;
+    client.limits.response.idleMs = 1500;
 }
 
 std::string ErrorOf(Client& client, const std::string& url) {
@@ -283,7 +283,7 @@ TEST(ClientFailure, HeaderSectionOverItsCap) {
     LoopbackPeer peer({Script().Request().Respond(headers + "\r\n")});
     Client client;
     UseProxy(client, peer);
-    client.limits.headerCap = 64 * 1024;
+    client.limits.response.headerCap = 64 * 1024;
     EXPECT_EQ(ErrorOf(client, kLoginUrl), Raised(TextId::HeaderOverLimit, {"65536"}));
 }
 

@@ -61,7 +61,7 @@ protected:
         client_.proxy.user = Variable("VEL_TLS_PROXY_USER");
         client_.proxy.password = Variable("VEL_TLS_PROXY_PASSWORD");
         client_.proxy.basicAuth = true;
-        client_.limits.idleMs = 15000;
+        client_.limits.response.idleMs = 15000;
         return client_;
     }
 
@@ -90,10 +90,11 @@ TEST_F(TlsAgainstStandIn, TheLoginAndThePackagesGoThroughTheTunnel) {
     EXPECT_EQ(resumed, 1);
 }
 
-// The stand-in as the service's own TLS server, without a proxy (https addresses as given). By
-// name only: Wine matches no IP address of a certificate (see docs/developing.md).
+// The stand-in as the service's own TLS server, without a proxy (https addresses as given). The
+// certificate names 127.0.0.1 as an IP address and as a name too: Wine matches only names (see
+// docs/developing.md).
 TEST_F(TlsAgainstStandIn, AnHttpsAddressIsAskedForInsideTls) {
-    for (const char* host : {"localhost"}) {
+    for (const char* host : {"localhost", "127.0.0.1"}) {
         Client client;
         const std::string origin = "https://" + std::string(host) + ":" + Variable("VEL_TLS_DIRECT_PORT");
         EXPECT_EQ(client.Get(origin + "/com/online/server.php?mode=login&id=10001&pass=x"), "0") << host;

@@ -7,8 +7,10 @@
 namespace vel {
 
 void ApplyConnectionAnswers(web::Client& client, const LoginAnswers& answers) {
-    web::ApplyProxyFields(client.proxy, {Narrow(answers.proxyAddress), Narrow(answers.proxyLogin),
-                                         Narrow(answers.proxyPassword), Narrow(answers.proxyPort)});
+    web::ApplyProxyFields(client.proxy, {.address = Narrow(answers.proxyAddress),
+                                         .user = Narrow(answers.proxyLogin),
+                                         .password = Narrow(answers.proxyPassword),
+                                         .port = Narrow(answers.proxyPort)});
     client.https = answers.https;
 }
 

@@ -6,9 +6,10 @@
 
 namespace vel {
 
-void ApplyProxyAnswers(web::Client& client, const LoginAnswers& answers) {
+void ApplyConnectionAnswers(web::Client& client, const LoginAnswers& answers) {
     web::ApplyProxyFields(client.proxy, {Narrow(answers.proxyAddress), Narrow(answers.proxyLogin),
                                          Narrow(answers.proxyPassword), Narrow(answers.proxyPort)});
+    client.https = answers.https;
 }
 
 web::LoginVerdict AskLogin(web::Client& client, const LoginAnswers& answers) {

@@ -10,6 +10,7 @@
 #include "install/ProductFiles.h"
 #include "texts/Texts.h"
 #include "web/Hosts.h"
+#include "web/Url.h"
 
 namespace vel {
 
@@ -47,7 +48,7 @@ inline constexpr std::uint32_t kCacheBusterLimit = 1000000;
 
 // "http://<file host>/upload/<name>?<cache buster>": the bare number, no parameter name.
 inline std::string PackageUrl(const Package& package, std::uint32_t cacheBuster) {
-    std::string url = "http://";
+    std::string url(web::kHttpScheme);
     url += web::kFileHost;
     url += package.pathStart;
     url += std::to_string(cacheBuster);

@@ -38,6 +38,14 @@ std::string StoredSigner(const Settings& settings) {
     return NormalizedThumbprint(stored).value_or(stored);
 }
 
+// Written only once it was ever on: a key of a run without it stays as such runs always left it.
+void StoreHttps(Settings& settings, bool https) {
+    if (!https && !settings.settingsKey.HasValue(setting::kHttps)) return;
+    settings.Write(setting::kHttps, https ? setting::kYes : setting::kNo);
+}
+
+bool StoredHttps(const Settings& settings) { return settings.Read(setting::kHttps) == setting::kYes; }
+
 std::wstring StoredInstallFolder(const Settings& settings) {
     const std::wstring stored = settings.Read(setting::kInstallFolder);
     return stored.empty() ? kDefaultInstallFolder : stored;

@@ -19,6 +19,9 @@ void StoreSigner(Settings& settings, const std::string& thumbprint);
 // The stored one, as the run takes it: upper case without spaces where it is a thumbprint at
 // all, else as stored (which no certificate matches); empty for none.
 std::string StoredSigner(const Settings& settings);
+// Whether the service is spoken to inside TLS, stored (setting::kHttps).
+void StoreHttps(Settings& settings, bool https);
+bool StoredHttps(const Settings& settings);
 // The install and front-desk folders stored.
 void StoreFolders(Settings& settings, const std::wstring& installFolder, const std::wstring& frontDeskFolder);
 // The driver's answer stored (setting::kDriverChoice), for a later run that does not give it.

@@ -10,8 +10,13 @@
 namespace vel {
 
 LoginAnswers WizardWindow::LoginFields() const {
-    return {clientCodeEdit->Text(), passwordEdit->Text(),      proxyAddressEdit->Text(),
-            proxyLoginEdit->Text(), proxyPasswordEdit->Text(), proxyPortEdit->Text()};
+    return {.clientCode = clientCodeEdit->Text(),
+            .password = passwordEdit->Text(),
+            .proxyAddress = proxyAddressEdit->Text(),
+            .proxyLogin = proxyLoginEdit->Text(),
+            .proxyPassword = proxyPasswordEdit->Text(),
+            .proxyPort = proxyPortEdit->Text(),
+            .https = StoredHttps(settings)};
 }
 
 // "Проверить подключение". An error of the request ends the check here and goes to the error box;
@@ -19,7 +24,7 @@ LoginAnswers WizardWindow::LoginFields() const {
 // the window keeps its picture and takes no input.
 void WizardWindow::OnCheckConnectionClick() {
     const LoginAnswers answers = LoginFields();
-    ApplyProxyAnswers(client, answers);
+    ApplyConnectionAnswers(client, answers);
     StoreClientCode(settings, answers);
     const web::LoginVerdict verdict = [&] {
         const PumpingWhileWaiting pumping(client);

@@ -29,6 +29,9 @@ inline constexpr const wchar_t* kWriteTest = L"test";
 // The thumbprint of the certificate that must have signed every package (upper-case hex); none
 // when empty or absent.
 inline constexpr const wchar_t* kSigner = L"signer";
+// Whether the login and every package go inside TLS to the service ("yes"); plain HTTP when
+// absent or anything else.
+inline constexpr const wchar_t* kHttps = L"https";
 // The driver package's last installation (REG_SZ): its installer's exit code in decimal ("0",
 // "3010", "1603"...; "1618" also when the installation under way did not end in time),
 // kDriverPending while it waits for the Windows Installer package's own installation to end, or

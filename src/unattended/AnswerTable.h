@@ -28,6 +28,7 @@ struct Answers {
     std::optional<std::string> proxyAddress, proxyPort, proxyLogin, proxyPassword;  // given empty: none
     std::optional<bool> removeServices;
     std::optional<std::string> signer;  // the packages' signer's thumbprint, upper-case hex; given empty: none
+    std::optional<bool> https;          // the login and the packages inside TLS
 };
 
 enum class AnswerKind {
@@ -68,6 +69,7 @@ inline constexpr std::array kAnswerTable{
     AnswerRow{"proxypassword", "PROXYPASSWORD", AnswerKind::Text, true, true, TextId::PlaceholderPassword, &Answers::proxyPassword},
     AnswerRow{"removeservices", "REMOVESERVICES", AnswerKind::Flag, false, false, std::nullopt, &Answers::removeServices},
     AnswerRow{"signer", "SIGNER", AnswerKind::Thumbprint, false, true, TextId::PlaceholderThumbprint, &Answers::signer},
+    AnswerRow{"https", "HTTPS", AnswerKind::YesNo, false, false, TextId::PlaceholderYesNo, &Answers::https},
 };
 // clang-format on
 

@@ -74,6 +74,7 @@ Answers StoredAnswersOf(const Settings& stored) {
     answers.proxyPort = text(stored.Read(setting::kProxyPort));
     answers.proxyLogin = text(stored.Read(setting::kProxyLogin));
     answers.proxyPassword = text(stored.Read(setting::kProxyPassword));
+    if (stored.settingsKey.HasValue(setting::kHttps)) answers.https = StoredHttps(stored);
     return answers;
 }
 
@@ -91,6 +92,7 @@ ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
     all.login.proxyPort = AnswerOrEmpty(answers.proxyPort);
     all.login.proxyLogin = AnswerOrEmpty(answers.proxyLogin);
     all.login.proxyPassword = AnswerOrEmpty(answers.proxyPassword);
+    all.login.https = answers.https.value_or(false);
     all.removeServices = answers.removeServices.value_or(false);
     // Kept from run to run like the client code: only "/signer=" given empty turns it off.
     all.signer = answers.signer ? *answers.signer : StoredSigner(stored);
@@ -212,7 +214,7 @@ FoundServices CheckServices(const ResolvedAnswers& all, RunLog& log) {
 // stored yet: the answers are stored only once the installation is certain.
 void CheckLogin(web::Client& client, const ResolvedAnswers& all, RunLog& log) {
     try {
-        ApplyProxyAnswers(client, all.login);
+        ApplyConnectionAnswers(client, all.login);
     } catch (const Error& error) {
         throw StepFailure{"login", ExitCode::BadSwitches,
                           SwitchProblem(AnswerSwitch(&Answers::proxyPort), error.Message())};
@@ -239,6 +241,7 @@ void StoreAnswers(Settings& settings, const ResolvedAnswers& all, RunLog& log) {
     StoreFolders(settings, all.installFolder, all.frontDeskFolder);
     StoreDriverChoice(settings, all.withDriver);
     StoreSigner(settings, all.signer);
+    StoreHttps(settings, all.login.https);
     log.Add("settings", "ok", Text(TextId::LogAnswersStored));
 }
 
@@ -601,6 +604,7 @@ ExitCode InstallRun::Run(RunLog& log) {
         log.Add("answers", "ok",
                 all.signer.empty() ? std::string(Text(TextId::LogSignerNotRequired))
                                    : Text(TextId::LogSignerRequired, {all.signer}));
+        log.Add("answers", "ok", Text(all.login.https ? TextId::LogHttpsRequired : TextId::LogHttpsNotRequired));
         // A driver that an earlier run handed over and that never got installed (its process
         // ended with the package's job, or the machine went down while it waited).
         if (settings.Read(setting::kDriverInstall) == setting::kDriverPending) {

@@ -6,9 +6,12 @@
 #include <span>
 
 #include "system/Error.h"
+#include "texts/Texts.h"
 #include "web/Connect.h"
 #include "web/ProxyPort.h"
+#include "web/Tls.h"
 #include "web/Url.h"
+#include "web/WireText.h"
 
 namespace vel::web {
 namespace {
@@ -17,24 +20,49 @@ bool IsPeerGone(int code) {
     return code == WSAECONNRESET || code == WSAECONNABORTED || code == WSAESHUTDOWN || code == WSAENETRESET;
 }
 
+// Where a request goes: to the peer (its host, or the proxy), through a tunnel that the proxy
+// opens to the host when `tunnelRequest` is given, inside TLS with `tlsHost` when that is given.
+struct Route {
+    std::string peerHost;
+    std::uint16_t peerPort = 0;
+    std::string tunnelRequest;
+    std::string tlsHost;
+
+    bool operator==(const Route&) const = default;
+};
+
 }  // namespace
 
-// The open connection (if any) with the host and port it goes to.
-class Client::Connection : public ByteSource {
+// The open connection (if any) with the route it takes.
+class Client::Connection : public ByteSource, private RawChannel {
 public:
-    // Makes sure a connection to host:port is open. True when an open one is reused.
-    bool Open(const std::string& host, std::uint16_t port, int connectMs) {
+    // Makes sure a connection along the route is open, its tunnel and TLS session made. True when
+    // an open one is reused.
+    bool Open(const Route& route, int connectMs, int waitMs, std::size_t headCap) {
         peerGone_ = false;
         timedOut_ = false;
-        if (socket_.Valid() && host == host_ && port == port_ && IsIdle()) return true;
+        if (socket_.Valid() && route == route_ && IsIdle()) return true;
         Close();
-        socket_ = Connect(host, port, connectMs, onWait);
-        host_ = host;
-        port_ = port;
+        try {
+            socket_ = Connect(route.peerHost, route.peerPort, connectMs, onWait);
+            route_ = route;
+            if (!route.tunnelRequest.empty()) OpenTunnel(waitMs, headCap);
+            if (!route.tlsHost.empty()) {
+                RawChannel& wire = *this;
+                tls_ = std::make_unique<TlsSession>(wire, route.tlsHost, waitMs);
+            }
+        } catch (...) {
+            Close();
+            throw;
+        }
         return false;
     }
 
-    void Close() { socket_.Reset(); }
+    void Close() {
+        tls_.reset();
+        socket_.Reset();
+        route_ = {};
+    }
 
     void BeginExchange(int slowWindowMs, std::size_t minBytesPerSecond) {
         received_ = 0;
@@ -50,6 +78,25 @@ public:
     bool BrokeOff() const { return peerGone_ || timedOut_; }
 
     void Send(const std::string& bytes, int waitMs) {
+        if (tls_) {
+            tls_->Send(bytes, waitMs);
+        } else {
+            SendRaw(bytes, waitMs);
+        }
+    }
+
+    std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) override {
+        if (!tls_) return ReceiveRaw(into, timeoutMs);
+        const std::optional<std::size_t> got = tls_->Receive(into, timeoutMs);
+        if (got == std::optional<std::size_t>(0)) peerGone_ = true;
+        return got;
+    }
+
+    // The client's own onWait, run between slices of every wait.
+    std::function<void()> onWait;
+
+private:
+    void SendRaw(std::string_view bytes, int waitMs) override {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - sent, 1u << 20));
@@ -65,8 +112,9 @@ public:
     }
 
     // Takes what has arrived at once, and waits (in slices, see Client::onWait) only when
-    // nothing has: a wait per receive would cost more than the receive itself.
-    std::optional<std::size_t> Receive(std::span<std::uint8_t> into, int timeoutMs) override {
+    // nothing has: a wait per receive would cost more than the receive itself. The least rate
+    // counts the bytes on the wire, so that a peer dripping a TLS record is given up on too.
+    std::optional<std::size_t> ReceiveRaw(std::span<std::uint8_t> into, int timeoutMs) override {
         const int capacity = static_cast<int>(std::min<std::size_t>(into.size(), 1u << 30));
         for (;;) {
             if (TooSlow()) return TimedOut();
@@ -84,10 +132,27 @@ public:
         }
     }
 
-    // The client's own onWait, run between slices of every wait.
-    std::function<void()> onWait;
+    // Asks the proxy for the tunnel and reads its answer's head (a byte at a time: what follows
+    // it is the host's). Anything but a 2xx ends here, with the proxy's status line.
+    void OpenTunnel(int waitMs, std::size_t headCap) {
+        SendRaw(route_.tunnelRequest, waitMs);
+        const std::string target = route_.tlsHost;
+        std::string head;
+        while (!head.ends_with("\r\n\r\n")) {
+            if (head.size() >= headCap) throw Error(Text(TextId::HeaderOverLimit, {std::to_string(headCap)}));
+            std::uint8_t byte = 0;
+            const std::optional<std::size_t> got = ReceiveRaw({&byte, 1}, waitMs);
+            if (!got) throw Error(Text(TextId::TunnelRefused, {target, std::string(Text(TextId::ReadTimeout))}));
+            if (*got == 0) {
+                throw Error(Text(TextId::TunnelRefused, {target, std::string(Text(TextId::ConnectionClosed))}));
+            }
+            head += static_cast<char>(byte);
+        }
+        if (const int status = TunnelAnswerStatus(head); status < 200 || status > 299) {
+            throw Error(Text(TextId::TunnelRefused, {target, PeerTextToUtf8(StatusLineOf(head))}));
+        }
+    }
 
-private:
     std::nullopt_t TimedOut() {
         timedOut_ = true;
         return std::nullopt;
@@ -110,12 +175,15 @@ private:
 
     // A kept connection is fit for the next request only when nothing is waiting on it: bytes
     // or a close that arrived in between mean the server gave up on it.
-    bool IsIdle() const { return !WaitFor(socket_.Get(), Wait::Read, 0); }
+    bool IsIdle() const {
+        if (tls_ && tls_->HasPending()) return false;
+        return !WaitFor(socket_.Get(), Wait::Read, 0);
+    }
 
     WinsockInit winsock_;
     Socket socket_;
-    std::string host_;
-    std::uint16_t port_ = 0;
+    Route route_;
+    std::unique_ptr<TlsSession> tls_;  // after the socket: ends before it
     std::size_t received_ = 0;
     bool peerGone_ = false;
     bool timedOut_ = false;
@@ -130,7 +198,9 @@ Client::Client() = default;
 Client::~Client() = default;
 
 ResponseLimits Client::ResponseLimitsFor(std::size_t bodyCap) const {
-    return {limits.idleMs, limits.failedBodyMs, limits.headerCap, bodyCap, limits.drainCap, {}};
+    ResponseLimits responseLimits = limits.response;
+    responseLimits.bodyCap = bodyCap;
+    return responseLimits;
 }
 
 std::string Client::Get(const std::string& url) {
@@ -194,10 +264,12 @@ void Client::Pause(int ms) const {
 int Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& events,
                   const ResponseLimits& responseLimits, const std::optional<RangeRequest>& range,
                   const HeadCheck& checkHead, const Validators& ifChanged) {
-    const Url url = SplitUrl(text);
+    const Url url = https ? OverTls(SplitUrl(text)) : SplitUrl(text);
     if (proxy.Used()) CheckProxyPort(proxy.port, std::to_string(proxy.port));
-    const std::string& peerHost = proxy.Used() ? proxy.host : url.host;
-    const auto peerPort = proxy.Used() ? static_cast<std::uint16_t>(proxy.port) : url.port;
+    const Route route{.peerHost = proxy.Used() ? proxy.host : url.host,
+                      .peerPort = proxy.Used() ? static_cast<std::uint16_t>(proxy.port) : url.port,
+                      .tunnelRequest = proxy.Used() && url.tls ? BuildConnectRequest(url, proxy) : std::string{},
+                      .tlsHost = url.tls ? url.host : std::string{}};
     const std::string path = url.Path();
     const std::string request =
         BuildGetRequest(url, proxy, cookies_.CookieHeader(url.host, path, CookieNow()), range, ifChanged);
@@ -207,12 +279,13 @@ int Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& e
     if (!connection_) connection_ = std::make_unique<Connection>();
     connection_->onWait = onWait;
     for (int attempt = 0;; ++attempt) {
-        const bool reused = connection_->Open(peerHost, peerPort, limits.connectMs);
+        const bool reused =
+            connection_->Open(route, limits.connectMs, limits.response.idleMs, limits.response.headerCap);
         connection_->BeginExchange(limits.slowWindowMs, limits.minBytesPerSecond);
         bool reusable = false;
         int status = 0;
         try {
-            connection_->Send(request, limits.idleMs);
+            connection_->Send(request, limits.response.idleMs);
             status = ReceiveResponse(*connection_, responseLimits, events, cookies_, {url.host, path}, into, reusable,
                                      checkHead, AsksConditionally(ifChanged));
         } catch (const Error&) {

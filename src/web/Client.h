@@ -1,7 +1,7 @@
 #pragma once
 // The wizard's HTTP client: one per window, blocking GET requests over Winsock, HTTP/1.1 with
-// keep-alive, an optional HTTP proxy, cookies for its lifetime and body events for the progress
-// bar. Every failure raises vel::Error with the text the user sees.
+// keep-alive, optionally inside TLS (the system's own), an optional HTTP proxy, cookies for its
+// lifetime and body events for the progress bar. Every failure raises vel::Error with the text the user sees.
 // Windows only (the header itself needs no windows.h).
 
 #include <cstddef>
@@ -26,22 +26,26 @@ namespace vel::web {
 class Client : public BodyEvents {
 public:
     struct Limits {
-        int connectMs = 30000;    // connection attempt, per address
-        int idleMs = 60000;       // longest wait for the next byte
-        int failedBodyMs = 2000;  // per wait while a failed response's body drains
+        int connectMs = 30000;  // connection attempt, per address
+        // The waits and caps of every response: the longest wait for the next byte, the waits
+        // while a failed response's body drains, the header cap and the failed body's. Its own
+        // body cap is replaced by the one for the kind of body asked for (below).
+        ResponseLimits response;
         // A peer that keeps a request alive with a byte now and then is given up on as a time-out:
         // after slowWindowMs, the response must have come at minBytesPerSecond on average.
         int slowWindowMs = 60000;
         std::size_t minBytesPerSecond = 1024;
-        std::size_t headerCap = 1u << 20;         // status line and headers of one response
         std::size_t textBodyCap = 1u << 20;       // body returned as text (the login response)
         std::size_t bodyCap = 256u << 20;         // body delivered into a buffer in memory
         std::size_t streamCap = kPackageCeiling;  // body handed on as it arrives (a package to disk)
-        std::size_t drainCap = 1u << 20;          // failed response's body read before dropping the connection
         int retryPauseMs = kRetryPauseMs;         // before a streamed body is asked for again
     };
 
     ProxySettings proxy;
+    // Every request inside TLS (Tls.h): an "http://" address is asked for as "https://", its
+    // port 80 as 443. Through the proxy, inside a tunnel it opens (CONNECT). Never plain HTTP
+    // instead: a tunnel refused, a handshake failed or a certificate not trusted raises.
+    bool https = false;
     Limits limits;
     // Runs every 100 ms or so while a request waits for the network, so that the caller's
     // window can stay alive during a long download.
@@ -55,7 +59,7 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // GET `url` ("http://host[:port]/path?query"); returns the body of a 2xx response without
+    // GET `url` ("http://host[:port]/path?query", or "https://..."); returns the body of a 2xx response without
     // Location, byte for byte. Any other response raises its status line.
     std::string Get(const std::string& url);
     // The same with the body written into `into` (emptied first).

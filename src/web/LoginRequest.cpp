@@ -19,7 +19,7 @@ void ApplyProxyFields(ProxySettings& settings, const ProxyFields& fields) {
 }
 
 std::string BuildLoginUrl(std::string_view host, std::string_view code, std::string_view password) {
-    return "http://" + std::string(host) + std::string(kLoginPath) +
+    return std::string(kHttpScheme) + std::string(host) + std::string(kLoginPath) +
            "?mode=login&id=" + PercentEncode(Utf8ToCp1251(code)) + "&pass=" + PercentEncode(Utf8ToCp1251(password));
 }
 

@@ -36,8 +36,26 @@ struct RangeRequest {
 // Request line, Host, Accept, User-Agent, Proxy-Authorization (basic authentication on and a
 // proxy in use), Cookie (when `cookies` is not empty), Range and If-Range (when `range` is
 // given), If-None-Match and If-Modified-Since (those of `ifChanged` that are given and fit on a
-// header line), empty line. Through a proxy the target is absolute: "http://host:port/path?query".
+// header line), empty line. Through a proxy the target is absolute: "http://host:port/path?query";
+// an https URL's request goes inside the tunnel to its host (BuildConnectRequest), as the host's
+// own: no absolute target, no proxy header. The Host header names a port other than the scheme's.
 std::string BuildGetRequest(const Url& url, const ProxySettings& proxy, std::string_view cookies,
                             const std::optional<RangeRequest>& range = std::nullopt, const Validators& ifChanged = {});
+
+}  // namespace vel::web
+
+namespace vel::web {
+
+// What opens a tunnel through the proxy to an https URL's host: "CONNECT host:port HTTP/1.1",
+// Host, User-Agent, Proxy-Authorization (basic authentication on), empty line. Nothing of the
+// URL's path or query: the proxy learns the host and port alone.
+std::string BuildConnectRequest(const Url& url, const ProxySettings& proxy);
+
+// The status code of the proxy's answer to CONNECT, given its head; 0 when the head does not
+// begin with an HTTP/1.x status line.
+int TunnelAnswerStatus(std::string_view head);
+
+// The first line of a head, without its line end.
+std::string_view StatusLineOf(std::string_view head);
 
 }  // namespace vel::web

@@ -14,6 +14,12 @@ bool IsHostByte(char c) {
 
 }  // namespace
 
+Url OverTls(Url url) {
+    if (!url.tls && url.port == kHttpPort) url.port = kHttpsPort;
+    url.tls = true;
+    return url;
+}
+
 std::string Url::Path() const { return target.substr(0, target.find('?')); }
 
 Url SplitUrl(std::string_view text) {
@@ -21,17 +27,25 @@ Url SplitUrl(std::string_view text) {
     for (char& c : url) {
         if (c == '\\') c = '/';
     }
-    constexpr std::string_view kScheme = "http://";
-    if (url.size() < kScheme.size() || !EqualsNoCase(std::string_view(url).substr(0, kScheme.size()), kScheme)) {
+    Url result;
+    const auto startsWith = [&url](std::string_view scheme) {
+        return url.size() >= scheme.size() && EqualsNoCase(std::string_view(url).substr(0, scheme.size()), scheme);
+    };
+    std::string_view rest;
+    if (startsWith(kHttpScheme)) {
+        rest = std::string_view(url).substr(kHttpScheme.size());
+    } else if (startsWith(kHttpsScheme)) {
+        rest = std::string_view(url).substr(kHttpsScheme.size());
+        result.tls = true;
+        result.port = kHttpsPort;
+    } else {
         throw Error(Text(TextId::UnsupportedUrl, {PeerTextToUtf8(url)}));
     }
-    const std::string_view rest = std::string_view(url).substr(kScheme.size());
     const std::size_t authorityEnd = rest.find_first_of("/?");
     const std::string_view authority = rest.substr(0, authorityEnd);
     const std::string_view pathAndQuery =
         authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
 
-    Url result;
     std::string_view host = authority;
     const std::size_t colon = authority.rfind(':');
     const bool bracketed = authority.starts_with('[');

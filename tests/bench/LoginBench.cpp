@@ -72,7 +72,7 @@ int wmain(int argc, wchar_t** argv) {
     const auto handler = [&] { wizard.Get<vel::ui::Control>("checkConnectionButton").Click(); };
     const auto bare = [&] {
         const vel::LoginAnswers answers = wizard.LoginFields();
-        vel::ApplyProxyAnswers(wizard.client, answers);
+        vel::ApplyConnectionAnswers(wizard.client, answers);
         const vel::web::LoginVerdict verdict = vel::AskLogin(wizard.client, answers);
         boxes.ShowMessage(vel::Widen(vel::LoginMessage(verdict)));
     };

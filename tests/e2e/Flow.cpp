@@ -200,6 +200,7 @@ void RunWholeFlow(const Site& setup, const FlowOptions& options) {
     options.say("machine: made clean; stored folders " + Utf8(folder) + " and " + Utf8(options.frontDeskFolder));
     ResetMachine(setup, folder);
     StoreFolders(folder, options.frontDeskFolder);
+    for (const auto& [name, value] : options.settings) WriteSetting(name, value);
 
     WizardApp app = WizardApp::Start(setup.velsetup);
     app.WaitForPage(Page::Welcome);

@@ -40,6 +40,8 @@ struct FlowOptions {
     // Tried in order; the last must be accepted.
     std::vector<ConnectionAttempt> attempts;
     std::wstring shots;  // folder for a picture of each page; empty: none
+    // Settings an earlier run left (name, value), stored before the wizard starts.
+    std::vector<std::pair<std::wstring, std::wstring>> settings;
     std::function<void(const std::string&)> say = [](const std::string&) {};
 };
 

@@ -23,7 +23,9 @@
 #include <utility>
 
 #include "e2e/Environment.h"
+#include "support/Folders.h"
 #include "support/LoopbackPeer.h"
+#include "support/TrustedRoot.h"
 #include "Version.h"
 #include "unattended/AnswerTable.h"
 
@@ -564,6 +566,99 @@ TEST(Unattended, FailuresEndWithTheirCodeAndCause) {
             EXPECT_FALSE(FolderExists(folder)) << "the install folder was made";
         }
     }
+}
+
+// The service inside TLS, its packages signed by their vendor: the stand-ins that speak TLS (the
+// test certificates and signatures made by run-e2e, trusted in this prefix's machine store for
+// the test's life), the signer's thumbprint, and what every one of them received on the wire.
+struct SafeSite {
+    vel::test::TrustedRoot tlsRoot{FromUnixPath(Narrow(Required(L"VEL_E2E_TLS_ROOT")))};
+    std::wstring signedFiles = FromUnixPath(Narrow(Required(L"VEL_E2E_SIGNED"))) + L"\\";
+    vel::test::TrustedRoot codeRoot{signedFiles + L"ca.der"};
+    Site setup = SiteFor(L"VEL_E2E_TLS_PORT");
+
+    SafeSite() { setup.packages = FromUnixPath(Narrow(Required(L"VEL_E2E_SIGNED_PACKAGES"))); }
+    bool Trusted() const { return tlsRoot.Trusted() && codeRoot.Trusted(); }
+    std::wstring Signer() const {
+        const std::string text = vel::test::ReadAll(signedFiles + L"signer.sha256");
+        const std::string line = text.substr(0, text.find_first_of("\r\n"));
+        return std::wstring(line.begin(), line.end());
+    }
+    Answers Safe(const std::wstring& folder) const {
+        Answers answers = DemoAnswers(setup, folder);
+        Set(answers, L"driver", L"no");  // Wine finds no signature in a signed .msi
+        Set(answers, L"https", L"yes");
+        Set(answers, L"signer", Signer());
+        return answers;
+    }
+    // The client's password, or the login's address it travels in, anywhere in what a stand-in
+    // that speaks TLS received: each names the first it found.
+    static std::vector<std::string> PasswordsOnTheWire() {
+        std::vector<std::string> found;
+        for (const char* name : {"tls", "tls-refusing", "tls-otherhost", "tls-untrusted"}) {
+            const std::string wire =
+                vel::test::ReadAll(FromUnixPath(Narrow(Required(L"VEL_E2E_WIRES")) + "/" + name + ".wire"));
+            for (const char* secret : {"pass=", "server.php", "2026"}) {
+                if (wire.find(secret) != std::string::npos) found.push_back(std::string(name) + ": " + secret);
+            }
+        }
+        return found;
+    }
+};
+
+// /https=yes and /signer given once: the whole job through the proxy's tunnel, both kept for a
+// refresh that gives neither. Each way the connection cannot be made safe (the proxy refuses the
+// tunnel, the certificate names another host, its root is not trusted here) ends a run with 5
+// and its reason in the log, the installation as it was. No stand-in ever received the client's
+// password in clear.
+TEST(Unattended, InsideTlsWithSignedPackagesAndNothingUnsafe) {
+    const SafeSite site;
+    ASSERT_TRUE(site.Trusted());
+    const std::wstring folder = L"C:\\e2e\\velserver\\";
+    Prepare(site.setup, folder);
+    const Answers answers = site.Safe(folder);
+    const std::wstring logFile = kWork + L"tls.log";
+    const Outcome install =
+        RunSetup(site.setup.velsetup, L"/silent" + Switches(answers) + L" /log=" + logFile, logFile);
+    ASSERT_EQ(Code(install.run), "0");
+    ExpectSoundLog(install.log, SecretsOf(answers));
+    ExpectInstalled(site.setup, answers);
+    EXPECT_EQ(ReadSetting(L"https").value_or(L"(absent)"), L"yes");
+    EXPECT_TRUE(Names(install.log, L"соединение с сервисом по TLS"));
+    EXPECT_TRUE(Names(install.log, L"vel_service.exe: подпись проверена"));
+
+    const std::wstring refreshLog = kWork + L"tls-refresh.log";
+    const Outcome refresh = RunSetup(site.setup.velsetup, L"/silent /log=" + refreshLog, refreshLog);
+    EXPECT_EQ(Code(refresh.run), "0");
+    EXPECT_TRUE(Names(refresh.log, L"соединение с сервисом по TLS")) << "the refresh left TLS";
+    EXPECT_TRUE(Names(refresh.log, L"vel_client.exe: подпись проверена")) << "the refresh left the signer";
+    ExpectInstalled(site.setup, answers);
+
+    const struct {
+        const wchar_t* portVariable;
+        std::wstring cause;
+    } unsafe[] = {
+        {L"VEL_E2E_TLS_REFUSING_PORT", L"403 Forbidden"},
+        {L"VEL_E2E_TLS_OTHERHOST_PORT", L"сертификат сервера выдан для другого узла"},
+        {L"VEL_E2E_TLS_UNTRUSTED_PORT", L"центром сертификации, которому этот компьютер не доверяет"},
+    };
+    for (const auto& c : unsafe) {
+        SCOPED_TRACE(Utf8(c.portVariable));
+        Answers changed = answers;
+        Set(changed, L"proxyport", Required(c.portVariable));
+        const std::wstring failureLog = kWork + L"tls-unsafe.log";
+        DeleteFileW(failureLog.c_str());
+        const Outcome failed =
+            RunSetup(site.setup.velsetup, L"/silent" + Switches(changed) + L" /log=" + failureLog, failureLog);
+        EXPECT_EQ(Code(failed.run), "5");
+        ExpectSoundLog(failed.log, SecretsOf(changed));
+        EXPECT_TRUE(Names(failed.log, c.cause)) << "no line of the log names " << Utf8(c.cause);
+        ExpectInstalled(site.setup, answers);
+    }
+    EXPECT_EQ(SafeSite::PasswordsOnTheWire(), std::vector<std::string>{});
+
+    const Outcome uninstall = RunSetup(site.setup.velsetup, L"/uninstall /silent /log=" + logFile, logFile);
+    EXPECT_EQ(Code(uninstall.run), "0");
 }
 
 // A machine with an earlier installation: its settings stored, its service running from its
@@ -1213,6 +1308,26 @@ TEST(Package, InstallByPropertiesThenRemove) {
     }
     ExpectNothingOfOurs(answers, before, lines);
     ExpectNoSecretInInstallerLog(removal.log, SecretsOf(answers));
+}
+
+// HTTPS and SIGNER as the package's properties: the whole job inside TLS with signed packages,
+// through msiexec, then its removal.
+TEST(Package, InsideTlsWithSignedPackagesByProperties) {
+    const SafeSite site;
+    ASSERT_TRUE(site.Trusted());
+    const std::wstring folder = L"C:\\e2e\\velserver\\";
+    PreparePackage(site.setup, folder);
+    const Answers answers = site.Safe(folder);
+    const PackageRun install = InstallByProperties(answers, L"tls.msi.log");
+    ASSERT_EQ(Code(install.run), "0");
+    ExpectInstalled(site.setup, answers, Entry::Package);
+    EXPECT_EQ(ReadSetting(L"https").value_or(L"(absent)"), L"yes");
+    EXPECT_TRUE(LogNames(install.log, L"соединение с сервисом по TLS"));
+    EXPECT_TRUE(LogNames(install.log, L"vel_service.exe: подпись проверена"));
+    ExpectNoSecretInInstallerLog(install.log, SecretsOf(answers));
+    EXPECT_EQ(SafeSite::PasswordsOnTheWire(), std::vector<std::string>{});
+    const PackageRun removal = RunMsiexec(L"/x " + BuildFile("VelSetup.msi") + L" /qn", kWork + L"tls-remove.msi.log");
+    EXPECT_EQ(Code(removal.run), "0");
 }
 
 // Group Policy's way: the package on a share with "velsetup.ini" beside it, no properties; then

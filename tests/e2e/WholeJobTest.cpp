@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "e2e/Environment.h"
+#include "support/Folders.h"
+#include "support/TrustedRoot.h"
 
 namespace e2e {
 namespace {
@@ -78,6 +80,24 @@ TEST(WholeJob, ThroughTheClinicsOwnProxy) {
         {setup.code, setup.password, user, password, kLoginAccepted, false},
     };
     RunJob(setup, options);
+}
+
+// The TLS answer an unattended run stored: the pages speak to the service inside TLS, through the
+// proxy's tunnel, and the login's address never crosses the wire in clear.
+TEST(WholeJob, InsideTlsAsTheStoredAnswerSays) {
+    const vel::test::TrustedRoot root(FromUnixPath(Narrow(Required(L"VEL_E2E_TLS_ROOT"))));
+    ASSERT_TRUE(root.Trusted());
+    Site setup = SiteFor(L"VEL_E2E_TLS_PORT");
+    setup.packages = FromUnixPath(Narrow(Required(L"VEL_E2E_SIGNED_PACKAGES")));
+    FlowOptions options = Options(L"tls", L"C:\\e2e\\velserver\\", L"C:\\e2e\\registratura");
+    options.settings = {{L"https", L"yes"}};
+    options.attempts = {{setup.code, setup.password, Required(L"VEL_E2E_PROXY_USER"),
+                         Required(L"VEL_E2E_PROXY_PASSWORD"), kLoginAccepted, false}};
+    RunJob(setup, options);
+    const std::string wire = vel::test::ReadAll(FromUnixPath(Narrow(Required(L"VEL_E2E_WIRES")) + "/tls.wire"));
+    EXPECT_NE(wire.find("CONNECT online.vel-zapis.ru:443"), std::string::npos);
+    EXPECT_NE(wire.find("CONNECT files.vel-zapis.ru:443"), std::string::npos);
+    EXPECT_EQ(wire.find("server.php"), std::string::npos) << "the login went in clear";
 }
 
 }  // namespace

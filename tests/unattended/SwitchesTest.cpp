@@ -288,7 +288,7 @@ TEST(CommandLine, TheListOfSwitchesNamesEachAnswer) {
     EXPECT_NE(usage.find("velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
                          "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
                          "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-                         "    [/signer=ОТПЕЧАТОК] [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"),
+                         "    [/signer=ОТПЕЧАТОК] [/https=yes|no] [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"),
               std::string::npos)
         << usage;
     for (const AnswerRow& row : kAnswerTable) {
@@ -307,7 +307,7 @@ TEST(CommandLine, TheListOfSwitchesIsTheOneDeploymentScriptsRead) {
         "velsetup.exe /silent [/config=ФАЙЛ] [/log=ФАЙЛ] [/code=КОД] [/password=ПАРОЛЬ]\r\n"
         "    [/installdir=ПАПКА] [/frontdesk=ПАПКА] [/driver=yes|no] [/proxy=АДРЕС]\r\n"
         "    [/proxyport=ПОРТ] [/proxylogin=ЛОГИН] [/proxypassword=ПАРОЛЬ] [/removeservices]\r\n"
-        "    [/signer=ОТПЕЧАТОК] [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
+        "    [/signer=ОТПЕЧАТОК] [/https=yes|no] [/deadline=МИНУТЫ] (по умолчанию 240)\r\n\r\n"
         "Проверка перед установкой: те же ключи и /check - ответы, реестр, службы, подключение, каталоги,\r\n"
         "место на диске и загрузка пакетов; на компьютере ничего не меняется, код завершения тот же,\r\n"
         "что дала бы установка.\r\n\r\n"
@@ -376,12 +376,13 @@ TEST(ConfigFile, TakesTheSameAnswersAsTheSwitches) {
         "proxylogin=регистратура\n"
         "proxypassword=p=q\n"
         "removeservices=yes\n"
-        "signer=43 0b 6b b0 f0 03 9f 8b a1 7c bd 53 03 8c 88 d1 b8 5a 26 90";  // no line end at the end
+        "signer=43 0b 6b b0 f0 03 9f 8b a1 7c bd 53 03 8c 88 d1 b8 5a 26 90\n"
+        "https=yes";  // no line end at the end
     const Answers fromFile = ParseConfigText(text);
     const CommandLine same = ParseCommandLine(
         {"/silent", "/code=10001", "/password=секрет; не комментарий ", "/installdir=C:\\Vel server",
          "/frontdesk=C:\\reg", "/driver=no", "/proxy=127.0.0.1", "/proxyport=8080", "/proxylogin=регистратура",
-         "/proxypassword=p=q", "/removeservices", "/signer=430B6BB0F0039F8BA17CBD53038C88D1B85A2690"});
+         "/proxypassword=p=q", "/removeservices", "/signer=430B6BB0F0039F8BA17CBD53038C88D1B85A2690", "/https=yes"});
     const Answers& a = same.answers;
     for (const AnswerRow& row : kAnswerTable) {
         SCOPED_TRACE(row.name);

@@ -128,7 +128,7 @@ Outcome Fetch(std::vector<Script> scripts, const std::function<void(Client&, Fil
     Client client;
     client.proxy = {"127.0.0.1", peer.Port(), "clinic", "secret", true};
     client.limits.connectMs = 5000;
-    client.limits.idleMs = 1500;
+    client.limits.response.idleMs = 1500;
     client.limits.retryPauseMs = 50;
     Outcome out;
     std::int32_t last = 0;

@@ -14,6 +14,7 @@
 #include "support/LoopbackPeer.h"
 #include "support/MessageOf.h"
 #include "system/Error.h"
+#include "texts/Texts.h"
 #include "web/Client.h"
 #include "web/ClientTexts.h"
 #include "web/Hosts.h"
@@ -41,7 +42,7 @@ void UseProxy(Client& client, const LoopbackPeer& peer) {
     client.proxy.host = "127.0.0.1";
     client.proxy.port = peer.Port();
     client.limits.connectMs = 5000;
-    client.limits.idleMs = 1500;
+    client.limits.response.idleMs = 1500;
 }
 
 std::string ErrorOf(Client& client, const std::string& url) {
@@ -282,7 +283,7 @@ TEST(ClientFailure, HeaderSectionOverItsCap) {
     LoopbackPeer peer({Script().Request().Respond(headers + "\r\n")});
     Client client;
     UseProxy(client, peer);
-    client.limits.headerCap = 64 * 1024;
+    client.limits.response.headerCap = 64 * 1024;
     EXPECT_EQ(ErrorOf(client, kLoginUrl), Raised(TextId::HeaderOverLimit, {"65536"}));
 }
 
@@ -307,6 +308,48 @@ TEST(ClientFailure, LoginResponseLongerThanItsCap) {
     std::vector<std::uint8_t> into;
     client.Get(kLoginUrl, into);  // a package may be larger
     EXPECT_EQ(into.size(), big.size());
+}
+
+// With https through the proxy, the proxy is asked for a tunnel and for nothing else: the CONNECT
+// names the host and port alone and carries the proxy's basic authentication. A proxy that does not
+// open it, and a peer at the tunnel's end that does not speak TLS, end the request with their
+// reason before anything of it went out: the only request the proxy ever reads is the CONNECT.
+TEST(ClientTunnel, OnlyTheConnectGoesOutUntilTheTunnelIsSafe) {
+    const std::string connect =
+        "CONNECT online.vel-zapis.ru:443 HTTP/1.1\r\nHost: online.vel-zapis.ru:443\r\n"
+        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\nProxy-Authorization: Basic Y2xpbmljOnBAc3M6dw==\r\n\r\n";
+    const struct {
+        const char* name;
+        Script script;
+        std::string said;  // in the error's text
+    } cases[] = {
+        {"authentication refused",
+         Script().Request().Respond("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                                    "realm=\"clinic\"\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 407 Proxy Authentication Required"},
+        {"tunnels refused, with a body",
+         Script().Request().Respond("HTTP/1.1 403 Forbidden\r\nContent-Length: 5\r\n\r\nnope!"),
+         "HTTP/1.1 403 Forbidden"},
+        {"closed without an answer", Script().Request().Hangup(), std::string(Text(TextId::ConnectionClosed))},
+        {"not an HTTP proxy", Script().Request().Respond("SSH-2.0-OpenSSH_9.2\r\n\r\n"), "SSH-2.0-OpenSSH_9.2"},
+        {"no TLS at the tunnel's end",
+         Script().Request().Respond("HTTP/1.1 200 Connection established\r\n\r\nHTTP/1.1 200 OK\r\n\r\n").Hangup(),
+         Text(TextId::TlsFailed, {"online.vel-zapis.ru", ""})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer({c.script});
+        Client client;
+        UseProxy(client, peer);
+        client.proxy.user = "clinic";
+        client.proxy.password = "p@ss:w";
+        client.proxy.basicAuth = true;
+        client.https = true;
+        const std::string error = ErrorOf(client, kLoginUrl);
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+        EXPECT_THAT(peer.Requests(), ElementsAre(connect));
+    }
 }
 
 TEST(ClientConnect, FailuresOfTheConnection) {

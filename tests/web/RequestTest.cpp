@@ -19,6 +19,7 @@ TEST(SplitUrl, PartsOfAccepted) {
         std::string host;
         int port;
         std::string target;
+        bool tls = false;
     };
     const std::vector<Case> cases = {
         {"http://online.vel-zapis.ru/com/online/server.php?mode=login&id=1&pass=2", "online.vel-zapis.ru", 80,
@@ -33,6 +34,9 @@ TEST(SplitUrl, PartsOfAccepted) {
         {"http://h/a b\r\n?\xc8", "h", 80, "/a%20b%0D%0A?%C8"},
         {"http://127.0.0.1:65535/", "127.0.0.1", 65535, "/"},
         {"http://[::1]:81/", "[::1]", 81, "/"},
+        {"https://files.vel-zapis.ru/upload/x?5", "files.vel-zapis.ru", 443, "/upload/x?5", true},
+        {"HTTPS://localhost:8443", "localhost", 8443, "/", true},
+        {"https://h:80/", "h", 80, "/", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -40,14 +44,15 @@ TEST(SplitUrl, PartsOfAccepted) {
         EXPECT_EQ(url.host, c.host);
         EXPECT_EQ(url.port, c.port);
         EXPECT_EQ(url.target, c.target);
+        EXPECT_EQ(url.tls, c.tls);
     }
     EXPECT_EQ(SplitUrl("http://h/a/b?c=/d").Path(), "/a/b");
 }
 
 TEST(SplitUrl, RejectedUrls) {
     for (const std::string url :
-         {"https://h/", "ftp://h/", "h/path", "http://", "http:///p", "http://h:/", "http://h:0/", "http://h:65536/",
-          "http://h:8x/", "http://a b/", "http://#h/", "http://user@h/"}) {
+         {"httpss://h/", "ftp://h/", "https://", "https://h:0/", "h/path", "http://", "http:///p", "http://h:/",
+          "http://h:0/", "http://h:65536/", "http://h:8x/", "http://a b/", "http://#h/", "http://user@h/"}) {
         EXPECT_THROW(SplitUrl(url), Error) << url;
     }
 }
@@ -102,6 +107,58 @@ TEST(BuildGetRequest, ExactBytes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BuildGetRequest(c.url, c.proxy, c.cookies, c.range), c.bytes);
     }
+}
+
+// An address asked for inside TLS: its port 80 becomes 443, any other stays.
+TEST(SplitUrl, OverTlsTakesTheHttpsPort) {
+    const struct {
+        const char* url;
+        int port;
+    } cases[] = {{"http://h/a", 443}, {"http://h:8080/a", 8080}, {"https://h/a", 443}, {"https://h:80/a", 80}};
+    for (const auto& c : cases) {
+        const Url url = OverTls(SplitUrl(c.url));
+        EXPECT_TRUE(url.tls) << c.url;
+        EXPECT_EQ(url.port, c.port) << c.url;
+        EXPECT_EQ(url.target, "/a") << c.url;
+    }
+}
+
+// Inside the tunnel the request is the host's own: neither the absolute target nor the proxy's
+// credentials go in it (they went to the proxy in the CONNECT alone, which names the host and
+// port and nothing of the path, where the client's password is).
+TEST(BuildGetRequest, InsideTheTunnelTheProxyIsNotSpokenTo) {
+    const Url login = SplitUrl("https://online.vel-zapis.ru/com/online/server.php?mode=login&id=7&pass=x");
+    const ProxySettings proxyAuth{"10.0.0.1", 3128, "Aladdin", "open sesame", true};
+    const std::string tail = "Accept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    EXPECT_EQ(
+        BuildGetRequest(login, proxyAuth, ""),
+        "GET /com/online/server.php?mode=login&id=7&pass=x HTTP/1.1\r\nHost: online.vel-zapis.ru\r\n" + tail + "\r\n");
+    EXPECT_EQ(BuildGetRequest(SplitUrl("https://h:8443/x"), ProxySettings{}, ""),
+              "GET /x HTTP/1.1\r\nHost: h:8443\r\n" + tail + "\r\n");
+    const std::string agent = "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    EXPECT_EQ(BuildConnectRequest(login, proxyAuth),
+              "CONNECT online.vel-zapis.ru:443 HTTP/1.1\r\nHost: online.vel-zapis.ru:443\r\n" + agent +
+                  "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n");
+    EXPECT_EQ(BuildConnectRequest(SplitUrl("https://h/"), ProxySettings{"p", 1, "", "", false}),
+              "CONNECT h:443 HTTP/1.1\r\nHost: h:443\r\n" + agent + "\r\n");
+}
+
+TEST(TunnelAnswerStatus, StatusOfTheProxysAnswer) {
+    const struct {
+        const char* head;
+        int status;
+    } cases[] = {
+        {"HTTP/1.1 200 Connection established\r\n\r\n", 200},
+        {"HTTP/1.0 200\r\n\r\n", 200},
+        {"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic\r\n\r\n", 407},
+        {"HTTP/1.1 2000 x\r\n\r\n", 0},
+        {"HTTP/2 200\r\n\r\n", 0},
+        {"HTTP/1.1 20\r\n\r\n", 0},
+        {"SSH-2.0-OpenSSH_9.2\r\n\r\n", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TunnelAnswerStatus(c.head), c.status) << c.head;
+    EXPECT_EQ(StatusLineOf("HTTP/1.1 403 Forbidden\r\nX: y\r\n\r\n"), "HTTP/1.1 403 Forbidden");
 }
 
 }  // namespace

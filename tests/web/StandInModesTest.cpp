@@ -63,7 +63,7 @@ TEST(StandInModes, PackageWholeAfterTheFirstTransferBreaksOff) {
         ASSERT_NE(port, nullptr);
         Client client;
         client.limits.connectMs = 5000;
-        client.limits.idleMs = 10000;
+        client.limits.response.idleMs = 10000;
         client.limits.retryPauseMs = 100;
         const std::wstring target = Wide(package) + L".fetched";
         ReplacingFile file(target);

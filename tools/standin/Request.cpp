@@ -19,8 +19,9 @@ int HexValue(char c) {
     return -1;
 }
 
-// "host", "host:port", "[v6]" or "[v6]:port" of an absolute target.
-bool SplitAuthority(std::string_view authority, std::string& host, int& port) {
+// "host", "host:port", "[v6]" or "[v6]:port" of an absolute target; without a port, `port` is
+// `defaultPort`, and a default of 0 makes the port one that must be given.
+bool SplitAuthority(std::string_view authority, std::string& host, int& port, int defaultPort) {
     std::string_view portText;
     if (authority.starts_with('[')) {
         const auto close = authority.find(']');
@@ -36,7 +37,7 @@ bool SplitAuthority(std::string_view authority, std::string& host, int& port) {
         host = authority.substr(0, colon);
         if (colon != std::string_view::npos) portText = authority.substr(colon + 1);
     }
-    port = 80;
+    port = defaultPort;
     if (!portText.empty()) {
         if (portText.size() > 5) return false;
         port = 0;
@@ -46,7 +47,7 @@ bool SplitAuthority(std::string_view authority, std::string& host, int& port) {
         }
         if (port > 65535) return false;
     }
-    return !host.empty();
+    return !host.empty() && (defaultPort != 0 || port != 0);
 }
 
 }  // namespace
@@ -104,14 +105,19 @@ std::optional<Request> ParseRequest(std::string_view head) {
         request.absolute = true;
         target.remove_prefix(7);
         const auto pathStart = target.find_first_of("/?");
-        if (!SplitAuthority(target.substr(0, pathStart), request.host, request.port)) return std::nullopt;
+        if (!SplitAuthority(target.substr(0, pathStart), request.host, request.port, 80)) return std::nullopt;
         target = pathStart == std::string_view::npos ? std::string_view{"/"} : target.substr(pathStart);
+    } else if (request.method == "CONNECT") {
+        // The authority form, "host:port" (the port is not optional): a tunnel's far end.
+        request.connect = true;
+        if (!SplitAuthority(target, request.host, request.port, 0)) return std::nullopt;
+        return request;
     } else if (!target.starts_with('/')) {
-        return std::nullopt;  // CONNECT's authority form, "*", other schemes
+        return std::nullopt;  // "*", other schemes
     }
     const auto question = target.find('?');
     request.path = target.substr(0, question);
-    if (request.path.empty()) request.path = "/";
+    if (request.path.empty()) request.path.push_back('/');
     if (question != std::string_view::npos) request.query = target.substr(question + 1);
     return request;
 }

@@ -18,9 +18,11 @@ struct Request {
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers;
 
-    // From the target: absolute form ("http://host[:port]/path?query") marks a proxy request.
+    // From the target: absolute form ("http://host[:port]/path?query") marks a proxy request;
+    // CONNECT's authority form ("host:port") asks the proxy for a tunnel.
     bool absolute = false;
-    std::string host;  // absolute form only, without brackets or port
+    bool connect = false;
+    std::string host;  // absolute and authority form only, without brackets or port
     int port = 80;
     std::string path;   // "/..." without the query
     std::string query;  // after "?", without it

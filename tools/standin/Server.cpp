@@ -5,7 +5,6 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -88,9 +87,19 @@ bool NamesTag(std::string_view list, std::string_view tag) {
     return false;
 }
 
+// The local time of a log line.
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return stamp;
+}
+
 }  // namespace
 
-Server::Server(Config config, std::FILE* log) : config_(std::move(config)), log_(log) {}
+Server::Server(Config config, std::FILE* log, SSL_CTX* tls) : config_(std::move(config)), tls_(tls), log_(log) {}
 
 bool Server::ProxyCredentialsRight(const Request& request) const {
     if (config_.proxyUser.empty() && config_.proxyPassword.empty()) return true;
@@ -126,10 +135,18 @@ Server::Response Server::UploadResponse(const Request& request, const std::strin
         response.body = Page("No such file in the upload folder");
         return response;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
+    // Read whole at once: a 64 MiB package through a stream buffer costs more than its TLS.
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0);
+    response.body.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (!file.read(response.body.data(), static_cast<std::streamsize>(response.body.size()))) {
+        response.status = 500;
+        response.reason = "Internal Server Error";
+        response.body = Page("The package could not be read");
+        return response;
+    }
     response.type = "application/octet-stream";
-    response.body = std::move(bytes).str();
     if (config_.cut != CutMode::None && request.method == "GET") RespondByRange(request, name, response);
     if (config_.validators) {
         struct stat status {};
@@ -231,10 +248,60 @@ Server::Response Server::Route(const Request& request) {
     return response;
 }
 
+// The proxy's answer to CONNECT: a tunnel (200) only to port 443 of the service's two hosts, the
+// proxy credentials checked as for every proxy request. Every refusal but the 407 ends the
+// connection.
+Server::Response Server::ConnectResponse(const Request& request) const {
+    Response response;
+    response.type = "text/html";
+    response.close = true;
+    if (config_.refuseConnect) {
+        response.status = 403;
+        response.reason = "Forbidden";
+        response.body = Page("This proxy opens no tunnels");
+    } else if (tls_ == nullptr) {
+        response.status = 501;
+        response.reason = "Not Implemented";
+        response.body = Page("This stand-in speaks no TLS (it was started without --tls-cert)");
+    } else if (!config_.hostile && !ProxyCredentialsRight(request)) {
+        response.status = 407;
+        response.reason = "Proxy Authentication Required";
+        response.body = Page("Proxy authentication required");
+        response.extraHeaders = "Proxy-Authenticate: Basic realm=\"vel stand-in\"\r\n";
+        response.close = false;
+    } else if (request.port != 443 ||
+               !(EqualsNoCase(request.host, vel::web::kWebHost) || EqualsNoCase(request.host, vel::web::kFileHost))) {
+        response.status = 403;
+        response.reason = "Forbidden";
+        response.body = Page("This stand-in opens tunnels only to port 443 of the service's own hosts");
+    } else {
+        response.reason = "Connection established";
+        response.close = false;
+    }
+    return response;
+}
+
+bool Server::BeginTls(Peer& peer) {
+    std::string problem;
+    if (peer.AcceptTls(tls_, kIdleSeconds, problem)) return true;
+    LogText(Stamp() + " " + peer.Address() + " tls handshake failed: " + problem);
+    return false;
+}
+
 void Server::Serve(Peer& peer) {
+    if (config_.tlsListen && !BeginTls(peer)) return;
+    // Inside a tunnel, the CONNECT's proxy login stands for that of each request (--hostile).
+    std::optional<std::string> tunnelLogin;
+    bool askedInTls = false;
     for (;;) {
         const std::optional<std::string> head = peer.ReadHead(kHeadCap, kIdleSeconds);
-        if (!head) return;
+        if (!head) {
+            // A client that checks the certificate once the handshake is over (as many do) and
+            // refuses it says so by a close before it asks anything.
+            if (peer.Tls() && !askedInTls) LogText(Stamp() + " " + peer.Address() + " tls closed before any request");
+            return;
+        }
+        askedInTls = peer.Tls();
         const std::optional<Request> parsed = ParseRequest(*head);
         if (!parsed) {
             const std::string page = Page("Bad request");
@@ -248,7 +315,16 @@ void Server::Serve(Peer& peer) {
 
         Response response;
         std::optional<Misbehaviour> misbehaviour;
-        if (request.method != "GET" && request.method != "HEAD") {
+        if (request.connect && !peer.Tls()) {
+            response = ConnectResponse(request);
+            if (response.status == 200) {
+                const bool sent = peer.Send("HTTP/1.1 200 Connection established\r\n\r\n");
+                Log(peer, request, 200, 0, "tunnel");
+                if (!sent || !BeginTls(peer)) return;
+                if (const std::string* login = request.Header("Proxy-Authorization")) tunnelLogin = *login;
+                continue;
+            }
+        } else if (request.method != "GET" && request.method != "HEAD") {
             response = {
                 405,         "Method Not Allowed", "text/html", Page("Only GET is served here"), "Allow: GET, HEAD\r\n",
                 std::nullopt};
@@ -270,15 +346,17 @@ void Server::Serve(Peer& peer) {
             response = Route(request);
             // Hostile mode: a proxy user name "<misbehaviour>@login" spoils the login response,
             // "<misbehaviour>@upload" every package response; the other responses stay good.
-            if (config_.hostile && request.absolute && response.status == 200) {
-                const std::string* header = request.Header("Proxy-Authorization");
-                const auto credentials = header ? BasicCredentials(*header) : std::nullopt;
+            const std::string* login = request.absolute ? request.Header("Proxy-Authorization")
+                                       : tunnelLogin    ? &*tunnelLogin
+                                                        : nullptr;
+            if (config_.hostile && login != nullptr && response.status == 200) {
+                const auto credentials = BasicCredentials(*login);
                 if (credentials) {
                     const std::string& user = credentials->first;
                     const auto at = user.find('@');
                     const std::string target = at == std::string::npos ? "" : user.substr(at + 1);
-                    const bool login = request.path == vel::web::kLoginPath;
-                    if ((target == "login" && login) || (target == "upload" && !login)) {
+                    const bool isLogin = request.path == vel::web::kLoginPath;
+                    if ((target == "login" && isLogin) || (target == "upload" && !isLogin)) {
                         misbehaviour = MisbehaviourNamed(user.substr(0, at));
                     }
                 }
@@ -292,7 +370,7 @@ void Server::Serve(Peer& peer) {
             return;
         }
 
-        const bool close = request.WantsClose() || response.status == 400;
+        const bool close = request.WantsClose() || response.status == 400 || response.close;
         std::string headers =
             response.noBody ? response.extraHeaders : "Content-Type: " + response.type + "\r\n" + response.extraHeaders;
         if (close) headers += "Connection: close\r\n";
@@ -315,15 +393,17 @@ void Server::Serve(Peer& peer) {
     }
 }
 
+// One line per request: time, peer, request line, status, body bytes, and a note in brackets,
+// which begins with "tls" for a request that came inside TLS, and says "proxy header" when
+// such a request carries what only the proxy should have seen.
 void Server::Log(const Peer& peer, const Request& request, int status, std::size_t bytes, std::string_view note) {
-    const std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::string line = std::string(stamp) + " " + peer.Address() + " \"" + request.line + "\" " +
-                       std::to_string(status) + " " + std::to_string(bytes);
-    if (!note.empty()) line += " (" + std::string(note) + ")";
+    std::string line = Stamp() + " " + peer.Address() + " \"" + request.line + "\" " + std::to_string(status) + " " +
+                       std::to_string(bytes);
+    std::string notes = peer.Tls() ? "tls" : "";
+    if (peer.Tls() && (request.Header("Proxy-Authorization") || request.Header("Proxy-Connection")))
+        notes += ", proxy header";
+    if (!note.empty()) notes += (notes.empty() ? "" : ", ") + std::string(note);
+    if (!notes.empty()) line += " (" + notes + ")";
     LogText(line);
 }
 

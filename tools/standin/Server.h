@@ -37,12 +37,18 @@ struct Config {
     // later Last-Modified.
     bool validators = false;
     std::string changing;
+    // With a TLS context (--tls-cert, --tls-key): CONNECT to port 443 of the service's hosts opens
+    // a tunnel whose TLS this stand-in ends, serving the requests inside it; without one, 501.
+    // --refuse-connect: every CONNECT gets 403. --tls-listen: every connection begins with TLS.
+    bool refuseConnect = false;
+    bool tlsListen = false;
     int port = 0;  // the port listened on, once known
 };
 
 class Server {
 public:
-    Server(Config config, std::FILE* log);
+    // `tls` (may be null: no TLS) outlives the server.
+    Server(Config config, std::FILE* log, SSL_CTX* tls);
     // Serves requests on the connection until it ends.
     void Serve(Peer& peer);
 
@@ -55,8 +61,11 @@ private:
         std::string extraHeaders;
         std::optional<std::size_t> cutAfter;  // body bytes sent before the connection is closed
         bool noBody = false;                  // a 304: no body, no Content-Type, no Content-Length
+        bool close = false;                   // the connection ends after it
     };
 
+    Response ConnectResponse(const Request& request) const;
+    bool BeginTls(Peer& peer);
     Response Route(const Request& request);
     Response LoginResponse(const Request& request);
     Response UploadResponse(const Request& request, const std::string& name);
@@ -67,6 +76,7 @@ private:
     void LogText(const std::string& line);
 
     Config config_;
+    SSL_CTX* tls_;
     std::FILE* log_;
     std::mutex logLock_;
     std::mutex transfersLock_;

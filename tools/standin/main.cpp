@@ -8,6 +8,7 @@
 //
 //   vel-standin --code C --password P --packages DIR [--port N] [--listen 127.0.0.1|::1]
 //               [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime S]
+//               [--tls-cert FILE --tls-key FILE [--tls-listen]] [--refuse-connect] [--record FILE]
 //               [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]
 //                | --validators | --change-each-run=NAME]
 //
@@ -27,8 +28,25 @@
 // The port (N, or one the system picked for 0) is printed alone on the first line of
 // standard output once the stand-in listens. --hostile responds to proxy requests whose user name
 // is "<misbehaviour>@login" or "<misbehaviour>@upload" the hostile way (Hostile.h lists them).
+//
+// --tls-cert FILE --tls-key FILE (PEM, both or neither) make the proxy answer "CONNECT host:443"
+// for the service's two hosts: the proxy credentials checked as for every proxy request (407),
+// then "200 Connection established", then this stand-in is the TLS server (TLS 1.2 or newer,
+// that certificate) on the same connection and serves the requests inside the tunnel by their
+// path, as it serves them in plain HTTP (every mode above included; --hostile picks its way by
+// the CONNECT's proxy user). A CONNECT to another host or port gets 403; without --tls-cert,
+// every CONNECT gets 501. --tls-listen makes every connection begin with TLS: an HTTPS server
+// of the login script and the upload folder, no proxy. --refuse-connect answers every CONNECT
+// with 403 (a proxy that allows no tunnel). A handshake that fails is logged as one line
+// ("tls handshake failed: REASON"), and so is a connection whose TLS ends before it asks anything
+// ("tls closed before any request": a client that refused the certificate after the handshake).
+// A request served inside TLS is logged with the note "tls" ("tls, proxy header" when it carries
+// Proxy-Authorization or Proxy-Connection, which only the proxy should see).
+// --record FILE appends every byte received on every connection to FILE as it came off the
+// socket, before any TLS: what anyone on the wire could read.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -59,6 +77,7 @@ constexpr int kMaxConnections = 64;
         stderr,
         "usage: vel-standin --code C --password P --packages DIR [--port N] [--listen ADDRESS]\n"
         "                   [--proxy-user U --proxy-password P] [--hostile] [--log FILE] [--lifetime SECONDS]\n"
+        "                   [--tls-cert FILE --tls-key FILE [--tls-listen]] [--refuse-connect] [--record FILE]\n"
         "                   [--cut-once[=BYTES] | --ignore-ranges[=BYTES] | --changing-entity[=BYTES]\n"
         "                    | --validators | --change-each-run=NAME]\n"
         "cut modes: the first transfer of each package breaks off after BYTES of its body (default half);\n"
@@ -67,6 +86,11 @@ constexpr int kMaxConnections = 64;
         "  --changing-entity changes the package's ETag with every transfer (If-Range never matches)\n"
         "--validators: ETag and Last-Modified on every package, 304 to a request that still names it;\n"
         "  --change-each-run=NAME also gives the package NAME new bytes at each login request\n"
+        "--tls-cert, --tls-key (PEM): CONNECT to port 443 of the service's hosts opens a tunnel whose TLS\n"
+        "  this stand-in serves, the requests inside served as in plain HTTP (without them: 501);\n"
+        "  --tls-listen: every connection begins with TLS (an HTTPS server, no proxy)\n"
+        "--refuse-connect: every CONNECT gets 403\n"
+        "--record FILE: every byte received, as it came off the socket, appended to FILE\n"
         "hostile responses (proxy user \"<name>@login\" or \"<name>@upload\"):");
     for (const std::string_view name : standin::MisbehaviourNames()) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
@@ -158,6 +182,9 @@ int main(int argc, char** argv) {
     standin::Config config;
     std::string listenAddress = "127.0.0.1";
     std::string logPath;
+    std::string tlsCert;
+    std::string tlsKey;
+    std::string recordPath;
     int port = 0;
     long lifetime = 0;
     for (int i = 1; i < argc; ++i) {
@@ -186,6 +213,16 @@ int main(int argc, char** argv) {
             logPath = value();
         else if (option == "--lifetime")
             lifetime = std::atol(value().c_str());
+        else if (option == "--tls-cert")
+            tlsCert = value();
+        else if (option == "--tls-key")
+            tlsKey = value();
+        else if (option == "--tls-listen")
+            config.tlsListen = true;
+        else if (option == "--refuse-connect")
+            config.refuseConnect = true;
+        else if (option == "--record")
+            recordPath = value();
         else if (option == "--validators")
             config.validators = true;
         else if (option.starts_with("--change-each-run=") && option.size() > 18) {
@@ -203,6 +240,27 @@ int main(int argc, char** argv) {
     if (port < 0 || port > 65535) Usage("--port takes 0 to 65535");
     if (config.validators && config.cut != standin::CutMode::None)
         Usage("a cut mode names packages by ETags of its own");
+    if (tlsCert.empty() != tlsKey.empty()) Usage("--tls-cert and --tls-key go together");
+    if (config.tlsListen && tlsCert.empty()) Usage("--tls-listen needs --tls-cert and --tls-key");
+
+    standin::TlsContext tls;
+    if (!tlsCert.empty()) {
+        std::string problem;
+        tls = standin::ServerTlsContext(tlsCert, tlsKey, problem);
+        if (!tls) {
+            std::fprintf(stderr, "vel-standin: no TLS: %s\n", problem.c_str());
+            return 1;
+        }
+    }
+    std::unique_ptr<standin::Recorder> recorder;
+    if (!recordPath.empty()) {
+        const int file = open(recordPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (file < 0) {
+            std::perror(recordPath.c_str());
+            return 1;
+        }
+        recorder = std::make_unique<standin::Recorder>(file);
+    }
 
     std::unique_ptr<std::FILE, FileCloser> logFile;
     std::FILE* log = stderr;
@@ -234,7 +292,7 @@ int main(int argc, char** argv) {
         }).detach();
     }
 
-    standin::Server server(config, log);
+    standin::Server server(config, log, tls.get());
     std::atomic<int> connections = 0;
     for (;;) {
         const int socket = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -248,9 +306,9 @@ int main(int argc, char** argv) {
             continue;
         }
         ++connections;
-        std::thread([&server, &connections, socket] {
+        std::thread([&server, &connections, &recorder, socket] {
             {
-                standin::Peer peer(socket);
+                standin::Peer peer(socket, recorder.get());
                 server.Serve(peer);
             }
             --connections;

@@ -48,8 +48,7 @@ void DeleteProgramFile(const std::wstring& imagePath, const std::function<void()
 std::wstring ProgramFolderOf(const Registry& key) {
     std::wstring path = key.ReadString(L"ImagePath");
     if (path.size() >= 2 && path.front() == L'"') path = path.substr(1, path.find(L'"', 1) - 1);
-    const std::size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+    return FileFolderOf(path);
 }
 
 }  // namespace

@@ -35,10 +35,8 @@ std::wstring WriteServiceScript(const std::wstring& installFolder, bool withDriv
 // "%name%" in it or split it at "&". It runs no AutoRun command of the registry first (/D), and
 // expands no "!name!" (/V:OFF), whatever the machine's defaults say.
 void StartServiceScript(const std::wstring& scriptPath) {
-    const std::size_t slash = scriptPath.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring{} : scriptPath.substr(0, slash + 1);
-    const std::wstring name = scriptPath.substr(folder.size());
-    RunSystemCommand(L"cmd", L"/D /V:OFF /c \"" + name + L"\"", folder);
+    const FilePathParts script = SplitFilePath(scriptPath);
+    RunSystemCommand(L"cmd", L"/D /V:OFF /c \"" + script.name + L"\"", script.folder);
 }
 
 ServiceQuoting QuoteServiceOnceRegistered(std::chrono::milliseconds limit, const std::function<void()>& whileWaiting) {

@@ -31,8 +31,10 @@ bool RetryFor(std::chrono::milliseconds limit, std::chrono::milliseconds interva
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        SleepWhile(interval, whileWaiting);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+        SleepWhile(std::min(interval, left), whileWaiting);
     }
 }
 

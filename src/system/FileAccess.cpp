@@ -14,6 +14,7 @@
 #include "system/ReplacingFile.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
+#include "system/PathText.h"
 
 namespace vel {
 namespace {
@@ -63,9 +64,7 @@ bool DeleteFileIfPresent(const std::wstring& path) {
 }
 
 std::wstring MoveOutUntilRestart(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L'\\');
-    const std::wstring away = TemporaryFolder() + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    const std::wstring away = TemporaryFolder() + std::to_wstring(GetCurrentProcessId()) + L"-" + FileNameOf(path);
     if (MoveFileExW(path.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         MoveFileExW(away.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         return away;

@@ -17,7 +17,8 @@ namespace {
 
 // Remembered per drive the way the command interpreter does it, so that "X:" leads back here.
 void RememberDriveFolder(const std::wstring& folder) {
-    if (folder.size() < 2 || folder[1] != L':') return;
+    const PathForm form = FormOf(folder);
+    if (form != PathForm::OnDrive && form != PathForm::DriveRelative) return;
     const wchar_t variable[] = {L'=', wchar_t(towupper(folder[0])), L':', L'\0'};
     SetEnvironmentVariableW(variable, folder.c_str());
 }
@@ -79,7 +80,7 @@ std::wstring DriveFolder(wchar_t drive) {
     // space off the folder's name.
     const wchar_t letter = wchar_t(towupper(drive));
     const std::wstring current = CurrentFolder();
-    if (current.size() >= 2 && current[1] == L':' && wchar_t(towupper(current[0])) == letter) return current;
+    if (FormOf(current) == PathForm::OnDrive && wchar_t(towupper(current[0])) == letter) return current;
     const wchar_t variable[] = {L'=', letter, L':', L'\0'};
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD length = GetEnvironmentVariableW(variable, buffer, MAX_PATH + 1);
@@ -99,8 +100,7 @@ std::wstring DriveLetters() {
 std::vector<std::wstring> SubFolders(const std::wstring& path) {
     QuietErrorMode quiet;
     std::wstring pattern = SystemPath(path);
-    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
-    pattern += L'*';
+    pattern = WithFinalBackslash(WithBackslashes(pattern)) + L'*';
     WIN32_FIND_DATAW found;
     FindHandle find(
         FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchLimitToDirectories, nullptr, 0));

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <thread>
-
+#include "system/Clock.h"
 #include "system/Handle.h"
 
 namespace vel {
@@ -36,17 +34,12 @@ bool Held(HANDLE lock) {
 }  // namespace
 
 bool WaitUntilInstallerIdle(std::chrono::milliseconds timeout, const std::wstring& lockName) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + timeout;
-    for (;;) {
+    return RetryFor(timeout, std::chrono::seconds(1), [&] {
         const Handle lock(OpenMutexW(kMutantQueryState, FALSE, lockName.c_str()));
         if (!lock && GetLastError() == ERROR_FILE_NOT_FOUND) return true;
         // There and held, or not ours to look into (or no such name space): looked at again in a while.
-        if (lock && !Held(lock.get())) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(left, std::chrono::seconds(1)));
-    }
+        return lock && !Held(lock.get());
+    });
 }
 
 }  // namespace vel

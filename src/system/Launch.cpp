@@ -129,8 +129,7 @@ StartRoute StartProgram(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return StartRoute::NotStarted;
-    const std::size_t slash = path.find_last_of(L'\\');
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash + 1);
+    const std::wstring folder = FileFolderOf(path);
 
     const ComApartment com;
     bool shellFound = false;

@@ -49,6 +49,18 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
     return WithFinalBackslash(folder) + std::wstring(name);
 }
 
+std::wstring WithoutFinalBackslash(std::wstring path) {
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    return path;
+}
+
+FilePathParts SplitFilePath(std::wstring_view path) {
+    std::size_t end = path.find_last_of(L"\\/");
+    if (end == std::wstring_view::npos && path.size() >= 2 && path[1] == L':') end = 1;
+    end = end == std::wstring_view::npos ? 0 : end + 1;
+    return {.folder = std::wstring(path.substr(0, end)), .name = std::wstring(path.substr(end))};
+}
+
 std::wstring ParentFolder(std::wstring path) {
     while (!path.empty() && path.back() == L'\\') path.pop_back();
     const std::size_t slash = path.find_last_of(L'\\');

@@ -100,6 +100,21 @@ inline PathForm FormOf(std::string_view path) { return path_text::FormOf(path); 
 inline std::wstring WithBackslashes(std::wstring_view path) { return path_text::WithBackslashes(path); }
 inline std::string WithBackslashes(std::string_view path) { return path_text::WithBackslashes(path); }
 
+// `path` without its final backslashes (or slashes), which would make the system look through a
+// link at its end or take it for another argument's quote; a drive's root ("X:\\") keeps its own.
+std::wstring WithoutFinalBackslash(std::wstring path);
+
+// A file's path split after its last backslash or slash: the folder, ending in that separator,
+// and the file's name ("" and the whole path for a bare name; "X:" and the rest for a name in a
+// drive's current folder).
+struct FilePathParts {
+    std::wstring folder;
+    std::wstring name;
+};
+FilePathParts SplitFilePath(std::wstring_view path);
+inline std::wstring FileNameOf(std::wstring_view path) { return SplitFilePath(path).name; }
+inline std::wstring FileFolderOf(std::wstring_view path) { return SplitFilePath(path).folder; }
+
 // The folder a path lies in, ending in a backslash ("C:\\a\\" for "C:\\a\\b" and "C:\\a\\b\\"), empty
 // when there is none.
 std::wstring ParentFolder(std::wstring path);

@@ -186,13 +186,6 @@ private:
     std::vector<TOKEN_PRIVILEGES> changed_;
 };
 
-// The path without the final backslashes that would make the system look through a link at
-// its end ("X:\" keeps its own).
-std::wstring WithoutFinalSeparator(std::wstring path) {
-    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-    return path;
-}
-
 // Opens the file or folder itself, never what a link at its end points to.
 Handle OpenNoFollow(const std::wstring& path, DWORD access) {
     const HANDLE handle =
@@ -297,7 +290,7 @@ FolderProtectionResult ProtectExisting(const std::wstring& folder, const OwnItem
 
 // The levels of a full path from its drive's root down: "C:\\", "C:\\a", "C:\\a\\b".
 std::vector<std::wstring> Levels(const std::wstring& path) {
-    const std::wstring folder = WithoutFinalSeparator(path);
+    const std::wstring folder = WithoutFinalBackslash(path);
     std::vector<std::wstring> levels;
     if (folder.size() < 3) return levels;
     levels.push_back(folder.substr(0, 3));
@@ -314,15 +307,15 @@ std::vector<std::wstring> Levels(const std::wstring& path) {
 SecurityFacts ProtectedFolderFacts() { return Facts(Descriptor(kFolderSddl).get()); }
 
 bool IsLink(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(WithoutFinalSeparator(path).c_str());
+    const DWORD attributes = GetFileAttributesW(WithoutFinalBackslash(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    const Handle handle = OpenNoFollow(WithoutFinalSeparator(path), FILE_READ_ATTRIBUTES);
+    const Handle handle = OpenNoFollow(WithoutFinalBackslash(path), FILE_READ_ATTRIBUTES);
     return handle && HandleIsLink(handle.get());
 }
 
 std::optional<SecurityFacts> SecurityOf(const std::wstring& path) {
     QuietErrorMode quiet;
-    const std::wstring plain = WithoutFinalSeparator(path);
+    const std::wstring plain = WithoutFinalBackslash(path);
     const Handle handle = OpenNoFollow(plain, READ_CONTROL);
     if (!handle) {
         if (Reading()) return Reading()(plain);
@@ -333,7 +326,7 @@ std::optional<SecurityFacts> SecurityOf(const std::wstring& path) {
 
 FolderProtectionResult ProtectFolder(const std::wstring& path, const OwnItem& ownItem) {
     QuietErrorMode quiet;
-    const std::wstring folder = WithoutFinalSeparator(path);
+    const std::wstring folder = WithoutFinalBackslash(path);
     if (IsLink(folder)) return {FolderProtection::Link, {}, folder, {}};
 
     const DWORD attributes = GetFileAttributesW(folder.c_str());
@@ -370,7 +363,7 @@ FolderHold::~FolderHold() = default;
 bool FolderHold::Holds(const std::wstring& folder) const { return HandleOf(folder) != nullptr; }
 
 void* FolderHold::HandleOf(const std::wstring& folder) const {
-    const std::wstring plain = WithoutFinalSeparator(folder);
+    const std::wstring plain = WithoutFinalBackslash(folder);
     for (const Level& level : levels_) {
         if (SamePath(level.folder, plain)) return level.handle.get();
     }
@@ -378,12 +371,12 @@ void* FolderHold::HandleOf(const std::wstring& folder) const {
 }
 
 void FolderHold::Release(const std::wstring& folder) {
-    const std::wstring plain = WithoutFinalSeparator(folder);
+    const std::wstring plain = WithoutFinalBackslash(folder);
     std::erase_if(levels_, [&](const Level& level) { return SamePath(level.folder, plain); });
 }
 
 bool FolderHold::Take(const std::wstring& folder) {
-    const std::wstring plain = WithoutFinalSeparator(folder);
+    const std::wstring plain = WithoutFinalBackslash(folder);
     if (Holds(plain)) return true;
     const HANDLE handle = CreateFileW(plain.c_str(), kHoldAccess, kHoldSharing, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

@@ -11,19 +11,12 @@
 #include "system/Error.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
+#include "system/PathText.h"
 
 namespace vel {
 namespace {
 
 [[noreturn]] void RaiseIoError(DWORD code) { throw Error(IoErrorText(code)); }
-
-// The folder part of a path, with its final separator ("" for a bare name).
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) return path.substr(0, slash + 1);
-    if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
-    return {};
-}
 
 // What a file of ours beside the target is called while it lives: "~", the target's name, ".",
 // the process id, "-", a number, and its end: the new file being written, or the old one moved
@@ -31,7 +24,7 @@ std::wstring FolderOf(const std::wstring& path) {
 constexpr std::wstring_view kLeftoverMark = L"~", kTemporaryEnd = L".part", kAsideEnd = L".old";
 
 std::wstring LeftoverName(const std::wstring& target, std::wstring_view end, unsigned attempt) {
-    const std::wstring folder = FolderOf(target);
+    const std::wstring folder = FileFolderOf(target);
     return folder + std::wstring(kLeftoverMark) + target.substr(folder.size()) + L"." +
            std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64() % 100000 + attempt) +
            std::wstring(end);

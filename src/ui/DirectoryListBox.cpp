@@ -19,7 +19,7 @@ constexpr int kIndent = 10;
 
 // "C:\" or "\\server\share\" from the front of a full path.
 std::wstring RootOf(const std::wstring& path) {
-    if (path.starts_with(L"\\\\")) {
+    if (FormOf(path) == PathForm::OnShare) {
         size_t end = path.find(L'\\', 2);
         if (end != std::wstring::npos) end = path.find(L'\\', end + 1);
         return end == std::wstring::npos ? path + L'\\' : path.substr(0, end + 1);

@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/Panel.h"
+#include "system/PathText.h"
 
 namespace vel::ui {
 
@@ -17,7 +18,8 @@ namespace {
 constexpr int kDropDownHeight = 200;
 
 wchar_t DriveOf(const std::wstring& path) {
-    return path.size() >= 2 && path[1] == L':' ? wchar_t(std::towlower(path[0])) : 0;
+    const PathForm form = FormOf(path);
+    return form == PathForm::OnDrive || form == PathForm::DriveRelative ? wchar_t(std::towlower(path[0])) : 0;
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "install/ProductFiles.h"
 #include "install/ServiceScript.h"
 #include "settings/Settings.h"
+#include "system/Clock.h"
 #include "system/Digest.h"
 #include "system/Error.h"
 #include "system/FileAccess.h"
 #include "system/ProtectedFolder.h"
 #include "system/InstallerLock.h"
 #include "system/Launch.h"
+#include "system/PathText.h"
 #include "system/Paths.h"
 #include "system/SingleInstance.h"
 #include "system/WideText.h"
@@ -32,12 +34,15 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
 // The installer's lock free and no other copy of ours at work (the package's run among them),
 // by `deadline`: the one-copy lock, held while the driver installs; nothing at the deadline.
 std::optional<SingleInstance> WaitForOurTurn(Clock::time_point deadline, const std::wstring& installerLock) {
-    for (;;) {
-        if (!WaitUntilInstallerIdle(Left(deadline), installerLock)) return std::nullopt;
-        if (std::optional<SingleInstance> instance = SingleInstance::TryAcquire()) return instance;
-        if (Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::min(Left(deadline), std::chrono::milliseconds(1000)));
-    }
+    std::optional<SingleInstance> instance;
+    RetryFor(Left(deadline), std::chrono::seconds(1), [&] {
+        // The installer's lock still held at the deadline: no more asks.
+        if (!WaitUntilInstallerIdle(Left(deadline), installerLock)) return true;
+        std::optional<SingleInstance> acquired = SingleInstance::TryAcquire();
+        if (acquired) instance.emplace(std::move(*acquired));
+        return instance.has_value();
+    });
+    return instance;
 }
 
 // Why the installation is no longer the one handed over, or nothing when it still is: the
@@ -76,8 +81,7 @@ void PinDriverPackage(const std::wstring& installFolder) {
 unsigned long StartDriverAfterPackage(const std::wstring& installFolder, const std::wstring& logPath) {
     PinDriverPackage(installFolder);
     // A folder's last backslash would escape the closing quote: the switch adds it back.
-    std::wstring folder = installFolder;
-    if (folder.size() > 3 && folder.ends_with(L'\\')) folder.pop_back();
+    const std::wstring folder = WithoutFinalBackslash(installFolder);
     const unsigned long process =
         StartDetached(ProgramPath(),
                       Widen(SwitchText(RunSwitch::Silent)) + L" \"" + Widen(SwitchText(RunSwitch::DriverAfter)) + L"=" +

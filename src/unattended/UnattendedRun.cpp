@@ -86,10 +86,7 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
 // "\\server\share" of a network path in any of its forms (PlainPath); empty for any other path.
 std::wstring ShareOf(const std::wstring& given) {
     const std::wstring path = PlainPath(given);
-    if (path.size() < 3 || path[0] != L'\\' || path[1] != L'\\' || path[2] == L'\\' || path[2] == L'?' ||
-        path[2] == L'.') {
-        return {};
-    }
+    if (FormOf(path) != PathForm::OnShare) return {};
     const std::size_t server = path.find(L'\\', 2);
     if (server == std::wstring::npos || server + 1 >= path.size() || path[server + 1] == L'\\') return {};
     return path.substr(0, path.find(L'\\', server + 1));

@@ -84,6 +84,41 @@ TEST(PathText, JoinPathPutsOneBackslashBetween) {
         EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << Narrow(c.folder) << " + " << Narrow(c.name);
 }
 
+// A file's folder and name, wherever a path of it is taken apart.
+TEST(PathText, SplitFilePathAtTheLastSeparator) {
+    const struct {
+        std::wstring path, folder, name;
+    } cases[] = {
+        {L"C:\\velserver\\serv.bat", L"C:\\velserver\\", L"serv.bat"},
+        {L"C:/velserver/serv.bat", L"C:/velserver/", L"serv.bat"},
+        {L"\\\\server\\deploy\\vel\\velsetup.ini", L"\\\\server\\deploy\\vel\\", L"velsetup.ini"},
+        {L"C:\\velserver\\", L"C:\\velserver\\", L""},
+        {L"C:vel_client.exe", L"C:", L"vel_client.exe"},
+        {L"C:\\vel_client.exe", L"C:\\", L"vel_client.exe"},
+        {L"serv.bat", L"", L"serv.bat"},
+        {L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        const FilePathParts parts = SplitFilePath(c.path);
+        EXPECT_EQ(parts.folder, c.folder) << Narrow(c.path);
+        EXPECT_EQ(parts.name, c.name) << Narrow(c.path);
+        EXPECT_EQ(parts.folder + parts.name, c.path);
+    }
+}
+
+// A folder handed to the system or a command line without the final backslashes, a drive's
+// root keeping its own.
+TEST(PathText, WithoutFinalBackslashKeepsADrivesRoot) {
+    const struct {
+        std::wstring given, plain;
+    } cases[] = {
+        {L"C:\\velserver\\", L"C:\\velserver"},         {L"C:\\velserver\\\\/", L"C:\\velserver"},
+        {L"C:\\velserver", L"C:\\velserver"},           {L"C:\\", L"C:\\"},
+        {L"\\\\server\\share\\", L"\\\\server\\share"}, {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutFinalBackslash(c.given), c.plain) << Narrow(c.given);
+}
+
 TEST(PathText, WithFinalBackslashEndsInExactlyOne) {
     const struct {
         std::wstring given, ended;

@@ -27,122 +27,11 @@
 #include "texts/Texts.h"
 #include "unattended/DriverAfterPackage.h"
 #include "unattended/Switches.h"
+#include "unattended/LogSteps.h"
+#include "unattended/ResolvedAnswers.h"
 
 namespace vel::unattended {
 namespace {
-
-// The answers made whole: each missing one as the page would have shown it.
-struct ResolvedAnswers {
-    LoginAnswers login;
-    std::wstring installFolder, frontDeskFolder;
-    bool withDriver = true;
-    bool removeServices = false;
-    // The install folder and its levels, held from their check to the run's end.
-    std::shared_ptr<FolderHold> folderHold;
-    bool folderOpenToOthers = false;
-    std::string signer;  // the packages' signer's thumbprint; empty: none
-};
-
-// A failure of a step: the step, its exit code and what the log says.
-struct StepFailure {
-    const char* step;
-    ExitCode code;
-    std::string message;
-};
-
-std::wstring AnswerOrEmpty(const std::optional<std::string>& answer) {
-    return answer ? Widen(*answer) : std::wstring{};
-}
-
-// What the last installation stored, read without writing anything: the client code and
-// password (or the older program's), the folders (the front-desk one possibly still under the
-// older program's key), the proxy answers and the driver's. A value not there is none.
-Answers StoredAnswersOf(const Settings& stored) {
-    const auto text = [](const std::wstring& value) {
-        return value.empty() ? std::nullopt : std::optional<std::string>(Narrow(value));
-    };
-    Answers answers;
-    answers.clientCode = text(stored.InitialClientCode());
-    answers.password = text(stored.InitialPassword());
-    answers.installFolder = text(stored.Read(setting::kInstallFolder));
-    answers.frontDeskFolder = text(stored.Read(setting::kFrontDeskFolder));
-    if (!answers.frontDeskFolder)
-        answers.frontDeskFolder = text(stored.legacySettingsKey.ReadString(setting::kFrontDeskFolder));
-    const std::wstring driver = stored.Read(setting::kDriverChoice);
-    if (driver == setting::kYes || driver == setting::kNo) answers.withDriver = driver == setting::kYes;
-    answers.proxyAddress = text(stored.Read(setting::kProxyAddress));
-    answers.proxyPort = text(stored.Read(setting::kProxyPort));
-    answers.proxyLogin = text(stored.Read(setting::kProxyLogin));
-    answers.proxyPassword = text(stored.Read(setting::kProxyPassword));
-    if (stored.settingsKey.HasValue(setting::kHttps)) answers.https = StoredHttps(stored);
-    return answers;
-}
-
-// The answers made whole, each missing one (none given, none stored) its default: the default
-// install folder, the driver, no proxy. Raises a StepFailure when an answer is missing or cannot
-// work, naming its switch.
-ResolvedAnswers ResolveAnswers(const Answers& answers, const Settings& stored) {
-    ResolvedAnswers all;
-    all.login.clientCode = AnswerOrEmpty(answers.clientCode);
-    all.login.password = AnswerOrEmpty(answers.password);
-    all.installFolder = answers.installFolder ? Widen(*answers.installFolder) : std::wstring(kDefaultInstallFolder);
-    all.frontDeskFolder = AnswerOrEmpty(answers.frontDeskFolder);
-    all.withDriver = answers.withDriver.value_or(true);
-    all.login.proxyAddress = AnswerOrEmpty(answers.proxyAddress);
-    all.login.proxyPort = AnswerOrEmpty(answers.proxyPort);
-    all.login.proxyLogin = AnswerOrEmpty(answers.proxyLogin);
-    all.login.proxyPassword = AnswerOrEmpty(answers.proxyPassword);
-    all.login.https = answers.https.value_or(false);
-    all.removeServices = answers.removeServices.value_or(false);
-    // Kept from run to run like the client code: only "/signer=" given empty turns it off.
-    all.signer = answers.signer ? *answers.signer : StoredSigner(stored);
-
-    if (all.login.clientCode.empty()) {
-        throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem(AnswerSwitch(&Answers::clientCode), Text(TextId::AnswerCodeMissing))};
-    }
-    if (all.login.password.empty()) {
-        throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem(AnswerSwitch(&Answers::password), Text(TextId::AnswerPasswordMissing))};
-    }
-    if (all.frontDeskFolder.empty()) {
-        throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem(AnswerSwitch(&Answers::frontDeskFolder), Text(TextId::AnswerFrontDeskMissing))};
-    }
-    if (!FolderExists(all.frontDeskFolder)) {
-        throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem(AnswerSwitch(&Answers::frontDeskFolder),
-                                        Narrow(NoFrontDeskFolderMessage(all.frontDeskFolder)))};
-    }
-    // From here on the folder is the full path that was checked.
-    const InstallFolderCheck folder = CheckInstallFolder(
-        all.installFolder, {all.frontDeskFolder, stored.Read(setting::kInstallFolder)}, FolderLevels::All);
-    if (folder.fault != InstallFolderFault::None) {
-        const std::string message = Narrow(InstallFolderMessage(folder));
-        throw StepFailure{"answers", ExitCode::BadSwitches,
-                          SwitchProblem(AnswerSwitch(&Answers::installFolder),
-                                        folder.fault == InstallFolderFault::Missing
-                                            ? Text(TextId::AnswerInstallFolderAndParentMissing, {message})
-                                            : message)};
-    }
-    all.installFolder = folder.folder;
-    all.folderHold = folder.hold;
-    all.folderOpenToOthers = folder.openToOthers;
-    return all;
-}
-
-std::string Describe(const ResolvedAnswers& all) {
-    std::string proxy(Text(TextId::LogNone));
-    if (!all.login.proxyAddress.empty()) {
-        proxy = Narrow(all.login.proxyAddress);
-        if (!all.login.proxyPort.empty()) proxy.append(":").append(Narrow(all.login.proxyPort));
-    }
-    const std::string text =
-        Text(TextId::LogAnswers, {Narrow(all.login.clientCode), Narrow(all.installFolder), Narrow(all.frontDeskFolder),
-                                  Text(all.withDriver ? TextId::LogYes : TextId::LogNo), proxy});
-    if (all.login.proxyLogin.empty()) return text;
-    return Text(TextId::LogAnswersProxyLogin, {text, Narrow(all.login.proxyLogin)});
-}
 
 // The registry write test, as at the wizard's start. For a check, the key is left as it was
 // found: the test's earlier value written back (or deleted when there was none), a key that the
@@ -164,8 +53,8 @@ void CheckRegistryAccess(Settings& settings, RunLog& log, bool checkOnly) {
             }
         }
     }
-    if (!writable) throw StepFailure{"registry", ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
-    log.Add("registry", "ok", Text(TextId::LogRegistryChecked));
+    if (!writable) throw StepFailure{step::kRegistry, ExitCode::NoRegistryAccess, Narrow(kNoRegistryAccessMessage)};
+    log.Add(step::kRegistry, "ok", Text(TextId::LogRegistryChecked));
 }
 
 // What the system check found, and what becomes of it once the new installation is certain.
@@ -178,10 +67,10 @@ struct FoundServices {
 // A found service that stands in the way: removed later with /removeservices, else the end.
 void RemoveLaterOrStop(bool removeServices, TextId caption, RunLog& log) {
     if (!removeServices) {
-        throw StepFailure{"service-check", ExitCode::ServiceFound,
+        throw StepFailure{step::kServiceCheck, ExitCode::ServiceFound,
                           Text(TextId::ServiceFoundWantsSwitch, {Text(caption)})};
     }
-    log.Add("service-check", "found", Text(TextId::LogServiceRemovedLater, {Text(caption)}));
+    log.Add(step::kServiceCheck, "found", Text(TextId::LogServiceRemovedLater, {Text(caption)}));
 }
 
 // "Начать установку", read only: both services looked for. A "VelService" whose program lies
@@ -193,16 +82,16 @@ FoundServices CheckServices(const ResolvedAnswers& all, RunLog& log) {
     const ServicesFound registered = FindServices(oldKey, currentKey);
     FoundServices found;
     if (!registered.old) {
-        log.Add("service-check", "ok", Text(TextId::LogServiceNotFound, {Narrow(kOldServiceName)}));
+        log.Add(step::kServiceCheck, "ok", Text(TextId::LogServiceNotFound, {Narrow(kOldServiceName)}));
     } else {
         RemoveLaterOrStop(all.removeServices, TextId::OldServiceFound, log);
         found.old = true;
     }
     if (!registered.current) {
-        log.Add("service-check", "ok", Text(TextId::LogServiceNotFound, {Narrow(kCurrentServiceName)}));
+        log.Add(step::kServiceCheck, "ok", Text(TextId::LogServiceNotFound, {Narrow(kCurrentServiceName)}));
     } else if (SamePath(registered.currentProgramFolder, all.installFolder)) {
         found.current = found.currentIsOurs = true;
-        log.Add("service-check", "found", Text(TextId::LogOwnServiceFound, {Text(TextId::CurrentServiceFound)}));
+        log.Add(step::kServiceCheck, "found", Text(TextId::LogOwnServiceFound, {Text(TextId::CurrentServiceFound)}));
     } else {
         RemoveLaterOrStop(all.removeServices, TextId::CurrentServiceFound, log);
         found.current = true;
@@ -216,20 +105,20 @@ void CheckLogin(web::Client& client, const ResolvedAnswers& all, RunLog& log) {
     try {
         ApplyConnectionAnswers(client, all.login);
     } catch (const Error& error) {
-        throw StepFailure{"login", ExitCode::BadSwitches,
+        throw StepFailure{step::kLogin, ExitCode::BadSwitches,
                           SwitchProblem(AnswerSwitch(&Answers::proxyPort), error.Message())};
     }
     web::LoginVerdict verdict;
     try {
         verdict = AskLogin(client, all.login);
     } catch (const Error& error) {
-        throw StepFailure{"login", ExitCode::NoConnection, error.Message()};
+        throw StepFailure{step::kLogin, ExitCode::NoConnection, error.Message()};
     }
     if (verdict == web::LoginVerdict::NoResponse)
-        throw StepFailure{"login", ExitCode::NoConnection, LoginMessage(verdict)};
+        throw StepFailure{step::kLogin, ExitCode::NoConnection, LoginMessage(verdict)};
     if (verdict == web::LoginVerdict::Rejected)
-        throw StepFailure{"login", ExitCode::LoginRefused, LoginMessage(verdict)};
-    log.Add("login", "ok", LoginMessage(verdict));
+        throw StepFailure{step::kLogin, ExitCode::LoginRefused, LoginMessage(verdict)};
+    log.Add(step::kLogin, "ok", LoginMessage(verdict));
 }
 
 // The answers stored as after the pages: the older program's settings moved over, the login's
@@ -242,7 +131,7 @@ void StoreAnswers(Settings& settings, const ResolvedAnswers& all, RunLog& log) {
     StoreDriverChoice(settings, all.withDriver);
     StoreSigner(settings, all.signer);
     StoreHttps(settings, all.login.https);
-    log.Add("settings", "ok", Text(TextId::LogAnswersStored));
+    log.Add(step::kSettings, "ok", Text(TextId::LogAnswersStored));
 }
 
 // Whether storing the answers would change nothing: the settings hold each of them already, and
@@ -283,28 +172,28 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
         if (service.find == FindCurrentService && found.currentIsOurs) {
             const ServiceOutcome stop = RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true});
             if (stop.kind == ServiceOutcome::Kind::NotStopped) {
-                throw StepFailure{"service-stop", ExitCode::ServiceFound,
+                throw StepFailure{step::kServiceStop, ExitCode::ServiceFound,
                                   Text(TextId::ServiceNotStopped, {std::to_string(timeout.count() / 1000)})};
             }
             if (stop.kind != ServiceOutcome::Kind::Done) {
-                throw StepFailure{"service-stop", ExitCode::ServiceFound,
+                throw StepFailure{step::kServiceStop, ExitCode::ServiceFound,
                                   ServiceOutcomeText(service.name, stop, timeout)};
             }
-            log.Add("service-stop", "ok", Text(TextId::LogServiceStoppedForUpdate));
+            log.Add(step::kServiceStop, "ok", Text(TextId::LogServiceStoppedForUpdate));
             continue;
         }
         // Held open or depended on: said at once, not waited out.
         const ServiceOutcome removal = RemoveService(key, service.name, {.stopLimit = timeout});
         if (removal.kind != ServiceOutcome::Kind::Done && removal.kind != ServiceOutcome::Kind::NotStopped) {
-            throw StepFailure{"service-remove", ExitCode::ServiceFound,
+            throw StepFailure{step::kServiceRemove, ExitCode::ServiceFound,
                               Text(TextId::WithReason, {Text(TextId::ServiceNotRemoved, {Text(service.caption)}),
                                                         ServiceOutcomeText(service.name, removal, timeout)})};
         }
         if (!WaitUntilServiceGone(service.find, timeout)) {
-            throw StepFailure{"service-remove", ExitCode::ServiceFound,
+            throw StepFailure{step::kServiceRemove, ExitCode::ServiceFound,
                               Text(TextId::ServiceNotRemoved, {Text(service.caption)})};
         }
-        log.Add("service-remove", "ok", Text(TextId::LogServiceRemoved, {Narrow(service.name)}));
+        log.Add(step::kServiceRemove, "ok", Text(TextId::LogServiceRemoved, {Narrow(service.name)}));
     }
 }
 
@@ -314,11 +203,11 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
 void QuoteServiceCommandAfterInstall(RunLog& log) {
     const ServiceQuoting quoting = QuoteServiceCommand(kCurrentServiceName);
     if (quoting.kind == ServiceQuoting::Kind::Quoted) {
-        log.Add("service-path", "ok",
+        log.Add(step::kServicePath, "ok",
                 Text(TextId::LogServiceCommandQuoted, {Narrow(quoting.after), Narrow(quoting.before)}));
     } else if (quoting.kind == ServiceQuoting::Kind::Failed) {
         throw StepFailure{
-            "service-path", ExitCode::ScriptFailed,
+            step::kServicePath, ExitCode::ScriptFailed,
             Text(TextId::ServiceCommandNotQuoted, {Narrow(quoting.before), SystemErrorText(quoting.error, false)})};
     }
 }
@@ -391,8 +280,7 @@ void HandDriverOver(const InstallRun& run, const ResolvedAnswers& all, RunLog& l
     try {
         process = run.startDriverLater(all.installFolder, log.Path());
     } catch (const Error& error) {
-        throw StepFailure{kDriverStepName.data(), ExitCode::ScriptFailed,
-                          Text(TextId::DriverNotStarted, {error.Message()})};
+        throw StepFailure{kDriverStepName, ExitCode::ScriptFailed, Text(TextId::DriverNotStarted, {error.Message()})};
     }
     log.Add(kDriverStepName, "later",
             Text(TextId::LogDriverHandedOver,
@@ -404,24 +292,24 @@ void RecordInstalledProgram(const ResolvedAnswers& all, RunLog& log) {
     try {
         RecordInstallation(all.installFolder);
     } catch (const Error& error) {
-        throw StepFailure{"installed-programs", ExitCode::ShortcutFailed, error.Message()};
+        throw StepFailure{step::kInstalledPrograms, ExitCode::ShortcutFailed, error.Message()};
     }
-    log.Add("installed-programs", "ok", Text(TextId::LogInstalledProgramRecorded));
+    log.Add(step::kInstalledPrograms, "ok", Text(TextId::LogInstalledProgramRecorded));
 }
 
 // Under the package: the package's entry alone. An entry of an earlier run through the pages or
 // the switches, and the setup program's copy that its uninstall command starts, go.
 void LeaveEntryToPackage(const ResolvedAnswers& all, RunLog& log) {
     if (!InstallationRecorded()) {
-        log.Add("installed-programs", "ok", Text(TextId::LogEntryKeptByPackage));
+        log.Add(step::kInstalledPrograms, "ok", Text(TextId::LogEntryKeptByPackage));
         return;
     }
     if (!ForgetInstallation()) {
-        throw StepFailure{"installed-programs", ExitCode::ShortcutFailed,
+        throw StepFailure{step::kInstalledPrograms, ExitCode::ShortcutFailed,
                           std::string(Text(TextId::EarlierEntryNotRemoved))};
     }
     DeleteFileIfPresent(JoinPath(all.installFolder, kSetupCopyFile));
-    log.Add("installed-programs", "ok", Text(TextId::LogEarlierEntryRemoved));
+    log.Add(step::kInstalledPrograms, "ok", Text(TextId::LogEarlierEntryRemoved));
 }
 
 // The unattended run's part of the installation: every step logged, a failure a StepFailure.
@@ -440,27 +328,28 @@ public:
           settings_(settings),
           log_(log) {}
 
-    void FolderMade() override { log_.Add("folders", "ok", Text(TextId::LogInstallFolderMade)); }
+    void FolderMade() override { log_.Add(step::kFolders, "ok", Text(TextId::LogInstallFolderMade)); }
     void LeftoversRemoved(const Leftovers& leftovers) override {
-        for (const std::string& line : LeftoversReport(leftovers)) log_.Add("folders", "ok", line);
+        for (const std::string& line : LeftoversReport(leftovers)) log_.Add(step::kFolders, "ok", line);
     }
     void PackageFetched(const Package& package, std::uint64_t bytes) override {
-        log_.Add("download", "ok", Text(TextId::LogPackageFetched, {Narrow(package.fileName), std::to_string(bytes)}));
+        log_.Add(step::kDownload, "ok",
+                 Text(TextId::LogPackageFetched, {Narrow(package.fileName), std::to_string(bytes)}));
     }
     void PackageSignerProved(const Package& package, bool revocationUnknown) override {
         log_.Add(
-            "download", "ok",
+            step::kDownload, "ok",
             Text(revocationUnknown ? TextId::LogPackageSignerProvedRevocationUnknown : TextId::LogPackageSignerProved,
                  {Narrow(package.fileName), all_.signer}));
     }
     void PackageUnchanged(const Package& package) override {
-        log_.Add("download", "unchanged", Text(TextId::LogPackageUnchanged, {Narrow(package.fileName)}));
+        log_.Add(step::kDownload, "unchanged", Text(TextId::LogPackageUnchanged, {Narrow(package.fileName)}));
     }
     void PackageDifferentOnDisk(const Package& package) override {
-        log_.Add("download", "ok", Text(TextId::LogPackageDifferentOnDisk, {Narrow(package.fileName)}));
+        log_.Add(step::kDownload, "ok", Text(TextId::LogPackageDifferentOnDisk, {Narrow(package.fileName)}));
     }
     void PackageNotRecorded(const Package& package) override {
-        log_.Add("download", "ok", Text(TextId::LogPackageNotRecorded, {Narrow(package.fileName)}));
+        log_.Add(step::kDownload, "ok", Text(TextId::LogPackageNotRecorded, {Narrow(package.fileName)}));
     }
     // Only this program's own service, running from the install folder, no other to remove, the
     // answers as stored and the driver installed: the run would only put the same files back.
@@ -472,25 +361,25 @@ public:
     void NothingChanged() override {
         checkDeadline_();
         nothingChanged_ = true;
-        log_.Add("install", "unchanged", Text(TextId::LogNothingChanged));
+        log_.Add(step::kInstall, "unchanged", Text(TextId::LogNothingChanged));
     }
     void FolderProtected(bool changed) override {
-        log_.Add("folders", "ok",
+        log_.Add(step::kFolders, "ok",
                  Text(changed ? TextId::LogInstallFolderProtected : TextId::LogInstallFolderAlreadyProtected));
     }
     void BeforeReplacing() override {
         // The last moment at which the run can give up with nothing replaced.
         checkDeadline_();
-        log_.Add("install", "ok", Text(TextId::LogReplacing));
+        log_.Add(step::kInstall, "ok", Text(TextId::LogReplacing));
         StoreAnswers(settings_, all_, log_);
         answersStored_ = true;
         ClearFoundServices(found_, run_.serviceRemovalTimeout, log_);
     }
     void PackagePlaced(const std::wstring& target, std::uint64_t bytes) override {
-        log_.Add("download", "ok", Text(TextId::LogPackagePlaced, {Narrow(target), std::to_string(bytes)}));
+        log_.Add(step::kDownload, "ok", Text(TextId::LogPackagePlaced, {Narrow(target), std::to_string(bytes)}));
     }
     void RunServiceScript() override { outcome = RunScriptSteps(run_, all_, settings_, log_); }
-    void ShortcutMade(const std::wstring& link) override { log_.Add("shortcut", "ok", Narrow(link)); }
+    void ShortcutMade(const std::wstring& link) override { log_.Add(step::kShortcut, "ok", Narrow(link)); }
     void RecordInstallation() override {
         if (run_.byPackage) {
             LeaveEntryToPackage(all_, log_);
@@ -498,7 +387,8 @@ public:
         } else if (packageProduct_) {
             // The package's installation, refreshed by the setup program itself: the package keeps
             // its entry, the setup program's copy and the version, and no second entry is made.
-            log_.Add("installed-programs", "ok", Text(TextId::LogInstallationOfPackage, {Narrow(*packageProduct_)}));
+            log_.Add(step::kInstalledPrograms, "ok",
+                     Text(TextId::LogInstallationOfPackage, {Narrow(*packageProduct_)}));
             LeaveEntryToPackage(all_, log_);
         } else {
             RecordInstalledProgram(all_, log_);
@@ -531,18 +421,18 @@ StepFailure AsStepFailure(const InstallFailure& failure) {
     const Package* package = failure.FailedPackage();
     switch (failure.Step()) {
     case InstallStep::Folder:
-        return {"folders", ExitCode::BadSwitches,
+        return {step::kFolders, ExitCode::BadSwitches,
                 SwitchProblem(AnswerSwitch(&Answers::installFolder), failure.Message())};
     case InstallStep::FrontDesk:
-        return {"folders", ExitCode::BadSwitches,
+        return {step::kFolders, ExitCode::BadSwitches,
                 SwitchProblem(AnswerSwitch(&Answers::frontDeskFolder), failure.Message())};
     case InstallStep::Download:
-        return {"download", ExitCode::PackageFailed,
+        return {step::kDownload, ExitCode::PackageFailed,
                 Text(TextId::WithReason, {FailureMessage(*package), failure.Message()})};
-    case InstallStep::Replace: return {"download", ExitCode::PackageFailed, failure.Message()};
-    case InstallStep::Shortcut: return {"shortcut", ExitCode::ShortcutFailed, failure.Message()};
+    case InstallStep::Replace: return {step::kDownload, ExitCode::PackageFailed, failure.Message()};
+    case InstallStep::Shortcut: return {step::kShortcut, ExitCode::ShortcutFailed, failure.Message()};
     }
-    return {"install", ExitCode::Unexpected, failure.Message()};
+    return {step::kInstall, ExitCode::Unexpected, failure.Message()};
 }
 
 }  // namespace
@@ -576,12 +466,13 @@ ExitCode InstallRun::Run(RunLog& log) {
     const auto runEnds = std::chrono::steady_clock::now() + deadline;
     const auto checkDeadline = [this, runEnds] {
         if (std::chrono::steady_clock::now() < runEnds) return;
-        throw StepFailure{"deadline", ExitCode::DeadlinePassed, Text(TextId::DeadlinePassed, {DurationText(deadline)})};
+        throw StepFailure{step::kDeadline, ExitCode::DeadlinePassed,
+                          Text(TextId::DeadlinePassed, {DurationText(deadline)})};
     };
     client.onWait = checkDeadline;
     client.onBodyProgress = [checkDeadline](std::int32_t) { checkDeadline(); };
     client.onResume = [&log](std::uint64_t from) {
-        log.Add("download", "ok", Text(TextId::LogDownloadResumed, {std::to_string(from)}));
+        log.Add(step::kDownload, "ok", Text(TextId::LogDownloadResumed, {std::to_string(from)}));
     };
     Settings settings;
     // A settings key that only this run's write test made goes again when the run ends before
@@ -599,12 +490,12 @@ ExitCode InstallRun::Run(RunLog& log) {
         TakeStored(sourced, StoredAnswersOf(settings));
         const ResolvedAnswers all = ResolveAnswers(sourced.answers, settings);
         log.Hide({Narrow(all.login.password), Narrow(all.login.proxyPassword)});
-        log.Add("answers", "ok", Describe(all));
-        log.Add("answers", "ok", DescribeOrigins(sourced.origins));
-        log.Add("answers", "ok",
+        log.Add(step::kAnswers, "ok", Describe(all));
+        log.Add(step::kAnswers, "ok", DescribeOrigins(sourced.origins));
+        log.Add(step::kAnswers, "ok",
                 all.signer.empty() ? std::string(Text(TextId::LogSignerNotRequired))
                                    : Text(TextId::LogSignerRequired, {all.signer}));
-        log.Add("answers", "ok", Text(all.login.https ? TextId::LogHttpsRequired : TextId::LogHttpsNotRequired));
+        log.Add(step::kAnswers, "ok", Text(all.login.https ? TextId::LogHttpsRequired : TextId::LogHttpsNotRequired));
         // A driver that an earlier run handed over and that never got installed (its process
         // ended with the package's job, or the machine went down while it waited).
         if (settings.Read(setting::kDriverInstall) == setting::kDriverPending) {
@@ -633,8 +524,8 @@ ExitCode InstallRun::Run(RunLog& log) {
         try {
             if (checkOnly) {
                 CheckInstallation(client, plan, steps);
-                log.Add("check", "ok", Text(TextId::LogCheckPassed));
-                log.Add("check", "ok", Text(TextId::LogCheckNothingChanged));
+                log.Add(step::kCheck, "ok", Text(TextId::LogCheckPassed));
+                log.Add(step::kCheck, "ok", Text(TextId::LogCheckNothingChanged));
                 return ExitCode::Done;
             }
             RunInstallation(client, plan, steps);
@@ -645,12 +536,12 @@ ExitCode InstallRun::Run(RunLog& log) {
     } catch (const StepFailure& failed) {
         log.Add(failed.step, "failed", failed.message);
         if (checkOnly) {
-            log.Add("check", "ok", Text(TextId::LogCheckNothingChanged));
+            log.Add(step::kCheck, "ok", Text(TextId::LogCheckNothingChanged));
         } else if (keyMadeHere && !answersStored) {
             Settings made;
             made.Open(false);
             if (made.settingsKey.HasKey() && made.DeleteAll()) {
-                log.Add("settings", "ok", Text(TextId::LogWriteTestKeyRemoved));
+                log.Add(step::kSettings, "ok", Text(TextId::LogWriteTestKeyRemoved));
             }
         }
         return failed.code;

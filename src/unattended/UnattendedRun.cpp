@@ -31,6 +31,7 @@
 #include "unattended/RunLog.h"
 #include "unattended/Switches.h"
 #include "unattended/Uninstall.h"
+#include "unattended/LogSteps.h"
 
 namespace vel::unattended {
 namespace {
@@ -47,7 +48,7 @@ int Code(ExitCode code) { return static_cast<int>(code); }
 // The last line of every run's log.
 void Finish(RunLog& log, ExitCode code) {
     const char* outcome = code == ExitCode::Done ? "ok" : code == ExitCode::RestartNeeded ? "restart" : "failed";
-    log.Add("done", outcome, Text(TextId::LogRunEnded, {std::to_string(Code(code))}));
+    log.Add(step::kDone, outcome, Text(TextId::LogRunEnded, {std::to_string(Code(code))}));
 }
 
 // How a run with switches ended, for its event in the Application log besides the exit code.
@@ -74,7 +75,7 @@ std::unique_ptr<RunLog> OpenLog(const std::optional<std::string>& asked, std::st
     if (!asked) return nullptr;
     try {
         auto fallback = std::make_unique<RunLog>(DefaultLogPath(asSystemAccount));
-        fallback->Add("log", "failed", failure);
+        fallback->Add(step::kLog, "failed", failure);
         Finish(*fallback, ExitCode::BadSwitches);
         end.logPath = fallback->Path();
     } catch (const Error&) {
@@ -169,7 +170,7 @@ SourcedAnswers CollectAnswers(const CommandLine& line, RunLog& log) {
     if (line.configFile) {
         const AnswersFile file = ReadAnswersFile(*line.configFile, besideFolder, startedFrom, byPackage);
         fromFile = file.answers;
-        log.Add("config", "ok", Text(TextId::LogAnswersFromFile, {Narrow(file.path)}));
+        log.Add(step::kConfig, "ok", Text(TextId::LogAnswersFromFile, {Narrow(file.path)}));
     } else if (line.packageFile) {
         const std::wstring beside = JoinPath(besideFolder, kPackageAnswersFile);
         if (FileExists(beside)) {
@@ -178,12 +179,12 @@ SourcedAnswers CollectAnswers(const CommandLine& line, RunLog& log) {
             } catch (const Error& error) {
                 throw Error(Text(TextId::PackageAnswersFileFault, {Narrow(beside), error.Message()}));
             }
-            log.Add("config", "ok", Text(TextId::LogAnswersFromFile, {Narrow(beside)}));
+            log.Add(step::kConfig, "ok", Text(TextId::LogAnswersFromFile, {Narrow(beside)}));
         } else {
-            log.Add("config", "ok", Text(TextId::LogNoAnswersFileBesidePackage, {Narrow(beside)}));
+            log.Add(step::kConfig, "ok", Text(TextId::LogNoAnswersFileBesidePackage, {Narrow(beside)}));
         }
     } else {
-        log.Add("config", "ok", Text(TextId::LogNoAnswersFile));
+        log.Add(step::kConfig, "ok", Text(TextId::LogNoAnswersFile));
     }
     Answers fromPackage;
     if (line.packageFile) {
@@ -193,9 +194,9 @@ SourcedAnswers CollectAnswers(const CommandLine& line, RunLog& log) {
             throw Error(Text(TextId::PackagePropertiesFault, {error.Message()}));
         }
         log.Hide(Secrets(fromPackage));
-        log.Add("config", "ok", Text(TextId::LogAnswersFromPackage, {GivenNames(fromPackage, true)}));
+        log.Add(step::kConfig, "ok", Text(TextId::LogAnswersFromPackage, {GivenNames(fromPackage, true)}));
     }
-    log.Add("config", "ok", Text(TextId::LogAnswersFromCommandLine, {GivenNames(line.answers, false)}));
+    log.Add(step::kConfig, "ok", Text(TextId::LogAnswersFromCommandLine, {GivenNames(line.answers, false)}));
     return MergeGiven(fromFile, fromPackage, line.answers);
 }
 
@@ -225,7 +226,7 @@ std::optional<SingleInstance> WaitForOurTurn(RunLog& log) {
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds limit = OtherCopyWait();
     const std::string minutes = std::to_string(std::chrono::ceil<std::chrono::minutes>(limit).count());
-    log.Add("start", "waiting", Text(TextId::LogWaitingForOtherCopy, {OtherCopies(), minutes}));
+    log.Add(step::kStart, "waiting", Text(TextId::LogWaitingForOtherCopy, {OtherCopies(), minutes}));
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
         if (std::optional<SingleInstance> instance = SingleInstance::TryAcquire()) return instance;
@@ -233,7 +234,7 @@ std::optional<SingleInstance> WaitForOurTurn(RunLog& log) {
         if (left.count() <= 0) break;
         std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(1000)));
     }
-    log.Add("start", "failed", Text(TextId::OtherCopyOutlastedTheWait, {minutes, OtherCopies()}));
+    log.Add(step::kStart, "failed", Text(TextId::OtherCopyOutlastedTheWait, {minutes, OtherCopies()}));
     return std::nullopt;
 }
 
@@ -258,17 +259,17 @@ ExitCode RunLogged(const CommandLine& line, RunLog& log, const Prompts& prompts,
             run.answers = given.answers;
             run.origins = given.origins;
         } catch (const Error& error) {
-            log.Add("config", "failed", error.Message());
+            log.Add(step::kConfig, "failed", error.Message());
             return ExitCode::BadSwitches;
         }
         return run.Run(log);
     }
     if (!line.silent && !PersonMayBeAtTheScreen()) {
-        log.Add("confirm", "failed", Text(TextId::LogNobodyToConfirm));
+        log.Add(step::kConfirm, "failed", Text(TextId::LogNobodyToConfirm));
         return ExitCode::BadSwitches;
     }
     if (!line.silent && prompts.confirm && !prompts.confirm(ConfirmUninstallText())) {
-        log.Add("confirm", "failed", Text(TextId::LogUninstallCancelled));
+        log.Add(step::kConfirm, "failed", Text(TextId::LogUninstallCancelled));
         return ExitCode::Cancelled;
     }
     UninstallRun run;
@@ -303,8 +304,8 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
         std::string logFailure;
         if (const std::unique_ptr<RunLog> log = OpenLog(FindLogSwitch(arguments), logFailure, end)) {
             end.logPath = log->Path();
-            log->Add("start", "ok", StartMessage(arguments));
-            log->Add("switches", "failed", error.Message());
+            log->Add(step::kStart, "ok", StartMessage(arguments));
+            log->Add(step::kSwitches, "failed", error.Message());
             Finish(*log, ExitCode::BadSwitches);
         }
         showOutcome(Text(TextId::SwitchesRefusedBox, {error.Message(), UsageText()}));
@@ -327,7 +328,7 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
     end.logPath = log->Path();
     log->Hide(Secrets(line.answers));
     if (line.packageFile) log->EchoToStandardOutput();
-    log->Add("start", "ok", StartMessage(arguments));
+    log->Add(step::kStart, "ok", StartMessage(arguments));
     ExitCode code = ExitCode::Unexpected;
     try {
         if (line.mode == Mode::DriverAfterPackage) {
@@ -340,18 +341,18 @@ int Run(const std::vector<std::string>& arguments, const Prompts& prompts, RunEn
         std::optional<SingleInstance> instance = line.packageFile ? WaitForOurTurn(*log) : SingleInstance::TryAcquire();
         if (!instance) {
             const std::string_view anotherCopyRuns = Text(TextId::AnotherCopyRuns);
-            log->Add("start", "failed", anotherCopyRuns);
+            log->Add(step::kStart, "failed", anotherCopyRuns);
             showOutcome(std::string(anotherCopyRuns));
             Finish(*log, ExitCode::AnotherInstallation);
             return Code(ExitCode::AnotherInstallation);
         }
-        if (instance->TookOverAbandoned()) log->Add("start", "ok", Text(TextId::LogPreviousCopyAbandoned));
-        if (instance->NameHeldByAnotherProgram()) log->Add("start", "ok", Text(TextId::LogLockNameTaken));
+        if (instance->TookOverAbandoned()) log->Add(step::kStart, "ok", Text(TextId::LogPreviousCopyAbandoned));
+        if (instance->NameHeldByAnotherProgram()) log->Add(step::kStart, "ok", Text(TextId::LogLockNameTaken));
         code = RunLogged(line, *log, prompts, showOutcome, instance);
     } catch (const std::exception& error) {
         // A failure of no step's kind (the registry refusing a write halfway, a system program
         // that cannot be started): logged where the run logs, with its own exit code.
-        log->Add("unexpected", "failed", error.what());
+        log->Add(step::kUnexpected, "failed", error.what());
         showOutcome(error.what());
     }
     Finish(*log, code);
@@ -368,7 +369,7 @@ void ReportEnd(ExitCode code, const RunEnd& end) {
         WriteStandardError(Text(TextId::StandardErrorLine, {error.Message()}));
         if (end.logPath.empty()) return;
         try {
-            RunLog(end.logPath).Add("event", "failed", error.Message());
+            RunLog(end.logPath).Add(step::kEvent, "failed", error.Message());
         } catch (const Error&) {
             // The log is gone meanwhile: the standard error has said it.
         }
@@ -400,7 +401,7 @@ void KeepOutcome(ExitCode code, const RunEnd& end) {
         WriteStandardError(Text(TextId::StandardErrorLine, {line}));
         if (end.logPath.empty()) return;
         try {
-            RunLog(end.logPath).Add("status", "failed", line);
+            RunLog(end.logPath).Add(step::kStatus, "failed", line);
         } catch (const Error&) {
             // The log is gone meanwhile: the standard error has said it.
         }
@@ -423,8 +424,8 @@ int RefuseWizardWithNobodyAtTheScreen() {
         std::string failure;
         if (const std::unique_ptr<RunLog> log = OpenLog(std::nullopt, failure, end)) {
             end.logPath = log->Path();
-            log->Add("start", "ok", StartMessage({}));
-            log->Add("switches", "failed", Text(TextId::LogNobodyToShowThePages));
+            log->Add(step::kStart, "ok", StartMessage({}));
+            log->Add(step::kSwitches, "failed", Text(TextId::LogNobodyToShowThePages));
             Finish(*log, ExitCode::BadSwitches);
         }
     } catch (const std::exception& error) {
@@ -445,7 +446,7 @@ int RunFromCommandLine(const std::vector<std::wstring>& arguments, const Prompts
         try {
             RunLog log(DefaultLogPath(RunningAsLocalSystem()));
             end.logPath = log.Path();
-            log.Add("unexpected", "failed", error.what());
+            log.Add(step::kUnexpected, "failed", error.what());
         } catch (const std::exception&) {
             // No log can be written: the exit code and the event tell the deployment tool.
         }

@@ -1,4 +1,5 @@
 #include "unattended/Uninstall.h"
+#include "unattended/LogSteps.h"
 
 #include <string>
 #include <vector>
@@ -37,22 +38,22 @@ std::wstring InstallFolderOf(const Settings& settings) {
 bool RemoveCurrentService(std::chrono::milliseconds timeout, RunLog& log) {
     Registry key;
     if (!FindCurrentService(key)) {
-        log.Add("service", "ok", Text(TextId::LogVelServiceNotFound));
+        log.Add(step::kService, "ok", Text(TextId::LogVelServiceNotFound));
         return true;
     }
     // Held open or depended on: said at once, not waited out.
     const ServiceOutcome removal = RemoveService(key, kCurrentServiceName, {.stopLimit = timeout});
     if (removal.kind != ServiceOutcome::Kind::Done && removal.kind != ServiceOutcome::Kind::NotStopped) {
-        log.Add("service", "failed",
+        log.Add(step::kService, "failed",
                 Text(TextId::WithReason,
                      {Text(TextId::LogServiceStays), ServiceOutcomeText(kCurrentServiceName, removal, timeout)}));
         return false;
     }
     if (!WaitUntilServiceGone(FindCurrentService, timeout)) {
-        log.Add("service", "failed", Text(TextId::LogServiceStays));
+        log.Add(step::kService, "failed", Text(TextId::LogServiceStays));
         return false;
     }
-    log.Add("service", "ok", Text(TextId::LogServiceStoppedAndRemoved));
+    log.Add(step::kService, "ok", Text(TextId::LogServiceStoppedAndRemoved));
     return true;
 }
 
@@ -64,8 +65,8 @@ bool DeleteOurFile(const std::wstring& path, RunLog& log) {
         deletedHere = DeleteFileIfPresent(path);
         return deletedHere;
     });
-    if (deletedHere) log.Add("files", "ok", Text(TextId::LogFileDeleted, {Narrow(path)}));
-    if (!gone) log.Add("files", "failed", Text(TextId::LogFileNotDeleted, {Narrow(path)}));
+    if (deletedHere) log.Add(step::kFiles, "ok", Text(TextId::LogFileDeleted, {Narrow(path)}));
+    if (!gone) log.Add(step::kFiles, "failed", Text(TextId::LogFileNotDeleted, {Narrow(path)}));
     return gone;
 }
 
@@ -76,14 +77,14 @@ bool RemoveSetupCopy(const std::wstring& copy, RunLog& log) {
     if (!SamePath(ProgramPath(), copy)) return DeleteOurFile(copy, log);
     const std::wstring away = MoveOutUntilRestart(copy);
     if (away == copy) {
-        log.Add("files", "ok", Text(TextId::LogRunningCopyDeletedOnRestart, {Narrow(copy)}));
+        log.Add(step::kFiles, "ok", Text(TextId::LogRunningCopyDeletedOnRestart, {Narrow(copy)}));
         return true;
     }
     if (!away.empty()) {
-        log.Add("files", "ok", Text(TextId::LogRunningCopyMovedAway, {Narrow(copy), Narrow(away)}));
+        log.Add(step::kFiles, "ok", Text(TextId::LogRunningCopyMovedAway, {Narrow(copy), Narrow(away)}));
         return true;
     }
-    log.Add("files", "failed", Text(TextId::LogRunningCopyStays, {Narrow(copy)}));
+    log.Add(step::kFiles, "failed", Text(TextId::LogRunningCopyStays, {Narrow(copy)}));
     return false;
 }
 
@@ -109,7 +110,8 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
     const std::wstring arguments = L"/x " + product + L" /qn";
     const std::wstring msiexec = SystemProgram(L"msiexec");
     const std::string removal = Text(TextId::PackageRemovalCommand, {Narrow(arguments)});
-    log.Add("uninstall", "ok", Text(TextId::LogHandedToPackage, {Narrow(product), Narrow(msiexec), Narrow(arguments)}));
+    log.Add(step::kUninstall, "ok",
+            Text(TextId::LogHandedToPackage, {Narrow(product), Narrow(msiexec), Narrow(arguments)}));
     // The package's own program, started by hand from its folder: its file is in use until this
     // run ends, so Windows Installer can delete neither it nor its folder.
     const std::wstring self = ProgramPath();
@@ -119,18 +121,18 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
         if (beforeHandOver) beforeHandOver();
         code = runRemoval(msiexec, arguments, removalTimeout);
     } catch (const Error& error) {
-        log.Add("uninstall", "failed", Text(TextId::LogMsiexecNotStarted, {error.Message(), removal}));
+        log.Add(step::kUninstall, "failed", Text(TextId::LogMsiexecNotStarted, {error.Message(), removal}));
         return ExitCode::PackageNotRemoved;
     }
     if (!code) {
         const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(removalTimeout).count();
-        log.Add("uninstall", "failed", Text(TextId::LogMsiexecStillRuns, {std::to_string(minutes), removal}));
+        log.Add(step::kUninstall, "failed", Text(TextId::LogMsiexecStillRuns, {std::to_string(minutes), removal}));
         return ExitCode::PackageNotRemoved;
     }
     const auto passed = static_cast<ExitCode>(static_cast<int>(*code));
     const bool restart = OutcomeOf(passed).restart;
     const std::string ended = std::to_string(*code);
-    log.Add("uninstall",
+    log.Add(step::kUninstall,
             *code == 0 ? "ok"
             : restart  ? "restart"
                        : "failed",
@@ -139,13 +141,14 @@ ExitCode UninstallRun::HandOver(const std::wstring& product, RunLog& log) {
     if ((*code == 0 || restart) && runningPackageProgram && FileExists(self)) {
         const std::wstring away = MoveOutUntilRestart(self);
         if (away.empty()) {
-            log.Add("files", "failed", Text(TextId::LogPackageProgramStays, {Narrow(self)}));
+            log.Add(step::kFiles, "failed", Text(TextId::LogPackageProgramStays, {Narrow(self)}));
         } else {
-            log.Add("files", "ok",
+            log.Add(step::kFiles, "ok",
                     away == self ? Text(TextId::LogPackageProgramDeletedOnRestart, {Narrow(self)})
                                  : Text(TextId::LogPackageProgramMovedAway, {Narrow(self), Narrow(away)}));
             const std::wstring folder = ParentFolder(self);
-            if (RemoveEmptyFolder(folder)) log.Add("folder", "ok", Text(TextId::LogFolderDeleted, {Narrow(folder)}));
+            if (RemoveEmptyFolder(folder))
+                log.Add(step::kFolder, "ok", Text(TextId::LogFolderDeleted, {Narrow(folder)}));
         }
     }
     return passed;
@@ -161,11 +164,11 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
     Settings settings;
     settings.Open(true);
     if (!settings.RegistryWritable()) {
-        log.Add("registry", "failed", Narrow(kNoRegistryAccessMessage));
+        log.Add(step::kRegistry, "failed", Narrow(kNoRegistryAccessMessage));
         return ExitCode::NoRegistryAccess;
     }
     const std::wstring folder = InstallFolderOf(settings);
-    log.Add("uninstall", "ok",
+    log.Add(step::kUninstall, "ok",
             folder.empty() ? std::string(Text(TextId::LogInstallFolderNotRecorded))
                            : Text(TextId::LogInstallFolderIs, {Narrow(folder)}));
 
@@ -180,35 +183,35 @@ ExitCode UninstallRun::RemoveHere(RunLog& log) {
         complete &= DeleteOurFile(JoinPath(DesktopFolder(), kClientProgramFile + L".lnk"), log);
         complete &= DeleteOurFile(JoinPath(CommonDesktopFolder(), kClientProgramFile + L".lnk"), log);
     } catch (const Error& error) {
-        log.Add("shortcut", "failed", error.Message());
+        log.Add(step::kShortcut, "failed", error.Message());
         complete = false;
     }
 
     if (!complete) {
-        log.Add("settings", "skipped", Text(TextId::LogSettingsKeptForRetry));
+        log.Add(step::kSettings, "skipped", Text(TextId::LogSettingsKeptForRetry));
         return ExitCode::UninstallIncomplete;
     }
     if (!settings.DeleteAll()) {
-        log.Add("settings", "failed", Text(TextId::LogSettingsNotDeleted));
+        log.Add(step::kSettings, "failed", Text(TextId::LogSettingsNotDeleted));
         return ExitCode::UninstallIncomplete;
     }
-    log.Add("settings", "ok", Text(hadSettings ? TextId::LogSettingsDeleted : TextId::LogSettingsAlreadyGone));
+    log.Add(step::kSettings, "ok", Text(hadSettings ? TextId::LogSettingsDeleted : TextId::LogSettingsAlreadyGone));
     if (!folder.empty() && !RemoveSetupCopy(JoinPath(folder, kSetupCopyFile), log))
         return ExitCode::UninstallIncomplete;
     if (!ForgetInstallation()) {
-        log.Add("installed-programs", "failed", Text(TextId::LogEntryNotDeleted));
+        log.Add(step::kInstalledPrograms, "failed", Text(TextId::LogEntryNotDeleted));
         return ExitCode::UninstallIncomplete;
     }
-    log.Add("installed-programs", "ok", Text(hadEntry ? TextId::LogEntryDeleted : TextId::LogEntryAlreadyGone));
+    log.Add(step::kInstalledPrograms, "ok", Text(hadEntry ? TextId::LogEntryDeleted : TextId::LogEntryAlreadyGone));
 
     if (!folder.empty()) {
         if (RemoveEmptyFolder(folder)) {
-            log.Add("folder", "ok", Text(TextId::LogFolderDeleted, {Narrow(folder)}));
+            log.Add(step::kFolder, "ok", Text(TextId::LogFolderDeleted, {Narrow(folder)}));
         } else {
             // What the programs made there themselves (their logs, their data) is not deleted.
             std::string names;
             for (const std::wstring& name : NamesIn(folder)) names += (names.empty() ? "" : ", ") + Narrow(name);
-            log.Add("folder", "ok", Text(TextId::LogFolderKept, {Narrow(folder), names}));
+            log.Add(step::kFolder, "ok", Text(TextId::LogFolderKept, {Narrow(folder), names}));
         }
     }
     return ExitCode::Done;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "system/Clock.h"
 #include "system/Error.h"
 #include "texts/Texts.h"
 #include "web/Connect.h"
@@ -253,13 +254,7 @@ Client::Outcome Client::Get(const std::string& url, BodyWriter& into, const Vali
     }
 }
 
-void Client::Pause(int ms) const {
-    constexpr int kSliceMs = 100;
-    for (int left = ms; left > 0; left -= kSliceMs) {
-        Sleep(static_cast<DWORD>(std::min(left, kSliceMs)));
-        if (onWait) onWait();
-    }
-}
+void Client::Pause(int ms) const { SleepWhile(std::chrono::milliseconds(ms), onWait); }
 
 int Client::Fetch(const std::string& text, BodyWriter& into, const BodyEvents& events,
                   const ResponseLimits& responseLimits, const std::optional<RangeRequest>& range,

@@ -68,6 +68,16 @@ std::optional<InstallFolderFault> LevelsFault(FolderProtection outcome) {
     }
 }
 
+// Raises what an outcome of making or protecting the folder that is not a success means: the
+// levels' fault as the check says it, the folder gone, or the system's failure with `failedText`.
+[[noreturn]] void RaiseRefusal(const std::wstring& folder, const FolderProtectionResult& result, TextId failedText) {
+    if (const auto fault = LevelsFault(result.outcome)) Raise(Verdict(*fault, folder, result));
+    if (result.outcome == FolderProtection::Missing || !FolderExists(folder)) {
+        throw Error(Narrow(NoInstallFolderMessage(folder)));
+    }
+    throw Error(Text(failedText, {Narrow(folder), result.systemText}));
+}
+
 // The place rules on a full path: a drive's root, the system's and the person's folders, the
 // front-desk folder and the folders above it.
 std::optional<InstallFolderFault> PlaceFault(const std::wstring& folder, const InstallFolderContext& context) {
@@ -197,14 +207,8 @@ void MakeInstallFolder(const std::wstring& folder, std::wstring& firstMade, Fold
     case FolderProtection::Made:
     case FolderProtection::Kept:
     case FolderProtection::Protected: return;
-    case FolderProtection::Link: Raise(Verdict(InstallFolderFault::Link, folder, result));
-    case FolderProtection::Foreign: Raise(Verdict(InstallFolderFault::Foreign, folder, result));
-    case FolderProtection::Held: Raise(Verdict(InstallFolderFault::Held, folder, result));
-    case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
-    case FolderProtection::Failed: break;
+    default: RaiseRefusal(folder, result, TextId::CannotMakeInstallFolder);
     }
-    if (!FolderExists(folder)) throw Error(Narrow(NoInstallFolderMessage(folder)));
-    throw Error(Text(TextId::CannotMakeInstallFolder, {Narrow(folder), result.systemText}));
 }
 
 bool ProtectInstallFolder(const std::wstring& folder) {
@@ -214,14 +218,8 @@ bool ProtectInstallFolder(const std::wstring& folder) {
     case FolderProtection::Kept: return false;
     case FolderProtection::Made:
     case FolderProtection::Protected: return true;
-    case FolderProtection::Link: Raise(Verdict(InstallFolderFault::Link, folder, result));
-    case FolderProtection::Foreign: Raise(Verdict(InstallFolderFault::Foreign, folder, result));
-    case FolderProtection::Held: Raise(Verdict(InstallFolderFault::Held, folder, result));
-    case FolderProtection::Missing: throw Error(Narrow(NoInstallFolderMessage(folder)));
-    case FolderProtection::Failed: break;
+    default: RaiseRefusal(folder, result, TextId::CannotProtectInstallFolder);
     }
-    if (!FolderExists(folder)) throw Error(Narrow(NoInstallFolderMessage(folder)));
-    throw Error(Text(TextId::CannotProtectInstallFolder, {Narrow(folder), result.systemText}));
 }
 
 }  // namespace vel

@@ -71,7 +71,7 @@ ServiceOutcome RemoveService(const Registry& key, const wchar_t* serviceName, co
     using Kind = ServiceOutcome::Kind;
     const std::wstring imagePath = key.ReadString(L"ImagePath");
     const ServiceOutcome stop = StopServiceNamed(serviceName, how.stopLimit, how.whileWaiting);
-    if (how.onlyStop || stop.kind == Kind::DependentsRunning || stop.kind == Kind::Refused) return stop;
+    if (stop.kind == Kind::DependentsRunning || stop.kind == Kind::Refused) return stop;
     // A service still stopping is deleted all the same: it goes when it has stopped.
     const bool stopped = stop.kind == Kind::Done;
     const ServiceOutcome deleted = DeleteServiceNamed(

@@ -41,8 +41,6 @@ inline constexpr std::chrono::milliseconds kServiceDeleteSettle{3000};
 struct ServiceRemoval {
     // How long the service may take to stop.
     std::chrono::milliseconds stopLimit = kServiceStopLimit;
-    // Stops the service and no more: it stays registered, its file kept.
-    bool onlyStop = false;
     // Run every few milliseconds while waiting (a window kept alive).
     std::function<void()> whileWaiting = {};
 };

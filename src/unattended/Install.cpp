@@ -170,7 +170,8 @@ void ClearFoundServices(const FoundServices& found, std::chrono::milliseconds ti
         Registry key;
         if (!service.present || !service.find(key)) continue;
         if (service.find == FindCurrentService && found.currentIsOurs) {
-            const ServiceOutcome stop = RemoveService(key, service.name, {.stopLimit = timeout, .onlyStop = true});
+            // Our own service is stopped and no more: it stays registered, its file replaced.
+            const ServiceOutcome stop = StopServiceNamed(service.name, timeout);
             if (stop.kind == ServiceOutcome::Kind::NotStopped) {
                 throw StepFailure{step::kServiceStop, ExitCode::ServiceFound,
                                   Text(TextId::ServiceNotStopped, {std::to_string(timeout.count() / 1000)})};

@@ -208,11 +208,13 @@ protected:
     // Messages of the window; the default is the window class's own behaviour.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Every window of ours takes its messages here: the accessible object it answers for, then
+    // HandleMessage of the control whose window it is, inside the application's dispatch.
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND window_ = nullptr;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
     WNDPROC classProc_ = nullptr;
     std::unique_ptr<PopupMenu> popupMenu_;
 };

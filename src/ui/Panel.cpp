@@ -1,7 +1,5 @@
 #include "ui/Panel.h"
 
-#include "ui/Accessible.h"
-#include "ui/Application.h"
 #include "ui/Edit.h"
 #include "ui/Gdi.h"
 #include "ui/PopupMenu.h"
@@ -93,14 +91,7 @@ LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         static_cast<Panel*>(static_cast<WinControl*>(create->lpCreateParams))->window_ = window;
     }
-    auto* self = static_cast<Panel*>(reinterpret_cast<WinControl*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
-    if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return Application::Dispatch([&] {
-        if (message == WM_GETOBJECT) {
-            if (const LRESULT answer = AnswerAccessibleObject(window, wParam, lParam)) return answer;
-        }
-        return self->HandleMessage(message, wParam, lParam);
-    });
+    return SubclassProc(window, message, wParam, lParam);
 }
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,11 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/Folders.h"
 #include "support/TrustedRoot.h"
 #include "system/Error.h"
 #include "texts/Texts.h"
@@ -22,11 +21,6 @@
 
 namespace vel::web {
 namespace {
-
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -49,7 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(Variable("VEL_TLS_ROOT").empty()) << "run by tests/web/run-standin-tls";
         ASSERT_TRUE(root_.Trusted()) << "the test root is not in the prefix's machine store";
-        package_ = ReadFile(Wide(Variable("VEL_TLS_PACKAGE")));
+        package_ = test::ReadAll(Wide(Variable("VEL_TLS_PACKAGE")));
         ASSERT_GT(package_.size(), 0u);
     }
 
@@ -136,7 +130,7 @@ TEST_F(TlsAgainstStandIn, NoPasswordOnTheWire) {
     Client& client = ThroughProxy("VEL_TLS_PROXY_PORT");
     EXPECT_EQ(client.Get(LoginUrl()), "1");
     for (const char* name : {"proxy", "cut", "refusing", "otherhost", "untrusted"}) {
-        const std::string wire = ReadFile(Wide(Variable("VEL_TLS_RECORDS") + "\\" + name + ".wire"));
+        const std::string wire = test::ReadAll(Wide(Variable("VEL_TLS_RECORDS") + "\\" + name + ".wire"));
         EXPECT_NE(wire.find("CONNECT "), std::string::npos) << name;
         for (const char* secret : {"pass=", kPassword, "server.php"}) {
             EXPECT_EQ(wire.find(secret), std::string::npos) << name << ": " << secret;

@@ -1,6 +1,7 @@
 #include "system/Services.h"
 
 #include "system/Clock.h"
+#include "system/Handle.h"
 #include "system/PathText.h"
 
 #include <windows.h>
@@ -15,11 +16,6 @@ namespace vel {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct ServiceCloser {
-    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
-};
-using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceCloser>;
 
 constexpr std::chrono::milliseconds kStatusInterval = 250ms;
 

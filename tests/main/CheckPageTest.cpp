@@ -11,6 +11,7 @@
 
 #include "support/WizardFixture.h"
 #include "support/Places.h"
+#include "system/Handle.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 
@@ -28,8 +29,28 @@ std::wstring MakeFile(const std::wstring& name) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+using Service = ServiceHandle;
+
+// The service manager is the machine's own: the cases that make, stop and delete its services
+// take turns, even when CTest runs them side by side in processes of their own.
+class ServiceManagerTurn {
+public:
+    ServiceManagerTurn() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\VelSetupTest.ServiceManager")) {
+        if (mutex_) WaitForSingleObject(mutex_.get(), INFINITE);  // an abandoned turn is taken too
+    }
+    ~ServiceManagerTurn() {
+        if (mutex_) ReleaseMutex(mutex_.get());
+    }
+    ServiceManagerTurn(const ServiceManagerTurn&) = delete;
+    ServiceManagerTurn& operator=(const ServiceManagerTurn&) = delete;
+
+private:
+    Handle mutex_;
+};
+
 class CheckPageTest : public test::WizardFixture {
 protected:
+    ServiceManagerTurn turn_;
     void Register(const std::wstring& key, const std::wstring& imagePath) {
         registry.SetString(key, L"DisplayName", L"Служба", 0);
         registry.SetString(key, L"ImagePath", imagePath, 0);
@@ -143,10 +164,6 @@ TEST_F(CheckPageTest, RemovalNeverStartsAProgramPlantedInTheCurrentDirectory) {
 // its file, and the removal goes on (the service is marked for deletion all the same).
 TEST_F(CheckPageTest, RemovalDeletesTheProgramOnceTheServiceHasStopped) {
     using namespace std::chrono_literals;
-    struct Closer {
-        void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
-    };
-    using Service = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, Closer>;
     const auto waitFor = [](const std::function<bool()>& done, std::chrono::milliseconds limit) {
         for (const auto end = std::chrono::steady_clock::now() + limit; !done();) {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -208,10 +225,6 @@ TEST_F(CheckPageTest, RemovalDeletesTheProgramOnceTheServiceHasStopped) {
 // A service that another program holds open stays after its deletion until that program lets
 // go: "Удалить" says so at once, and the check still finds it.
 TEST_F(CheckPageTest, AServiceHeldOpenIsSaidToBeMarkedForDeletion) {
-    struct Closer {
-        void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
-    };
-    using Service = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, Closer>;
     const Service manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
     ASSERT_TRUE(manager);
     const std::wstring program = MakeFile(L"kor_service.exe");

@@ -11,17 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "system/Handle.h"
 #include "system/InstallerLock.h"
 
 namespace vel {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 const std::wstring kLock = L"Local\\VelSetupTest.InstallerLock." + std::to_wstring(GetCurrentProcessId());
 

@@ -18,6 +18,7 @@
 
 #include "support/Places.h"
 #include "system/Error.h"
+#include "system/Handle.h"
 #include "system/WideText.h"
 #include "texts/Texts.h"
 
@@ -118,17 +119,19 @@ TEST_F(ReplacingFileTest, FileGivenUpOnLeavesTheTargetAndNoTemporary) {
     EXPECT_EQ(Read(), old);
 }
 
-struct Closer {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
+// The target open for reading and shared with nobody, as a program using it holds it.
+Handle HoldExclusively(const std::wstring& path) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return Handle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
 
 TEST_F(ReplacingFileTest, TargetInUseFailsTheCommitAndStaysAsItWas) {
     using namespace std::chrono_literals;
     UseFileMove({}, 1s);  // held all along: given up on after the limit
     Put(old);
-    std::unique_ptr<void, Closer> inUse(
-        CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(inUse.get(), INVALID_HANDLE_VALUE);
+    Handle inUse = HoldExclusively(target);
+    ASSERT_NE(inUse, nullptr);
     ReplacingFile file(target);
     file.Write("new");
     try {
@@ -146,9 +149,8 @@ TEST_F(ReplacingFileTest, TargetInUseFailsTheCommitAndStaysAsItWas) {
 // it is let go.
 TEST_F(ReplacingFileTest, TargetHeldForAMomentIsWaitedFor) {
     Put(old);
-    std::unique_ptr<void, Closer> inUse(
-        CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(inUse.get(), INVALID_HANDLE_VALUE);
+    Handle inUse = HoldExclusively(target);
+    ASSERT_NE(inUse, nullptr);
     ReplacingFile file(target);
     file.Write("new");
     std::thread release([&inUse] {

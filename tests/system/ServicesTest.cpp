@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/Places.h"
+#include "system/Handle.h"
 #include "system/WideText.h"
 
 namespace vel {
@@ -23,10 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Closer {
-    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
-};
-using Service = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, Closer>;
+using Service = ServiceHandle;
 
 class ServicesTest : public testing::Test {
 protected:
